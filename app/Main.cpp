@@ -1,0 +1,21 @@
+#include "core/AppContext.h"
+#include "core/Handles.h"
+#include "core/Log.h"
+
+#include <windows.h>
+
+#include <string>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    core::ComApartment com;
+    InitEnvironment();
+    InitAppDataFolder();
+    LoadLanguageCode();
+    SetLogFilePath(UserDataPath(L"run.dat").c_str());
+    WriteLogLine(L"start %s %s", GetFileVersionText().c_str(), OsName.c_str());
+
+    const std::wstring summary = L"Program folder: " + std::wstring(AppFolder) + L"\nUser data folder: " +
+                                 UserDataFolder + L"\nSystem: " + OsName + L"\nVersion: " + GetFileVersionText();
+    MessageBoxW(nullptr, summary.c_str(), L"Snipvera", MB_OK | MB_ICONINFORMATION);
+    return 0;
+}

@@ -1,0 +1,43 @@
+# Test helpers: every test executable runs under Wine through the
+# cross-compiling emulator; servers on 127.0.0.1 come from tests/fixtures.
+find_package(GTest CONFIG REQUIRED)
+include(GoogleTest)
+
+set(SNIPVERA_FIXTURE_DIR ${CMAKE_BINARY_DIR}/fixtures)
+find_program(SNIPVERA_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+
+# The Windows view of a Linux path (Wine maps / to drive Z:).
+function(snipvera_wine_path out path)
+  string(REPLACE "/" "\\" win "${path}")
+  set(${out} "Z:${win}" PARENT_SCOPE)
+endfunction()
+
+# snipvera_add_gtest(<target> SOURCES ... LIBS ... [FIXTURES name...])
+function(snipvera_add_gtest target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;FIXTURES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES} $<TARGET_OBJECTS:snipvera_test_main>)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock snipvera_test_support)
+  snipvera_wine_path(fixture_dir "${SNIPVERA_FIXTURE_DIR}")
+  # One variable only: gtest_discover_tests cannot pass a list through.
+  set(env "SNIPVERA_FIXTURE_DIR=${fixture_dir}")
+  set(fixture_names "")
+  foreach(f IN LISTS ARG_FIXTURES)
+    list(APPEND fixture_names "server_${f}")
+  endforeach()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" FIXTURES_REQUIRED "${fixture_names}" TIMEOUT 120)
+endfunction()
+
+# snipvera_add_server(<name>): a fixture server from tests/fixtures, started
+# before the tests that name it and stopped after them.
+function(snipvera_add_server name)
+  set(cmd ${SNIPVERA_PYTHON} ${CMAKE_SOURCE_DIR}/tests/fixtures/fixturectl.py)
+  add_test(NAME server_${name}_start
+           COMMAND ${cmd} start ${name} --state-dir ${SNIPVERA_FIXTURE_DIR})
+  set_tests_properties(server_${name}_start PROPERTIES FIXTURES_SETUP server_${name})
+  add_test(NAME server_${name}_stop
+           COMMAND ${cmd} stop ${name} --state-dir ${SNIPVERA_FIXTURE_DIR})
+  set_tests_properties(server_${name}_stop PROPERTIES FIXTURES_CLEANUP server_${name})
+endfunction()

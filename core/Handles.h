@@ -1,0 +1,225 @@
+// Owners of operating-system resources.
+//
+// One move-only type per handle kind; each names its close function and its
+// invalid value. Owners never copy: get(), reset(), release() and an explicit
+// operator bool are the whole interface. A plain HWND/HANDLE parameter is a
+// non-owning view and is never closed by the callee.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+#include <wininet.h>
+
+#include <utility>
+
+namespace core {
+
+template <typename Traits>
+class UniqueResource {
+public:
+    using Handle = typename Traits::Handle;
+
+    UniqueResource() noexcept = default;
+    explicit UniqueResource(Handle h) noexcept : handle_(h) {}
+    ~UniqueResource() { reset(); }
+
+    UniqueResource(const UniqueResource&) = delete;
+    UniqueResource& operator=(const UniqueResource&) = delete;
+    UniqueResource(UniqueResource&& other) noexcept : handle_(other.release()) {}
+    UniqueResource& operator=(UniqueResource&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+
+    [[nodiscard]] Handle get() const noexcept { return handle_; }
+    explicit operator bool() const noexcept { return handle_ != Traits::Invalid(); }
+
+    // Closes the owned handle and takes ownership of h.
+    void reset(Handle h = Traits::Invalid()) noexcept {
+        if (handle_ != Traits::Invalid()) Traits::Close(handle_);
+        handle_ = h;
+    }
+    [[nodiscard]] Handle release() noexcept { return std::exchange(handle_, Traits::Invalid()); }
+
+    // For APIs that return a handle through an out-parameter.
+    Handle* put() noexcept {
+        reset();
+        return &handle_;
+    }
+
+private:
+    Handle handle_ = Traits::Invalid();
+};
+
+struct FileTraits {  // CreateFileW; invalid is INVALID_HANDLE_VALUE
+    using Handle = HANDLE;
+    static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) noexcept { ::CloseHandle(h); }
+};
+struct KernelTraits {  // events, threads, processes, tokens; invalid is null
+    using Handle = HANDLE;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::CloseHandle(h); }
+};
+struct FindTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) noexcept { ::FindClose(h); }
+};
+struct RegKeyTraits {
+    using Handle = HKEY;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::RegCloseKey(h); }
+};
+struct ModuleTraits {  // LoadLibraryW
+    using Handle = HMODULE;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::FreeLibrary(h); }
+};
+struct InternetTraits {
+    using Handle = HINTERNET;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::InternetCloseHandle(h); }
+};
+struct GdiObjectTraits {  // pens, brushes, bitmaps, fonts, regions
+    using Handle = HGDIOBJ;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::DeleteObject(h); }
+};
+struct MemoryDcTraits {  // CreateCompatibleDC / CreateDCW
+    using Handle = HDC;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::DeleteDC(h); }
+};
+struct GlobalMemoryTraits {
+    using Handle = HGLOBAL;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::GlobalFree(h); }
+};
+struct LocalMemoryTraits {  // FORMAT_MESSAGE_ALLOCATE_BUFFER and friends
+    using Handle = HLOCAL;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::LocalFree(h); }
+};
+struct CoTaskMemTraits {
+    using Handle = void*;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::CoTaskMemFree(h); }
+};
+struct IconTraits {
+    using Handle = HICON;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::DestroyIcon(h); }
+};
+
+using UniqueFile = UniqueResource<FileTraits>;
+using UniqueHandle = UniqueResource<KernelTraits>;
+using UniqueFind = UniqueResource<FindTraits>;
+using UniqueRegKey = UniqueResource<RegKeyTraits>;
+using UniqueModule = UniqueResource<ModuleTraits>;
+using UniqueInternet = UniqueResource<InternetTraits>;
+using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
+using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
+using UniqueGlobal = UniqueResource<GlobalMemoryTraits>;
+using UniqueLocal = UniqueResource<LocalMemoryTraits>;
+using UniqueCoTaskMem = UniqueResource<CoTaskMemTraits>;
+using UniqueIcon = UniqueResource<IconTraits>;
+
+// GetDC / ReleaseDC: the DC belongs to the window, so the owner keeps both.
+class WindowDc {
+public:
+    explicit WindowDc(HWND wnd) noexcept : wnd_(wnd), dc_(::GetDC(wnd)) {}
+    ~WindowDc() {
+        if (dc_) ::ReleaseDC(wnd_, dc_);
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    [[nodiscard]] HDC get() const noexcept { return dc_; }
+    explicit operator bool() const noexcept { return dc_ != nullptr; }
+
+private:
+    HWND wnd_;  // not owned
+    HDC dc_;
+};
+
+// BeginPaint / EndPaint.
+class PaintDc {
+public:
+    explicit PaintDc(HWND wnd) noexcept : wnd_(wnd) { dc_ = ::BeginPaint(wnd, &ps_); }
+    ~PaintDc() { ::EndPaint(wnd_, &ps_); }
+    PaintDc(const PaintDc&) = delete;
+    PaintDc& operator=(const PaintDc&) = delete;
+    [[nodiscard]] HDC get() const noexcept { return dc_; }
+    [[nodiscard]] const PAINTSTRUCT& paint() const noexcept { return ps_; }
+
+private:
+    HWND wnd_;  // not owned
+    PAINTSTRUCT ps_{};
+    HDC dc_ = nullptr;
+};
+
+// SelectObject with the previous object restored on scope exit.
+class SelectedObject {
+public:
+    SelectedObject(HDC dc, HGDIOBJ obj) noexcept : dc_(dc), previous_(::SelectObject(dc, obj)) {}
+    ~SelectedObject() {
+        if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
+    }
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+
+private:
+    HDC dc_;             // not owned
+    HGDIOBJ previous_;   // not owned
+};
+
+// CoInitialize / CoUninitialize for the current thread.
+class ComApartment {
+public:
+    ComApartment() noexcept : hr_(::CoInitialize(nullptr)) {}
+    ~ComApartment() {
+        if (SUCCEEDED(hr_)) ::CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    [[nodiscard]] bool ok() const noexcept { return SUCCEEDED(hr_); }
+
+private:
+    HRESULT hr_;
+};
+
+// Owning COM interface pointer.
+template <typename T>
+class ComPtr {
+public:
+    ComPtr() noexcept = default;
+    explicit ComPtr(T* p) noexcept : p_(p) {}  // takes over one reference
+    ~ComPtr() { reset(); }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    ComPtr& operator=(ComPtr&& other) noexcept {
+        if (this != &other) {
+            reset();
+            p_ = std::exchange(other.p_, nullptr);
+        }
+        return *this;
+    }
+
+    [[nodiscard]] T* get() const noexcept { return p_; }
+    T* operator->() const noexcept { return p_; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    void reset() noexcept {
+        if (p_) std::exchange(p_, nullptr)->Release();
+    }
+    T** put() noexcept {
+        reset();
+        return &p_;
+    }
+    [[nodiscard]] T* release() noexcept { return std::exchange(p_, nullptr); }
+
+private:
+    T* p_ = nullptr;
+};
+
+}  // namespace core

@@ -1,0 +1,101 @@
+#include "core/Log.h"
+
+#include "core/Handles.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+wchar_t LogFilePath[MAX_PATH] = L"c:\\ftlog.log";
+BYTE TraceEnabled = 0;
+
+namespace {
+
+constexpr int kMessageChars = 512;
+constexpr size_t kLineBytes = 564;  // time, "-", message and CR LF together
+
+void FormatMessageText(wchar_t (&buffer)[kMessageChars], const wchar_t* format, va_list args) {
+    // _vsnwprintf keeps the Microsoft meaning of "%s" in wide formats.
+    _vsnwprintf(buffer, kMessageChars - 1, format, args);
+    buffer[kMessageChars - 1] = L'\0';
+}
+
+// ANSI form of the longest prefix of `message` that fits `room` bytes,
+// never splitting a surrogate pair or a double-byte character.
+std::string AnsiPrefixThatFits(const wchar_t* message, size_t room) {
+    int chars = lstrlenW(message);
+    while (chars > 0) {
+        const int bytes = WideCharToMultiByte(CP_THREAD_ACP, 0, message, chars, nullptr, 0, nullptr, nullptr);
+        if (bytes >= 0 && static_cast<size_t>(bytes) <= room) {
+            std::string out(static_cast<size_t>(bytes), '\0');
+            WideCharToMultiByte(CP_THREAD_ACP, 0, message, chars, out.data(), bytes, nullptr, nullptr);
+            return out;
+        }
+        --chars;
+        if (chars > 0 && IS_HIGH_SURROGATE(message[chars - 1])) --chars;
+    }
+    return {};
+}
+
+std::wstring SystemErrorText(DWORD code) {
+    if (code == 0xFFFFFFFF) code = GetLastError();
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0,
+                   nullptr);
+    core::UniqueLocal owner(text);
+    return text ? std::wstring(text) : std::wstring();
+}
+
+}  // namespace
+
+std::string FormatLogLine(const std::tm& localTime, const wchar_t* message) {
+    char stamp[kMessageChars + 1] = {};
+    const size_t stampLength = std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &localTime);
+    std::string line(stamp, stampLength);
+    line += '-';
+    const size_t room = kLineBytes - line.size() - 2;
+    line += AnsiPrefixThatFits(message, room);
+    line += "\r\n";
+    return line;
+}
+
+void WriteLogLine(const wchar_t* format, ...) {
+    wchar_t message[kMessageChars] = {};
+    va_list args;
+    va_start(args, format);
+    FormatMessageText(message, format, args);
+    va_end(args);
+
+    core::UniqueFile file(CreateFileW(LogFilePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_s(&local, &now);
+    const std::string line = FormatLogLine(local, message);
+    SetFilePointer(file.get(), 0, nullptr, FILE_END);
+    DWORD written = 0;
+    WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void DebugTrace(const wchar_t* format, ...) {
+    if (!TraceEnabled) return;
+    wchar_t message[kMessageChars] = {};
+    va_list args;
+    va_start(args, format);
+    FormatMessageText(message, format, args);
+    va_end(args);
+    OutputDebugStringW(message);
+}
+
+void EnableDebugTrace(BYTE value) { TraceEnabled = value; }
+
+void SetLogFilePath(const wchar_t* path) { lstrcpynW(LogFilePath, path, MAX_PATH); }
+
+const wchar_t* GetLogFilePath() { return LogFilePath; }
+
+void ShowLastErrorBox(DWORD code) {
+    MessageBoxW(nullptr, SystemErrorText(code).c_str(), L"\u63D0\u793A", MB_OK);
+}
+
+void TraceLastError(DWORD code) { OutputDebugStringW(SystemErrorText(code).c_str()); }

@@ -1,0 +1,139 @@
+#include "TestSupport.h"
+
+#include "core/Handles.h"
+
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+namespace testing_support {
+namespace {
+
+std::wstring EnvironmentValue(const wchar_t* name) {
+    wchar_t buffer[1024] = {};
+    const DWORD length = GetEnvironmentVariableW(name, buffer, 1024);
+    if (length == 0 || length >= 1024) return {};
+    return buffer;
+}
+
+std::wstring UniqueName(const wchar_t* prefix) {
+    static std::atomic<unsigned> counter{0};
+    wchar_t name[96] = {};
+    wsprintfW(name, L"%ls-%lu-%lu-%lu", prefix, GetCurrentProcessId(), GetTickCount(), counter.fetch_add(1));
+    return name;
+}
+
+void DeleteTree(const std::wstring& path) {
+    std::vector<wchar_t> from(path.begin(), path.end());
+    from.push_back(L'\0');
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.data();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    SHFileOperationW(&op);
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    path_ = std::wstring(temp) + UniqueName(L"snipvera-test");
+    CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+TempFolder::~TempFolder() { DeleteTree(path_); }
+
+RegistrySandbox::RegistrySandbox() : root_(L"Software\\SnipveraTests\\" + UniqueName(L"reg")) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, (root_ + L"\\user").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &user_, nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, (root_ + L"\\machine").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &machine_, nullptr);
+    RegOverridePredefKey(HKEY_CURRENT_USER, user_);
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_);
+}
+
+RegistrySandbox::~RegistrySandbox() {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    RegCloseKey(user_);
+    RegCloseKey(machine_);
+    SHDeleteKeyW(HKEY_CURRENT_USER, root_.c_str());
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    core::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+    if (!file) return {};
+    std::string bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
+    return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    core::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+std::string ToUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::wstring FixtureUrl(const std::string& server) {
+    const std::wstring folder = EnvironmentValue(L"SNIPVERA_FIXTURE_DIR");
+    if (folder.empty()) return {};
+    std::string port = ReadFileBytes(folder + L"\\" + FromUtf8(server) + L".port");
+    while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
+    if (port.empty()) return {};
+    return L"http://127.0.0.1:" + FromUtf8(port);
+}
+
+std::string FixtureCall(const std::string& server, const std::string& method, const std::string& path,
+                        const std::string& body) {
+    const std::wstring base = FixtureUrl(server);
+    if (base.empty()) return {};
+    const int port = _wtoi(base.c_str() + base.rfind(L':') + 1);
+    core::UniqueInternet session(InternetOpenW(L"snipvera-tests", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    core::UniqueInternet connection(InternetConnectW(session.get(), L"127.0.0.1", static_cast<INTERNET_PORT>(port),
+                                                     nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    core::UniqueInternet request(HttpOpenRequestW(connection.get(), FromUtf8(method).c_str(),
+                                                  FromUtf8(path).c_str(), nullptr, nullptr, nullptr,
+                                                  INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+    if (!request) return {};
+    if (!HttpSendRequestW(request.get(), nullptr, 0, const_cast<char*>(body.data()),
+                          static_cast<DWORD>(body.size())))
+        return {};
+    std::string reply;
+    char buffer[8192];
+    DWORD read = 0;
+    while (InternetReadFile(request.get(), buffer, sizeof(buffer), &read) && read > 0) reply.append(buffer, read);
+    return reply;
+}
+
+std::wstring SourcePath(const std::wstring& relative) {
+    return std::wstring(SNIPVERA_SOURCE_DIR_W) + L"\\" + relative;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,57 @@
+// Helpers shared by the test executables: private folders and registry keys,
+// and the fixture servers of tests/fixtures started by ctest.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace testing_support {
+
+// A fresh folder under %TEMP%, removed with everything in it on destruction.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::wstring& path() const { return path_; }
+    std::wstring file(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
+// Redirects HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE of this process to
+// private keys, so tests of registry values neither see nor change the
+// prefix's real ones and may run in parallel.
+class RegistrySandbox {
+public:
+    RegistrySandbox();
+    ~RegistrySandbox();
+    RegistrySandbox(const RegistrySandbox&) = delete;
+    RegistrySandbox& operator=(const RegistrySandbox&) = delete;
+
+private:
+    std::wstring root_;
+    HKEY user_ = nullptr;
+    HKEY machine_ = nullptr;
+};
+
+std::string ReadFileBytes(const std::wstring& path);
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+std::string ToUtf8(const std::wstring& text);
+std::wstring FromUtf8(const std::string& text);
+
+// "http://127.0.0.1:<port>" of a fixture server; empty when it is not running.
+std::wstring FixtureUrl(const std::string& server);
+
+// A request to a fixture server through WinInet, for the tests' own use
+// (scripting replies, reading recorded requests). Returns the reply body.
+std::string FixtureCall(const std::string& server, const std::string& method, const std::string& path,
+                        const std::string& body = {});
+
+// The repository's source folder (Windows form).
+std::wstring SourcePath(const std::wstring& relative);
+
+}  // namespace testing_support

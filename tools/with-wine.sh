@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs a command with a 32-bit Wine prefix inside the build folder, under a
+# private X server (Xvfb), and stops that prefix's wineserver afterwards.
+#   tools/with-wine.sh BUILD_DIR command [args...]
+set -euo pipefail
+
+build=$(mkdir -p "$1" && cd "$1" && pwd)
+shift
+export WINEPREFIX=$build/wineprefix
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+if [ -z "${SNIPVERA_UNDER_XVFB:-}" ]; then
+  export SNIPVERA_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$@"
+fi
+
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# wineboot's helpers outlive it; their output must not reach the caller's
+# pipes, or a test runner waits on them for ever.
+wineboot -i >"$build/wineboot.log" 2>&1 </dev/null
+
+stamp=$WINEPREFIX/.snipvera-ready
+if [ ! -f "$stamp" ]; then
+  fonts=$WINEPREFIX/drive_c/windows/Fonts
+  mkdir -p "$fonts"
+  cp -f /usr/share/wine/fonts/*.ttf "$fonts/"
+  cp -f /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$fonts/"
+  reg=$(mktemp --suffix=.reg)
+  cat >"$reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Decorated"="N"
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
+"Arial"="Liberation Sans"
+"Microsoft YaHei"="Liberation Sans"
+"Segoe UI"="Liberation Sans"
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]
+"Liberation Sans (TrueType)"="LiberationSans-Regular.ttf"
+"Liberation Sans Bold (TrueType)"="LiberationSans-Bold.ttf"
+REG
+  wine regedit /S "$(winepath -w "$reg")" >>"$build/wineboot.log" 2>&1 </dev/null
+  rm -f "$reg"
+  touch "$stamp"
+fi
+
+"$@"
