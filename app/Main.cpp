@@ -1,18 +1,27 @@
 #include "core/AppContext.h"
 #include "core/Handles.h"
 #include "core/Log.h"
+#include "duilib/PaintManagerUI.h"
 
 #include <windows.h>
 
 #include <string>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     core::ComApartment com;
     InitEnvironment();
     InitAppDataFolder();
     LoadLanguageCode();
     SetLogFilePath(UserDataPath(L"run.dat").c_str());
     WriteLogLine(L"start %s %s", GetFileVersionText().c_str(), OsName.c_str());
+
+    DuiLib::CPaintManagerUI::SetInstance(instance);
+    DuiLib::CPaintManagerUI::SetSkinPath(AppPath(L"skin\\"));
+    if (HRSRC info = FindResourceW(instance, MAKEINTRESOURCEW(202), L"DATA")) {
+        if (HGLOBAL data = LoadResource(instance, info)) {
+            (void)DuiLib::CPaintManagerUI::SetResourceZip(LockResource(data), SizeofResource(instance, info));
+        }
+    }
 
     const std::wstring summary = L"Program folder: " + std::wstring(AppFolder) + L"\nUser data folder: " +
                                  UserDataFolder + L"\nSystem: " + OsName + L"\nVersion: " + GetFileVersionText();

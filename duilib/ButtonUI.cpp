@@ -1,0 +1,148 @@
+#include "duilib/ButtonUI.h"
+
+#include "duilib/PaintManagerUI.h"
+#include "duilib/Parse.h"
+#include "duilib/Render.h"
+
+namespace DuiLib {
+
+CButtonUI::CButtonUI() { SetTextStyle(DT_SINGLELINE | DT_VCENTER | DT_CENTER); }
+
+std::wstring CButtonUI::GetClass() const { return L"Button"; }
+
+void* CButtonUI::GetInterface(const wchar_t* name) {
+    return wcscmp(name, L"Button") == 0 ? this : CLabelUI::GetInterface(name);
+}
+
+void CButtonUI::SetNormalImage(const std::wstring& attr) {
+    normalImage_ = attr;
+    Invalidate();
+}
+void CButtonUI::SetHotImage(const std::wstring& attr) {
+    hotImage_ = attr;
+    Invalidate();
+}
+void CButtonUI::SetPushedImage(const std::wstring& attr) {
+    pushedImage_ = attr;
+    Invalidate();
+}
+void CButtonUI::SetDisabledImage(const std::wstring& attr) {
+    disabledImage_ = attr;
+    Invalidate();
+}
+
+void CButtonUI::SetEnabled(bool enabled) {
+    if (!enabled) hot_ = pushed_ = captured_ = false;
+    CLabelUI::SetEnabled(enabled);
+}
+
+bool CButtonUI::Activate() {
+    if (!CLabelUI::Activate()) return false;
+    Notify(DUI_MSGTYPE_CLICK);
+    return true;
+}
+
+void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    const wchar_t* v = value.c_str();
+    if (name == L"normalimage") SetNormalImage(value);
+    else if (name == L"hotimage") SetHotImage(value);
+    else if (name == L"pushedimage") SetPushedImage(value);
+    else if (name == L"disabledimage") SetDisabledImage(value);
+    else if (name == L"focusedimage") focusedImage_ = value;
+    else if (name == L"hotbkcolor") hotBkColor_ = Parse::Color(v);
+    else if (name == L"pushedbkcolor") pushedBkColor_ = Parse::Color(v);
+    else if (name == L"disabledbkcolor") disabledBkColor_ = Parse::Color(v);
+    else if (name == L"hottextcolor") hotTextColor_ = Parse::Color(v);
+    else if (name == L"pushedtextcolor") pushedTextColor_ = Parse::Color(v);
+    else if (name == L"hotbordercolor") hotBorderColor_ = Parse::Color(v);
+    else CLabelUI::SetAttribute(name, value);
+}
+
+void CButtonUI::DoEvent(TEventUI& event) {
+    if (!IsEnabled() && event.Type != UIEVENT_SETCURSOR && event.Type != UIEVENT_TIMER) {
+        if (event.Type == UIEVENT_MOUSELEAVE) hot_ = false;
+        return;
+    }
+    switch (event.Type) {
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_DBLCLICK:
+        captured_ = pushed_ = true;
+        Invalidate();
+        return;
+    case UIEVENT_MOUSEMOVE:
+        if (captured_) {
+            const bool inside = PtInRect(&rcItem_, event.ptMouse) != FALSE;
+            if (inside != pushed_) {
+                pushed_ = inside;
+                Invalidate();
+            }
+        }
+        return;
+    case UIEVENT_BUTTONUP:
+        if (captured_) {
+            const bool inside = PtInRect(&rcItem_, event.ptMouse) != FALSE;
+            captured_ = pushed_ = false;
+            Invalidate();
+            if (inside) Activate();
+        }
+        return;
+    case UIEVENT_KEYDOWN:
+        if (event.chKey == VK_SPACE || event.chKey == VK_RETURN) {
+            Activate();
+            return;
+        }
+        break;
+    case UIEVENT_MOUSEENTER:
+        hot_ = true;
+        Invalidate();
+        return;
+    case UIEVENT_MOUSELEAVE:
+        hot_ = false;
+        Invalidate();
+        return;
+    case UIEVENT_SETCURSOR:
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return;
+    default:
+        break;
+    }
+    CLabelUI::DoEvent(event);
+}
+
+void CButtonUI::PaintBkColor(HDC dc) {
+    DWORD color = GetBkColor();
+    if (!IsEnabled() && disabledBkColor_) color = disabledBkColor_;
+    else if (pushed_ && pushedBkColor_) color = pushedBkColor_;
+    else if ((hot_ || pushed_) && hotBkColor_) color = hotBkColor_;
+    const SIZE round = GetBorderRound();
+    Render::FillColor(dc, rcItem_, color, {Scale(round.cx), Scale(round.cy)});
+}
+
+void CButtonUI::PaintStatusImage(HDC dc) {
+    const std::wstring* image = &normalImage_;
+    if (!IsEnabled() && !disabledImage_.empty()) image = &disabledImage_;
+    else if (pushed_ && !pushedImage_.empty()) image = &pushedImage_;
+    else if ((hot_ || pushed_) && !hotImage_.empty()) image = &hotImage_;
+    else if (IsFocused() && !focusedImage_.empty()) image = &focusedImage_;
+    if (!image->empty()) DrawImage(dc, *image);
+}
+
+void CButtonUI::PaintText(HDC dc) {
+    if (IsEnabled()) {
+        if (pushed_ && pushedTextColor_) return PaintTextIn(dc, pushedTextColor_, GetText());
+        if ((hot_ || pushed_) && hotTextColor_) return PaintTextIn(dc, hotTextColor_, GetText());
+    }
+    CLabelUI::PaintText(dc);
+}
+
+void CButtonUI::PaintBorder(HDC dc) {
+    if (IsEnabled() && (hot_ || pushed_) && hotBorderColor_) {
+        const RECT sizes = Scale(GetBorderSize());
+        const SIZE round = GetBorderRound();
+        Render::DrawBorder(dc, rcItem_, sizes, hotBorderColor_, {Scale(round.cx), Scale(round.cy)});
+        return;
+    }
+    CLabelUI::PaintBorder(dc);
+}
+
+}  // namespace DuiLib

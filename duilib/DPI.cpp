@@ -1,0 +1,24 @@
+#include "duilib/DPI.h"
+
+#include "duilib/PaintManagerUI.h"
+
+namespace DuiLib {
+
+CDPI::CDPI() : dpi_(CPaintManagerUI::GetAllDPI()) {}
+
+int CDPI::GetMainMonitorDPI() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+void CDPI::SetDPI(int dpi) { dpi_ = dpi > 0 ? dpi : 96; }
+
+int CDPI::Scale(int value) const { return MulDiv(value, dpi_, 96); }
+int CDPI::ScaleBack(int value) const { return MulDiv(value, 96, dpi_); }
+RECT CDPI::Scale(RECT rc) const { return {Scale(rc.left), Scale(rc.top), Scale(rc.right), Scale(rc.bottom)}; }
+SIZE CDPI::Scale(SIZE size) const { return {Scale(size.cx), Scale(size.cy)}; }
+POINT CDPI::Scale(POINT pt) const { return {Scale(pt.x), Scale(pt.y)}; }
+
+}  // namespace DuiLib

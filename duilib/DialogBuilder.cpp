@@ -1,0 +1,200 @@
+#include "duilib/DialogBuilder.h"
+
+#include "duilib/ContainerUI.h"
+#include "duilib/EditUI.h"
+#include "duilib/ListUI.h"
+#include "duilib/MenuWnd.h"
+#include "duilib/OptionUI.h"
+#include "duilib/PaintManagerUI.h"
+#include "duilib/Parse.h"
+#include "duilib/SliderUI.h"
+
+#include <pugixml.hpp>
+
+#include <functional>
+#include <map>
+
+namespace DuiLib {
+namespace {
+
+std::wstring Wide(const char* utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    if (n <= 1) return {};
+    std::wstring text(static_cast<size_t>(n - 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), n);
+    return text;
+}
+
+bool ParseFile(const std::wstring& name, pugi::xml_document& doc) {
+    std::string bytes;
+    if (!CPaintManagerUI::LoadResourceFile(name, bytes)) return false;
+    return static_cast<bool>(doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto));
+}
+
+void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* manager);
+
+class TreeBuilder {
+public:
+    TreeBuilder(IDialogBuilderCallback* callback, CPaintManagerUI* manager) : callback_(callback), manager_(manager) {}
+
+    // Handles the children of a Window element (or of an included file's
+    // root) in the window's context; returns the first control made.
+    CControlUI* WindowChildren(const pugi::xml_node& node, int depth) {
+        CControlUI* root = nullptr;
+        for (const pugi::xml_node& child : node.children()) {
+            if (child.type() != pugi::node_element) continue;
+            const std::string tag = child.name();
+            if (tag == "Font") AddFont(child);
+            else if (tag == "Default") {
+                if (manager_) manager_->AddDefaultAttributeList(Wide(child.attribute("class").value()),
+                                                                Wide(child.attribute("value").value()));
+            } else if (tag == "Style") {
+                if (manager_) manager_->AddStyle(Wide(child.attribute("name").value()),
+                                                 Wide(child.attribute("value").value()));
+            } else if (tag == "Include") {
+                pugi::xml_document doc;
+                if (depth < 8 && ParseFile(Wide(child.attribute("source").value()), doc)) {
+                    if (strcmp(doc.document_element().name(), "Window") == 0) {
+                        ApplyWindowAttributes(doc.document_element(), manager_);
+                    }
+                    CControlUI* made = WindowChildren(doc.document_element(), depth + 1);
+                    if (!root) root = made;
+                    else delete made;
+                }
+            } else if (!root) {
+                root = Control(child, depth);
+            }
+        }
+        return root;
+    }
+
+    CControlUI* Control(const pugi::xml_node& node, int depth) {
+        const std::wstring className = Wide(node.name());
+        CControlUI* control = callback_ ? callback_->CreateControl(className.c_str()) : nullptr;
+        if (!control) control = CDialogBuilder::CreateStandardControl(className);
+        if (!control) return nullptr;
+        if (manager_) {
+            control->ApplyAttributeList(manager_->GetDefaultAttributeList(className));
+            if (const auto style = node.attribute("style")) {
+                control->ApplyAttributeList(manager_->GetStyle(Wide(style.value())));
+            }
+        }
+        for (const pugi::xml_attribute& a : node.attributes()) {
+            if (strcmp(a.name(), "style") == 0) continue;
+            control->SetAttribute(Wide(a.name()), Wide(a.value()));
+        }
+        if (auto* container = static_cast<CContainerUI*>(control->GetInterface(L"Container"))) {
+            Children(node, container, depth);
+        }
+        return control;
+    }
+
+private:
+    void Children(const pugi::xml_node& node, CContainerUI* container, int depth) {
+        for (const pugi::xml_node& child : node.children()) {
+            if (child.type() != pugi::node_element) continue;
+            if (strcmp(child.name(), "Include") == 0) {
+                pugi::xml_document doc;
+                if (depth < 8 && ParseFile(Wide(child.attribute("source").value()), doc)) {
+                    Children(doc.document_element(), container, depth + 1);
+                }
+                continue;
+            }
+            if (CControlUI* made = Control(child, depth)) container->Add(made);
+        }
+    }
+
+    void AddFont(const pugi::xml_node& node) {
+        if (!manager_) return;
+        manager_->AddFont(node.attribute("id").as_int(), Wide(node.attribute("name").value()),
+                          node.attribute("size").as_int(12), node.attribute("bold").as_bool(),
+                          node.attribute("underline").as_bool(), node.attribute("italic").as_bool(),
+                          node.attribute("default").as_bool());
+    }
+
+    IDialogBuilderCallback* callback_;  // not owned
+    CPaintManagerUI* manager_;          // not owned
+};
+
+void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* manager) {
+    if (!manager) return;
+    for (const pugi::xml_attribute& a : window.attributes()) {
+        const std::string name = a.name();
+        const std::wstring value = Wide(a.value());
+        if (name == "size") {
+            const SIZE s = Parse::Size(value.c_str());
+            manager->SetInitSize(s.cx, s.cy);
+        } else if (name == "caption") manager->SetCaptionRect(Parse::Rect(value.c_str()));
+        else if (name == "sizebox") manager->SetSizeBox(Parse::Rect(value.c_str()));
+        else if (name == "mininfo") {
+            const SIZE s = Parse::Size(value.c_str());
+            manager->SetMinInfo(s.cx, s.cy);
+        } else if (name == "roundcorner") {
+            const SIZE s = Parse::Size(value.c_str());
+            manager->SetRoundCorner(s.cx, s.cy);
+        } else if (name == "textcolor") manager->SetDefaultTextColor(Parse::Color(value.c_str()));
+    }
+}
+
+}  // namespace
+
+struct CDialogBuilder::Markup {
+    pugi::xml_document doc;
+};
+
+CDialogBuilder::CDialogBuilder() = default;
+CDialogBuilder::~CDialogBuilder() = default;
+
+bool CDialogBuilder::HasMarkup() const { return markup_ != nullptr; }
+
+CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, IDialogBuilderCallback* callback,
+                                   CPaintManagerUI* manager, CControlUI* parent) {
+    if (!markup_) {
+        auto markup = std::make_unique<Markup>();
+        if (!ParseFile(skinFile, markup->doc)) return nullptr;
+        markup_ = std::move(markup);
+    }
+    return Create(callback, manager, parent);
+}
+
+CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent) {
+    if (!markup_) return nullptr;
+    const pugi::xml_node top = markup_->doc.document_element();
+    if (!top) return nullptr;
+    TreeBuilder builder(callback, manager);
+    CControlUI* root = nullptr;
+    if (strcmp(top.name(), "Window") == 0) {
+        ApplyWindowAttributes(top, manager);
+        root = builder.WindowChildren(top, 0);
+    } else {
+        root = builder.Control(top, 0);
+    }
+    if (root && manager) root->SetManager(manager, parent, false);
+    return root;
+}
+
+CControlUI* CDialogBuilder::CreateStandardControl(const std::wstring& className) {
+    static const std::map<std::wstring, std::function<CControlUI*()>> factory = {
+        {L"Control", [] { return new CControlUI; }},
+        {L"Container", [] { return new CContainerUI; }},
+        {L"VerticalLayout", [] { return new CVerticalLayoutUI; }},
+        {L"HorizontalLayout", [] { return new CHorizontalLayoutUI; }},
+        {L"TabLayout", [] { return new CTabLayoutUI; }},
+        {L"Label", [] { return new CLabelUI; }},
+        {L"Text", [] { return new CTextUI; }},
+        {L"Button", [] { return new CButtonUI; }},
+        {L"Option", [] { return new COptionUI; }},
+        {L"CheckBox", [] { return new CCheckBoxUI; }},
+        {L"Edit", [] { return new CEditUI; }},
+        {L"Progress", [] { return new CProgressUI; }},
+        {L"Slider", [] { return new CSliderUI; }},
+        {L"List", [] { return new CListUI; }},
+        {L"ListElement", [] { return new CListElementUI; }},
+        {L"ListContainerElement", [] { return new CListContainerElementUI; }},
+        {L"MenuElement", [] { return new CMenuElementUI; }},
+    };
+    const auto it = factory.find(className);
+    return it == factory.end() ? nullptr : it->second();
+}
+
+}  // namespace DuiLib

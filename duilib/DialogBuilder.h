@@ -1,0 +1,39 @@
+// CDialogBuilder: makes a control tree from a skin file (the format is
+// described in duilib/README.md). The parsed markup is kept, so one builder
+// can make the same tree again without reading the file twice.
+#pragma once
+
+#include "duilib/ControlUI.h"
+
+#include <memory>
+
+namespace DuiLib {
+
+class DUILIB_API CDialogBuilder {
+public:
+    CDialogBuilder();
+    ~CDialogBuilder();
+    CDialogBuilder(const CDialogBuilder&) = delete;
+    CDialogBuilder& operator=(const CDialogBuilder&) = delete;
+
+    // Reads and parses the skin file (by name, from the archive or the skin
+    // folder) once, then builds. `callback` is asked first for every class
+    // name; window attributes, fonts and styles go to `manager`; the root
+    // is made a child of `parent` but not added to it. Null when the file
+    // is missing or holds no control.
+    CControlUI* Create(const std::wstring& skinFile, IDialogBuilderCallback* callback = nullptr,
+                       CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr);
+    // Builds again from the markup parsed before.
+    CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
+                       CControlUI* parent = nullptr);
+    bool HasMarkup() const;
+
+    // The library's own control for a class name, null when unknown.
+    static CControlUI* CreateStandardControl(const std::wstring& className);
+
+private:
+    struct Markup;
+    std::unique_ptr<Markup> markup_;
+};
+
+}  // namespace DuiLib

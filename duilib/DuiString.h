@@ -1,0 +1,13 @@
+// Text helpers of the library.
+#pragma once
+
+#include "duilib/UIDefs.h"
+
+#include <cstddef>
+
+namespace DuiLib::DuiString {
+
+// True when the bytes are well-formed UTF-8 (pure ASCII counts as UTF-8).
+DUILIB_API bool IsTextUTF8(const char* bytes, size_t length);
+
+}  // namespace DuiLib::DuiString

@@ -1,0 +1,101 @@
+// CListUI: a scrolling column of rows with one selected row. Rows are
+// CListElementUI (a control that draws itself, for rows made in code) or
+// CListContainerElementUI (a row holding other controls, for rows built
+// from a skin). Pressing a row selects it ("itemselect" when the selection
+// changed); releasing the mouse over it raises "itemclick". The list's
+// item colours paint rows that have no background of their own.
+#pragma once
+
+#include "duilib/ContainerUI.h"
+
+namespace DuiLib {
+
+class CListUI;
+
+class DUILIB_API IListItemUI {
+public:
+    virtual CListUI* GetOwner() const = 0;
+    virtual void SetOwner(CListUI* owner) = 0;
+    virtual bool IsSelected() const = 0;
+    // Marks the row; the list keeps its own selection in step.
+    virtual void SetSelectedState(bool selected) = 0;
+
+protected:
+    ~IListItemUI() = default;
+};
+
+class DUILIB_API CListUI : public CVerticalLayoutUI {
+public:
+    CListUI();
+    std::wstring GetClass() const override;
+    void* GetInterface(const wchar_t* name) override;
+
+    // Only rows (controls with a "ListItem" interface) are accepted.
+    bool AddAt(CControlUI* control, int index) override;
+    bool Remove(CControlUI* control) override;
+    void RemoveAll() override;
+
+    int GetCurSel() const { return curSel_; }
+    bool SelectItem(int index, bool notify = false);
+    void UnSelect() { (void)SelectItem(-1); }
+
+    DWORD GetItemBkColor() const { return itemBkColor_; }
+    DWORD GetItemHotBkColor() const { return itemHotBkColor_; }
+    DWORD GetItemSelectedBkColor() const { return itemSelectedBkColor_; }
+
+    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+
+private:
+    int curSel_ = -1;
+    DWORD itemBkColor_ = 0;
+    DWORD itemHotBkColor_ = 0;
+    DWORD itemSelectedBkColor_ = 0;
+};
+
+class DUILIB_API CListElementUI : public CControlUI, public IListItemUI {
+public:
+    std::wstring GetClass() const override;
+    void* GetInterface(const wchar_t* name) override;
+
+    CListUI* GetOwner() const override { return owner_; }
+    void SetOwner(CListUI* owner) override { owner_ = owner; }
+    bool IsSelected() const override { return selected_; }
+    void SetSelectedState(bool selected) override;
+    bool IsHot() const;
+    int GetIndex() const;
+
+    void DoEvent(TEventUI& event) override;
+
+protected:
+    void PaintBkColor(HDC dc) override;
+
+private:
+    CListUI* owner_ = nullptr;  // not owned
+    bool selected_ = false;
+    bool captured_ = false;
+};
+
+class DUILIB_API CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
+public:
+    std::wstring GetClass() const override;
+    void* GetInterface(const wchar_t* name) override;
+
+    CListUI* GetOwner() const override { return owner_; }
+    void SetOwner(CListUI* owner) override { owner_ = owner; }
+    bool IsSelected() const override { return selected_; }
+    void SetSelectedState(bool selected) override;
+    bool IsHot() const;
+    int GetIndex() const;
+
+    void DoEvent(TEventUI& event) override;
+
+protected:
+    void PaintBkColor(HDC dc) override;
+
+private:
+    CListUI* owner_ = nullptr;  // not owned
+    bool selected_ = false;
+    bool captured_ = false;
+};
+
+}  // namespace DuiLib

@@ -1,0 +1,90 @@
+#include "duilib/MenuWnd.h"
+
+#include "duilib/DialogBuilder.h"
+
+#include <algorithm>
+
+namespace DuiLib {
+
+CMenuElementUI::CMenuElementUI() { SetTextStyle(DT_SINGLELINE | DT_VCENTER | DT_LEFT); }
+
+std::wstring CMenuElementUI::GetClass() const { return L"MenuElement"; }
+
+void* CMenuElementUI::GetInterface(const wchar_t* name) {
+    return wcscmp(name, L"MenuElement") == 0 ? this : CButtonUI::GetInterface(name);
+}
+
+CMenuWnd::CMenuWnd() = default;
+
+CMenuWnd::~CMenuWnd() = default;
+
+const wchar_t* CMenuWnd::GetWindowClassName() const { return L"MenuWnd"; }
+
+UINT CMenuWnd::GetClassStyle() const { return CS_DBLCLKS; }
+
+bool CMenuWnd::Init(const std::wstring& skinFile, POINT screenPoint, CPaintManagerUI* ownerManager,
+                    DWORD alignment) {
+    skinFile_ = skinFile;
+    point_ = screenPoint;
+    alignment_ = alignment;
+    owner_ = ownerManager ? ownerManager->GetPaintWindow() : nullptr;
+    if (!Create(owner_, L"", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 0, 0)) return false;
+    ::ShowWindow(wnd_, SW_SHOW);
+    SetForegroundWindow(wnd_);
+    return true;
+}
+
+LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_CREATE: {
+        pm_.Init(wnd_);
+        CDialogBuilder builder;
+        CControlUI* root = builder.Create(skinFile_, nullptr, &pm_);
+        if (!root) return -1;
+        pm_.AttachDialog(root);
+        pm_.AddNotifier(this);
+        SIZE size = pm_.GetInitSize();
+        if (size.cx <= 0 || size.cy <= 0) size = {pm_.GetDPIObj()->Scale(160), pm_.GetDPIObj()->Scale(200)};
+        int x = (alignment_ & eMenuAlignment_Right) ? point_.x - size.cx : point_.x;
+        int y = (alignment_ & eMenuAlignment_Bottom) ? point_.y - size.cy : point_.y;
+        MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+        GetMonitorInfoW(MonitorFromPoint(point_, MONITOR_DEFAULTTONEAREST), &mi);
+        x = std::clamp<int>(x, mi.rcWork.left, std::max<int>(mi.rcWork.left, mi.rcWork.right - size.cx));
+        y = std::clamp<int>(y, mi.rcWork.top, std::max<int>(mi.rcWork.top, mi.rcWork.bottom - size.cy));
+        SetWindowPos(wnd_, HWND_TOPMOST, x, y, size.cx, size.cy, SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_KILLFOCUS:
+    case WM_ACTIVATE:
+        if (msg == WM_KILLFOCUS || LOWORD(wParam) == WA_INACTIVE) {
+            // Focus went to another window (it may be a native edit of our own).
+            HWND to = msg == WM_KILLFOCUS ? reinterpret_cast<HWND>(wParam) : reinterpret_cast<HWND>(lParam);
+            if (to != wnd_ && !IsChild(wnd_, to)) Close(IDCANCEL);
+        }
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) {
+            Close(IDCANCEL);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    LRESULT result = 0;
+    if (pm_.MessageHandler(msg, wParam, lParam, result)) return result;
+    return CWindowWnd::HandleMessage(msg, wParam, lParam);
+}
+
+void CMenuWnd::Notify(TNotifyUI& msg) {
+    if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender || !msg.pSender->GetInterface(L"MenuElement")) return;
+    auto* cmd = new MenuCmd{msg.pSender->GetName(), msg.pSender->GetUserData(), msg.pSender->GetText()};
+    HWND owner = owner_;
+    Close(IDOK);
+    // A live owner takes the record; otherwise it has nowhere to go.
+    if (owner && IsWindow(owner)) SendMessageW(owner, WM_MENUCLICK, reinterpret_cast<WPARAM>(cmd), 0);
+    else CPaintManagerUI::DeletePtr(cmd);
+}
+
+}  // namespace DuiLib

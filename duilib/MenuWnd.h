@@ -1,0 +1,60 @@
+// CMenuWnd: a skinned pop-up menu. Init builds the menu skin (items are
+// "MenuElement" controls), places the menu at a screen point and shows it;
+// choosing an item sends the owner window WM_MENUCLICK (WM_USER + 121) with
+// a MenuCmd* in wParam, which the owner releases with
+// CPaintManagerUI::DeletePtr, and closes the menu. Escape or a click
+// elsewhere closes it without a choice. The creator deletes the object.
+#pragma once
+
+#include "duilib/ButtonUI.h"
+#include "duilib/PaintManagerUI.h"
+#include "duilib/WindowWnd.h"
+
+namespace DuiLib {
+
+struct MenuCmd {
+    std::wstring name;
+    std::wstring userData;
+    std::wstring text;
+};
+
+// Which corner of the menu lies at the point given to Init.
+enum MenuAlignment : DWORD {
+    eMenuAlignment_Left = 1 << 1,
+    eMenuAlignment_Top = 1 << 2,
+    eMenuAlignment_Right = 1 << 3,
+    eMenuAlignment_Bottom = 1 << 4,
+};
+
+class DUILIB_API CMenuElementUI : public CButtonUI {
+public:
+    CMenuElementUI();
+    std::wstring GetClass() const override;
+    void* GetInterface(const wchar_t* name) override;
+};
+
+class DUILIB_API CMenuWnd : public CWindowWnd, public INotifyUI {
+public:
+    CMenuWnd();
+    ~CMenuWnd() override;
+
+    // False when the skin cannot be built or the window not made.
+    bool Init(const std::wstring& skinFile, POINT screenPoint, CPaintManagerUI* ownerManager,
+              DWORD alignment = eMenuAlignment_Left | eMenuAlignment_Top);
+
+    const wchar_t* GetWindowClassName() const override;
+    UINT GetClassStyle() const override;
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void Notify(TNotifyUI& msg) override;
+
+    CPaintManagerUI& GetPaintManager() { return pm_; }
+
+private:
+    CPaintManagerUI pm_;
+    HWND owner_ = nullptr;  // not owned
+    std::wstring skinFile_;
+    POINT point_{};
+    DWORD alignment_ = 0;
+};
+
+}  // namespace DuiLib

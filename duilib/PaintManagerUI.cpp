@@ -1,0 +1,694 @@
+#include "duilib/PaintManagerUI.h"
+
+#include "duilib/EditUI.h"
+#include "duilib/MenuWnd.h"
+#include "duilib/OptionUI.h"
+#include "duilib/ResourceStore.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace DuiLib {
+namespace {
+
+std::atomic<int> g_allDpi{96};
+
+// Every live manager, for filters of child windows and for controls that
+// die while a notification naming them is queued.
+std::mutex& RegistryLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::vector<CPaintManagerUI*>& Registry() {
+    static std::vector<CPaintManagerUI*> managers;
+    return managers;
+}
+
+CControlUI* FindByPoint(CControlUI* control, void*) { return control; }
+CControlUI* FindByName(CControlUI* control, void* data) {
+    return control->GetName() == *static_cast<const std::wstring*>(data) ? control : nullptr;
+}
+
+CEditUI* EditOf(HWND native) { return static_cast<CEditUI*>(GetPropW(native, L"DuiLib.EditOwner")); }
+
+}  // namespace
+
+// --- process-wide ------------------------------------------------------------
+
+void CPaintManagerUI::SetInstance(HINSTANCE instance) { ResourceStore::SetInstance(instance); }
+HINSTANCE CPaintManagerUI::GetInstance() { return ResourceStore::GetInstance(); }
+void CPaintManagerUI::SetSkinPath(const std::wstring& path) { ResourceStore::SetSkinPath(path); }
+std::wstring CPaintManagerUI::GetSkinPath() { return ResourceStore::GetSkinPath(); }
+void CPaintManagerUI::SetSkinExt(const std::wstring& ext) { ResourceStore::SetSkinExt(ext); }
+std::wstring CPaintManagerUI::GetSkinExt() { return ResourceStore::GetSkinExt(); }
+bool CPaintManagerUI::SetResourceZip(const void* data, unsigned size) { return ResourceStore::SetZip(data, size); }
+
+const void* CPaintManagerUI::GetResourceZip() {
+    const void* data = nullptr;
+    unsigned size = 0;
+    ResourceStore::GetZip(data, size);
+    return data;
+}
+
+unsigned CPaintManagerUI::GetResourceZipSize() {
+    const void* data = nullptr;
+    unsigned size = 0;
+    ResourceStore::GetZip(data, size);
+    return size;
+}
+
+bool CPaintManagerUI::LoadResourceFile(const std::wstring& name, std::string& bytes) {
+    return ResourceStore::LoadFile(name, false, bytes);
+}
+
+void CPaintManagerUI::SetAllDPI(int dpi) { g_allDpi = dpi > 0 ? dpi : 96; }
+int CPaintManagerUI::GetAllDPI() { return g_allDpi; }
+
+bool CPaintManagerUI::SetDPIAwareness(int awareness) {
+    // shcore (Windows 8.1 and later) knows the per-monitor form; older
+    // systems only the system-aware switch of user32.
+    if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+        using SetAwareness = HRESULT(WINAPI*)(int);
+        auto set = reinterpret_cast<SetAwareness>(
+            reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")));
+        const bool ok = set && SUCCEEDED(set(awareness));
+        FreeLibrary(shcore);
+        if (set) return ok;
+    }
+    return awareness == 0 || SetProcessDPIAware() != FALSE;
+}
+
+void CPaintManagerUI::MessageLoop() {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!TranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
+    // Keys typed into a child window (a canvas, a native edit) first pass
+    // the filters of the window that hosts it.
+    if (!msg->hwnd || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
+    std::vector<CPaintManagerUI*> hosts;
+    {
+        std::lock_guard guard(RegistryLock());
+        const DWORD thread = GetCurrentThreadId();
+        for (CPaintManagerUI* m : Registry()) {
+            if (m->wnd_ && m->wnd_ != msg->hwnd && GetWindowThreadProcessId(m->wnd_, nullptr) == thread &&
+                IsChild(m->wnd_, msg->hwnd)) {
+                hosts.push_back(m);
+            }
+        }
+    }
+    for (CPaintManagerUI* m : hosts) {
+        LRESULT result = 0;
+        if (m->PreMessageHandler(msg->message, msg->wParam, msg->lParam, result)) return true;
+    }
+    return false;
+}
+
+void CPaintManagerUI::DeletePtr(MenuCmd* cmd) { delete cmd; }
+
+void CPaintManagerUI::ForgetControl(CControlUI* control) {
+    std::lock_guard guard(RegistryLock());
+    for (CPaintManagerUI* m : Registry()) {
+        std::lock_guard queueGuard(m->queueLock_);
+        for (QueuedNotify& q : m->queue_) {
+            if (q.msg.pSender != control) continue;
+            auto standIn = std::make_unique<CControlUI>();
+            standIn->SetName(control->GetName());
+            standIn->CControlUI::SetText(control->CControlUI::GetText());
+            standIn->SetUserData(control->GetUserData());
+            standIn->SetTag(control->GetTag());
+            q.msg.pSender = standIn.get();
+            q.standIn = std::move(standIn);
+        }
+    }
+}
+
+// --- lifetime ----------------------------------------------------------------
+
+CPaintManagerUI::CPaintManagerUI() {
+    measureDc_ = CreateCompatibleDC(nullptr);
+    std::lock_guard guard(RegistryLock());
+    Registry().push_back(this);
+}
+
+CPaintManagerUI::~CPaintManagerUI() {
+    {
+        std::lock_guard guard(RegistryLock());
+        auto& r = Registry();
+        r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    }
+    for (const Timer& t : timers_) {
+        if (wnd_) ::KillTimer(wnd_, t.windowId);
+    }
+    timers_.clear();
+    delete root_;
+    root_ = nullptr;
+    for (CControlUI* c : deferred_) delete c;
+    for (auto& [id, f] : fonts_) {
+        if (f.handle) DeleteObject(f.handle);
+    }
+    if (fallbackFont_) DeleteObject(fallbackFont_);
+    if (offscreenDc_) {
+        SelectObject(offscreenDc_, offscreenOld_);
+        DeleteDC(offscreenDc_);
+    }
+    if (offscreen_) DeleteObject(offscreen_);
+    if (measureDc_) DeleteDC(measureDc_);
+}
+
+CPaintManagerUI::EventScope::~EventScope() {
+    if (--m_.eventDepth_ > 0) return;
+    // Deleting may remove more controls; take the list first.
+    while (!m_.deferred_.empty()) {
+        std::vector<CControlUI*> doomed;
+        doomed.swap(m_.deferred_);
+        ++m_.eventDepth_;
+        for (CControlUI* c : doomed) delete c;
+        --m_.eventDepth_;
+    }
+}
+
+void CPaintManagerUI::Init(HWND wnd) {
+    wnd_ = wnd;
+    dpi_.SetDPI(g_allDpi);
+    CreateFonts();
+}
+
+void CPaintManagerUI::SetDPI(int dpi) {
+    dpi_.SetDPI(dpi);
+    CreateFonts();
+    NeedUpdate();
+}
+
+bool CPaintManagerUI::AttachDialog(CControlUI* root) {
+    if (!root) return false;
+    if (root_ && root_ != root) {
+        ReapObjects(root_);
+        delete root_;
+    }
+    root_ = root;
+    EventScope scope(*this);
+    root_->SetManager(this, nullptr, true);
+    needUpdate_ = true;
+    if (wnd_) InvalidateRect(wnd_, nullptr, FALSE);
+    return true;
+}
+
+void CPaintManagerUI::UpdateLayout() {
+    if (!root_ || !needUpdate_ || !wnd_) return;
+    needUpdate_ = false;
+    RECT rc;
+    GetClientRect(wnd_, &rc);
+    {
+        EventScope scope(*this);
+        root_->SetPos(rc);
+    }
+    if (firstLayout_) {
+        firstLayout_ = false;
+        SendNotify(root_, DUI_MSGTYPE_WINDOWINIT);
+    }
+}
+
+void CPaintManagerUI::SetRoundCorner(int cx, int cy) {
+    roundCorner_ = {cx, cy};
+    if (wnd_) PostMessageW(wnd_, WM_SIZE, 0, 0);
+}
+
+// --- fonts and styles ----------------------------------------------------------
+
+void CPaintManagerUI::AddFont(int id, const std::wstring& face, int size, bool bold, bool underline, bool italic,
+                              bool isDefault) {
+    Font& f = fonts_[id];
+    if (f.handle) DeleteObject(f.handle);
+    f = Font{face, size, bold, underline, italic, nullptr};
+    if (isDefault || defaultFont_ < 0) defaultFont_ = id;
+    if (wnd_) CreateFonts();
+}
+
+void CPaintManagerUI::CreateFonts() {
+    for (auto& [id, f] : fonts_) {
+        if (f.handle) DeleteObject(f.handle);
+        f.handle = CreateFontW(-dpi_.Scale(f.size), 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline, 0,
+                               DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                               DEFAULT_PITCH, f.face.c_str());
+    }
+    if (fallbackFont_) DeleteObject(fallbackFont_);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    LOGFONTW lf = metrics.lfMessageFont;
+    lf.lfHeight = -dpi_.Scale(12);
+    fallbackFont_ = CreateFontIndirectW(&lf);
+}
+
+HFONT CPaintManagerUI::GetFont(int id) const {
+    auto it = fonts_.find(id);
+    if (it == fonts_.end() || !it->second.handle) it = fonts_.find(defaultFont_);
+    if (it != fonts_.end() && it->second.handle) return it->second.handle;
+    return fallbackFont_ ? fallbackFont_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& className, const std::wstring& list) {
+    defaults_[className] = list;
+}
+
+std::wstring CPaintManagerUI::GetDefaultAttributeList(const std::wstring& className) const {
+    const auto it = defaults_.find(className);
+    return it == defaults_.end() ? std::wstring() : it->second;
+}
+
+void CPaintManagerUI::AddStyle(const std::wstring& name, const std::wstring& list) { styles_[name] = list; }
+
+std::wstring CPaintManagerUI::GetStyle(const std::wstring& name) const {
+    const auto it = styles_.find(name);
+    return it == styles_.end() ? std::wstring() : it->second;
+}
+
+// --- listeners and notifications --------------------------------------------------
+
+void CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
+    if (std::find(notifiers_.begin(), notifiers_.end(), notifier) == notifiers_.end()) notifiers_.push_back(notifier);
+}
+void CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
+    notifiers_.erase(std::remove(notifiers_.begin(), notifiers_.end(), notifier), notifiers_.end());
+}
+void CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) {
+    if (std::find(preFilters_.begin(), preFilters_.end(), filter) == preFilters_.end()) preFilters_.push_back(filter);
+}
+void CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) {
+    preFilters_.erase(std::remove(preFilters_.begin(), preFilters_.end(), filter), preFilters_.end());
+}
+
+void CPaintManagerUI::SendNotify(CControlUI* sender, const wchar_t* type, WPARAM wParam, LPARAM lParam, bool async) {
+    TNotifyUI msg;
+    msg.sType = type;
+    msg.pSender = sender;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    SendNotify(msg, async);
+}
+
+void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
+    msg.dwTimestamp = GetTickCount();
+    if (wnd_) {
+        POINT pt;
+        GetCursorPos(&pt);
+        ScreenToClient(wnd_, &pt);
+        msg.ptMouse = pt;
+    }
+    if (async) {
+        {
+            std::lock_guard guard(queueLock_);
+            queue_.push_back(QueuedNotify{msg, nullptr});
+        }
+        if (wnd_) PostMessageW(wnd_, WM_DUI_ASYNCNOTIFY, 0, 0);
+        return;
+    }
+    Deliver(msg);
+}
+
+void CPaintManagerUI::Deliver(TNotifyUI& msg) {
+    EventScope scope(*this);
+    if (msg.pSender) msg.pSender->RunNotifyHandlers(msg);
+    // A notifier may remove itself (a window closing): walk a copy.
+    const auto notifiers = notifiers_;
+    for (INotifyUI* n : notifiers) {
+        if (std::find(notifiers_.begin(), notifiers_.end(), n) != notifiers_.end()) n->Notify(msg);
+    }
+}
+
+void CPaintManagerUI::DeliverQueued() {
+    for (;;) {
+        QueuedNotify q;
+        {
+            std::lock_guard guard(queueLock_);
+            if (queue_.empty()) return;
+            q = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        Deliver(q.msg);
+    }
+}
+
+// --- lookup --------------------------------------------------------------------
+
+CControlUI* CPaintManagerUI::FindControl(const std::wstring& name) const {
+    if (!root_ || name.empty()) return nullptr;
+    return root_->FindControl(&FindByName, const_cast<std::wstring*>(&name), UIFIND_ALL);
+}
+
+CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
+    if (!root_) return nullptr;
+    return root_->FindControl(&FindByPoint, &pt, UIFIND_VISIBLE | UIFIND_HITTEST);
+}
+
+CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const std::wstring& name) const {
+    if (!parent || name.empty()) return nullptr;
+    return parent->FindControl(&FindByName, const_cast<std::wstring*>(&name), UIFIND_ALL);
+}
+
+bool CPaintManagerUI::IsInside(CControlUI* control, CControlUI* ancestor) const {
+    for (CControlUI* c = control; c; c = c->GetParent()) {
+        if (c == ancestor) return true;
+    }
+    return false;
+}
+
+// --- focus, hover, timers ----------------------------------------------------------
+
+void CPaintManagerUI::SetFocus(CControlUI* control) {
+    if (control == focus_) return;
+    EventScope scope(*this);
+    if (focus_) {
+        CControlUI* old = focus_;
+        focus_ = nullptr;
+        old->focused_ = false;
+        SendEvent(old, UIEVENT_KILLFOCUS, {});
+    }
+    if (control && control->GetManager() == this && control->IsVisible() && control->IsEnabled() &&
+        control->IsKeyboardEnabled()) {
+        focus_ = control;
+        control->focused_ = true;
+        SendEvent(control, UIEVENT_SETFOCUS, {});
+    }
+}
+
+void CPaintManagerUI::SetHot(CControlUI* control, POINT pt) {
+    if (control == hot_) return;
+    auto invalidateRow = [](CControlUI* c) {
+        for (; c; c = c->GetParent()) {
+            if (c->GetInterface(L"ListItem")) c->Invalidate();
+        }
+    };
+    CControlUI* old = hot_;
+    hot_ = control;
+    if (old) {
+        invalidateRow(old);
+        SendEvent(old, UIEVENT_MOUSELEAVE, pt);
+    }
+    if (hot_) {
+        invalidateRow(hot_);
+        SendEvent(hot_, UIEVENT_MOUSEENTER, pt);
+    }
+}
+
+bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapse) {
+    if (!wnd_ || !control) return false;
+    for (Timer& t : timers_) {
+        if (t.control == control && t.id == id) return ::SetTimer(wnd_, t.windowId, elapse, nullptr) != 0;
+    }
+    const UINT_PTR windowId = nextTimerId_++;
+    if (!::SetTimer(wnd_, windowId, elapse, nullptr)) return false;
+    timers_.push_back({control, id, windowId});
+    return true;
+}
+
+bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id) {
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+        if (it->control == control && it->id == id) {
+            if (wnd_) ::KillTimer(wnd_, it->windowId);
+            timers_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPaintManagerUI::Invalidate(const RECT& rc) {
+    if (wnd_) InvalidateRect(wnd_, &rc, FALSE);
+}
+
+void CPaintManagerUI::NeedUpdate() {
+    needUpdate_ = true;
+    if (wnd_) InvalidateRect(wnd_, nullptr, FALSE);
+}
+
+void CPaintManagerUI::AddOptionGroup(const std::wstring& group, COptionUI* option) {
+    auto& members = groups_[group];
+    if (std::find(members.begin(), members.end(), option) == members.end()) members.push_back(option);
+}
+
+void CPaintManagerUI::RemoveOptionGroup(const std::wstring& group, COptionUI* option) {
+    auto it = groups_.find(group);
+    if (it == groups_.end()) return;
+    auto& members = it->second;
+    members.erase(std::remove(members.begin(), members.end(), option), members.end());
+    if (members.empty()) groups_.erase(it);
+}
+
+std::vector<COptionUI*> CPaintManagerUI::GetOptionGroup(const std::wstring& group) const {
+    const auto it = groups_.find(group);
+    return it == groups_.end() ? std::vector<COptionUI*>() : it->second;
+}
+
+void CPaintManagerUI::ReapObjects(CControlUI* control) {
+    if (IsInside(hot_, control)) hot_ = nullptr;
+    if (IsInside(captured_, control)) captured_ = nullptr;
+    if (IsInside(focus_, control)) {
+        focus_->focused_ = false;
+        focus_ = nullptr;
+    }
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        if (IsInside(it->control, control)) {
+            if (wnd_) ::KillTimer(wnd_, it->windowId);
+            it = timers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CPaintManagerUI::DeleteWhenIdle(CControlUI* control) {
+    if (eventDepth_ > 0) deferred_.push_back(control);
+    else delete control;
+}
+
+void CPaintManagerUI::OnControlHidden(CControlUI* control) {
+    if (IsInside(focus_, control)) SetFocus(nullptr);
+    if (IsInside(hot_, control)) hot_ = nullptr;
+    NeedUpdate();
+}
+
+// --- messages --------------------------------------------------------------------
+
+void CPaintManagerUI::SendEvent(CControlUI* target, int type, POINT pt, WPARAM wParam, LPARAM lParam) {
+    if (!target) return;
+    TEventUI event;
+    event.Type = type;
+    event.pSender = target;
+    event.dwTimestamp = GetTickCount();
+    event.ptMouse = pt;
+    event.wParam = wParam;
+    event.lParam = lParam;
+    event.chKey = static_cast<wchar_t>(wParam);
+    event.wKeyState = static_cast<WORD>(wParam);
+    target->DoEvent(event);
+}
+
+void CPaintManagerUI::Paint(HDC target, const RECT& rcPaint) {
+    RECT client;
+    GetClientRect(wnd_, &client);
+    const SIZE size{client.right - client.left, client.bottom - client.top};
+    if (size.cx <= 0 || size.cy <= 0) return;
+    if (!offscreenDc_ || size.cx != offscreenSize_.cx || size.cy != offscreenSize_.cy) {
+        if (offscreenDc_) {
+            SelectObject(offscreenDc_, offscreenOld_);
+            DeleteDC(offscreenDc_);
+            DeleteObject(offscreen_);
+        }
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+        bmi.bmiHeader.biWidth = size.cx;
+        bmi.bmiHeader.biHeight = -size.cy;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        offscreenDc_ = CreateCompatibleDC(target);
+        offscreen_ = CreateDIBSection(target, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        offscreenOld_ = SelectObject(offscreenDc_, offscreen_);
+        offscreenSize_ = size;
+    }
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    FillRect(offscreenDc_, &rcPaint, white);
+    if (root_) {
+        EventScope scope(*this);
+        root_->DoPaint(offscreenDc_, rcPaint);
+    }
+    BitBlt(target, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
+           offscreenDc_, rcPaint.left, rcPaint.top, SRCCOPY);
+}
+
+bool CPaintManagerUI::PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    const auto filters = preFilters_;
+    for (IMessageFilterUI* f : filters) {
+        bool handled = false;
+        const LRESULT r = f->MessageHandler(msg, wParam, lParam, handled);
+        if (handled) {
+            result = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (!wnd_) return false;
+    EventScope scope(*this);
+    if (PreMessageHandler(msg, wParam, lParam, result)) return true;
+    const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (msg) {
+    case WM_PAINT: {
+        UpdateLayout();
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(wnd_, &ps);
+        if (!IsRectEmpty(&ps.rcPaint)) Paint(dc, ps.rcPaint);
+        EndPaint(wnd_, &ps);
+        result = 0;
+        return true;
+    }
+    case WM_PRINTCLIENT: {
+        UpdateLayout();
+        RECT rc;
+        GetClientRect(wnd_, &rc);
+        Paint(reinterpret_cast<HDC>(wParam), rc);
+        result = 0;
+        return true;
+    }
+    case WM_SIZE:
+        if (roundCorner_.cx > 0 && roundCorner_.cy > 0 && !IsIconic(wnd_)) {
+            RECT rc;
+            GetWindowRect(wnd_, &rc);
+            const SIZE round = dpi_.Scale(roundCorner_);
+            SetWindowRgn(wnd_,
+                         CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1, round.cx, round.cy),
+                         TRUE);
+        }
+        NeedUpdate();
+        return false;
+    case WM_TIMER:
+        for (const Timer& t : timers_) {
+            if (t.windowId == wParam) {
+                SendEvent(t.control, UIEVENT_TIMER, {}, t.id);
+                result = 0;
+                return true;
+            }
+        }
+        return false;
+    case WM_MOUSEMOVE: {
+        UpdateLayout();
+        if (!trackingLeave_) {
+            TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, wnd_, 0};
+            trackingLeave_ = TrackMouseEvent(&tme) != FALSE;
+        }
+        if (captured_) {
+            SendEvent(captured_, UIEVENT_MOUSEMOVE, pt, wParam);
+        } else {
+            SetHot(FindControl(pt), pt);
+            SendEvent(hot_, UIEVENT_MOUSEMOVE, pt, wParam);
+        }
+        return false;
+    }
+    case WM_MOUSELEAVE:
+        trackingLeave_ = false;
+        if (!captured_) SetHot(nullptr, pt);
+        return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        UpdateLayout();
+        if (::GetFocus() != wnd_) ::SetFocus(wnd_);
+        CControlUI* target = FindControl(pt);
+        if (!target) {
+            SetFocus(nullptr);
+            return false;
+        }
+        SetFocus(target);
+        captured_ = target;
+        SetCapture(wnd_);
+        SendEvent(target, msg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt, wParam);
+        return false;
+    }
+    case WM_LBUTTONUP: {
+        CControlUI* target = captured_;
+        captured_ = nullptr;
+        if (GetCapture() == wnd_) ReleaseCapture();
+        SendEvent(target, UIEVENT_BUTTONUP, pt, wParam);
+        return false;
+    }
+    case WM_CAPTURECHANGED:
+        if (captured_ && reinterpret_cast<HWND>(lParam) != wnd_) {
+            // Capture taken away: let the control end its press outside itself.
+            CControlUI* target = captured_;
+            captured_ = nullptr;
+            SendEvent(target, UIEVENT_BUTTONUP, {-1, -1});
+        }
+        return false;
+    case WM_RBUTTONDOWN:
+        UpdateLayout();
+        SendEvent(FindControl(pt), UIEVENT_RBUTTONDOWN, pt, wParam);
+        return false;
+    case WM_MOUSEWHEEL: {
+        POINT client = pt;
+        ScreenToClient(wnd_, &client);
+        SendEvent(FindControl(client), UIEVENT_SCROLLWHEEL, client, wParam, lParam);
+        return false;
+    }
+    case WM_SETCURSOR: {
+        if (LOWORD(lParam) != HTCLIENT) return false;
+        POINT cursor;
+        GetCursorPos(&cursor);
+        ScreenToClient(wnd_, &cursor);
+        CControlUI* target = FindControl(cursor);
+        if (!target) return false;
+        SendEvent(target, UIEVENT_SETCURSOR, cursor, wParam, lParam);
+        result = TRUE;
+        return true;
+    }
+    case WM_KEYDOWN:
+        if (!focus_) return false;
+        SendEvent(focus_, UIEVENT_KEYDOWN, {}, wParam, lParam);
+        return false;
+    case WM_CHAR:
+        if (!focus_) return false;
+        SendEvent(focus_, UIEVENT_CHAR, {}, wParam, lParam);
+        return false;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == EN_CHANGE && lParam) {
+            if (CEditUI* edit = EditOf(reinterpret_cast<HWND>(lParam))) edit->OnNativeTextChanged();
+            result = 0;
+            return true;
+        }
+        return false;
+    case WM_CTLCOLOREDIT:
+        if (CEditUI* edit = EditOf(reinterpret_cast<HWND>(lParam))) {
+            result = edit->OnNativeColor(reinterpret_cast<HDC>(wParam));
+            return true;
+        }
+        return false;
+    case WM_DUI_ENDEDIT:
+        if (IsWindow(reinterpret_cast<HWND>(wParam))) {
+            if (CEditUI* edit = EditOf(reinterpret_cast<HWND>(wParam))) {
+                // Focus left for another window: the field stops editing.
+                if (focus_ == edit) SetFocus(nullptr);
+                else edit->EndEdit();
+            }
+        }
+        result = 0;
+        return true;
+    case WM_DUI_ASYNCNOTIFY:
+        DeliverQueued();
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace DuiLib

@@ -1,0 +1,22 @@
+// Readers of the attribute value forms of the skin format.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace DuiLib::Parse {
+
+bool Bool(const wchar_t* value);
+int Int(const wchar_t* value);
+// "l,t,r,b"; missing numbers are 0.
+RECT Rect(const wchar_t* value);
+// "cx,cy".
+SIZE Size(const wchar_t* value);
+// "#AARRGGBB" or "#RRGGBB" (opaque) to ARGB.
+DWORD Color(const wchar_t* value);
+// "key='value' key2='value 2'" pairs; a text without '=' is one "file" value.
+std::vector<std::pair<std::wstring, std::wstring>> Pairs(const std::wstring& text);
+
+}  // namespace DuiLib::Parse

@@ -1,0 +1,314 @@
+#include "duilib/Render.h"
+
+#include "duilib/PaintManagerUI.h"
+#include "duilib/Parse.h"
+#include "duilib/ResourceStore.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace DuiLib::Render {
+namespace {
+
+Gdiplus::Color ToColor(DWORD argb) { return Gdiplus::Color(argb); }
+
+void RoundPath(Gdiplus::GraphicsPath& path, const Gdiplus::RectF& r, float cx, float cy) {
+    cx = std::min(cx, r.Width);
+    cy = std::min(cy, r.Height);
+    if (cx <= 0 || cy <= 0) {
+        path.AddRectangle(r);
+        return;
+    }
+    path.AddArc(r.X, r.Y, cx, cy, 180, 90);
+    path.AddArc(r.X + r.Width - cx, r.Y, cx, cy, 270, 90);
+    path.AddArc(r.X + r.Width - cx, r.Y + r.Height - cy, cx, cy, 0, 90);
+    path.AddArc(r.X, r.Y + r.Height - cy, cx, cy, 90, 90);
+    path.CloseFigure();
+}
+
+int ScaleBy(CPaintManagerUI* manager, int v) { return manager ? manager->GetDPIObj()->Scale(v) : v; }
+
+}  // namespace
+
+void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) {
+    if ((argb >> 24) == 0 || IsRectEmpty(&rc)) return;
+    if ((argb >> 24) == 0xFF && round.cx == 0 && round.cy == 0) {
+        HBRUSH brush = CreateSolidBrush(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+        FillRect(dc, &rc, brush);
+        DeleteObject(brush);
+        return;
+    }
+    ResourceStore::EnsureGdiplus();
+    Gdiplus::Graphics g(dc);
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    Gdiplus::SolidBrush brush(ToColor(argb));
+    Gdiplus::GraphicsPath path;
+    RoundPath(path, Gdiplus::RectF(static_cast<float>(rc.left), static_cast<float>(rc.top),
+                                   static_cast<float>(rc.right - rc.left), static_cast<float>(rc.bottom - rc.top)),
+              static_cast<float>(round.cx), static_cast<float>(round.cy));
+    g.FillPath(&brush, &path);
+}
+
+void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE round) {
+    if ((argb >> 24) == 0) return;
+    if (round.cx > 0 || round.cy > 0) {
+        if (sizes.left <= 0) return;
+        ResourceStore::EnsureGdiplus();
+        Gdiplus::Graphics g(dc);
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        const float w = static_cast<float>(sizes.left);
+        Gdiplus::Pen pen(ToColor(argb), w);
+        Gdiplus::GraphicsPath path;
+        RoundPath(path,
+                  Gdiplus::RectF(rc.left + w / 2, rc.top + w / 2, rc.right - rc.left - w, rc.bottom - rc.top - w),
+                  static_cast<float>(round.cx), static_cast<float>(round.cy));
+        g.DrawPath(&pen, &path);
+        return;
+    }
+    FillColor(dc, {rc.left, rc.top, rc.right, rc.top + sizes.top}, argb);
+    FillColor(dc, {rc.left, rc.bottom - sizes.bottom, rc.right, rc.bottom}, argb);
+    FillColor(dc, {rc.left, rc.top + sizes.top, rc.left + sizes.left, rc.bottom - sizes.bottom}, argb);
+    FillColor(dc, {rc.right - sizes.right, rc.top + sizes.top, rc.right, rc.bottom - sizes.bottom}, argb);
+}
+
+bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint, const std::wstring& attr) {
+    std::wstring file;
+    bool fullPath = false;
+    RECT source{}, dest{}, corner{};
+    bool hasSource = false, hasDest = false;
+    int fade = 255;
+    for (const auto& [key, value] : Parse::Pairs(attr)) {
+        if (key == L"file") file = value;
+        else if (key == L"restype") fullPath = value == L"fullpath";
+        else if (key == L"source") source = Parse::Rect(value.c_str()), hasSource = true;
+        else if (key == L"dest") dest = Parse::Rect(value.c_str()), hasDest = true;
+        else if (key == L"corner") corner = Parse::Rect(value.c_str());
+        else if (key == L"fade") fade = std::clamp(Parse::Int(value.c_str()), 0, 255);
+    }
+    if (file.empty()) return false;
+    const auto image = ResourceStore::GetImage(file, fullPath);
+    if (!image) return false;
+    if (!hasSource) source = {0, 0, image->width, image->height};
+    source.right = std::min<LONG>(source.right, image->width);
+    source.bottom = std::min<LONG>(source.bottom, image->height);
+    RECT target = rcItem;
+    if (hasDest) {
+        target = {rcItem.left + ScaleBy(manager, dest.left), rcItem.top + ScaleBy(manager, dest.top),
+                  rcItem.left + ScaleBy(manager, dest.right), rcItem.top + ScaleBy(manager, dest.bottom)};
+    }
+    RECT visible;
+    if (!IntersectRect(&visible, &target, &rcPaint) || IsRectEmpty(&source)) return true;
+
+    std::lock_guard guard(image->lock);
+    Gdiplus::Graphics g(dc);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    if (fade < 255) {
+        Gdiplus::ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, fade / 255.0f, 0},
+                                   {0, 0, 0, 0, 1}}};
+        attributes.SetColorMatrix(&m);
+    }
+    auto piece = [&](LONG dl, LONG dt, LONG dr, LONG db, LONG sl, LONG st, LONG sr, LONG sb) {
+        if (dr <= dl || db <= dt || sr <= sl || sb <= st) return;
+        g.DrawImage(image->bitmap.get(), Gdiplus::Rect(dl, dt, dr - dl, db - dt), sl, st, sr - sl, sb - st,
+                    Gdiplus::UnitPixel, &attributes);
+    };
+    if (corner.left == 0 && corner.top == 0 && corner.right == 0 && corner.bottom == 0) {
+        piece(target.left, target.top, target.right, target.bottom, source.left, source.top, source.right,
+              source.bottom);
+        return true;
+    }
+    // Nine slices: corners keep their size (scaled for DPI), edges and middle stretch.
+    const LONG cl = ScaleBy(manager, corner.left), ct = ScaleBy(manager, corner.top);
+    const LONG cr = ScaleBy(manager, corner.right), cb = ScaleBy(manager, corner.bottom);
+    const LONG dx[4] = {target.left, target.left + cl, target.right - cr, target.right};
+    const LONG dy[4] = {target.top, target.top + ct, target.bottom - cb, target.bottom};
+    const LONG sx[4] = {source.left, source.left + corner.left, source.right - corner.right, source.right};
+    const LONG sy[4] = {source.top, source.top + corner.top, source.bottom - corner.bottom, source.bottom};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            piece(dx[col], dy[row], dx[col + 1], dy[row + 1], sx[col], sy[row], sx[col + 1], sy[row + 1]);
+        }
+    }
+    return true;
+}
+
+void DrawText(HDC dc, CPaintManagerUI* manager, RECT rc, const std::wstring& text, DWORD argb, int font,
+              UINT style) {
+    if (text.empty()) return;
+    HFONT hFont = manager ? manager->GetFont(font) : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = SelectObject(dc, hFont);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, style | DT_NOPREFIX);
+    SelectObject(dc, old);
+}
+
+namespace {
+
+// One laid-out piece of marked-up text.
+struct Run {
+    enum Kind { Text, Image, Space, Break } kind = Text;
+    std::wstring text;  // text, or the image name
+    int font = -1;
+    DWORD color = 0;
+    int width = 0;
+    int height = 0;
+};
+
+bool IsWideChar(wchar_t c) { return c >= 0x2E80; }
+
+std::vector<Run> ParseMarkup(const std::wstring& text, DWORD color, int font) {
+    std::vector<Run> runs;
+    std::vector<int> fonts{font};
+    std::vector<DWORD> colors{color};
+    std::wstring pending;
+    auto flush = [&] {
+        // Break text into wrap units: a word with its trailing spaces, or one
+        // CJK character.
+        size_t i = 0;
+        while (i < pending.size()) {
+            size_t j = i + 1;
+            if (!IsWideChar(pending[i])) {
+                while (j < pending.size() && pending[j] != L' ' && !IsWideChar(pending[j])) ++j;
+                while (j < pending.size() && pending[j] == L' ') ++j;
+            }
+            runs.push_back(Run{Run::Text, pending.substr(i, j - i), fonts.back(), colors.back(), 0, 0});
+            i = j;
+        }
+        pending.clear();
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        const wchar_t c = text[i];
+        if (c == L'\n') {
+            flush();
+            runs.push_back(Run{Run::Break, L""});
+            ++i;
+            continue;
+        }
+        const size_t close = c == L'{' ? text.find(L'}', i) : std::wstring::npos;
+        if (close == std::wstring::npos) {
+            if (c != L'\r') pending += c;
+            ++i;
+            continue;
+        }
+        const std::wstring tag = text.substr(i + 1, close - i - 1);
+        const std::wstring arg = tag.size() > 2 ? tag.substr(2) : L"";
+        flush();
+        if (tag.rfind(L"f ", 0) == 0) fonts.push_back(Parse::Int(arg.c_str()));
+        else if (tag == L"/f" && fonts.size() > 1) fonts.pop_back();
+        else if (tag.rfind(L"c ", 0) == 0) colors.push_back(Parse::Color(arg.c_str()));
+        else if (tag == L"/c" && colors.size() > 1) colors.pop_back();
+        else if (tag.rfind(L"x ", 0) == 0) runs.push_back(Run{Run::Space, L"", -1, 0, Parse::Int(arg.c_str()), 0});
+        else if (tag.rfind(L"i ", 0) == 0) runs.push_back(Run{Run::Image, arg, -1, 0, 0, 0});
+        else if (tag == L"n") runs.push_back(Run{Run::Break, L""});
+        else pending += text.substr(i, close - i + 1);  // not a tag: shown as written
+        i = close + 1;
+    }
+    flush();
+    return runs;
+}
+
+}  // namespace
+
+void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb, int font,
+                  UINT style) {
+    std::vector<Run> runs = ParseMarkup(text, argb, font);
+    const bool wrap = (style & DT_WORDBREAK) != 0;
+    const int maxWidth = rc.right - rc.left;
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ old = SelectObject(dc, manager->GetFont(font));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const int baseHeight = tm.tmHeight;
+    for (auto& r : runs) {
+        if (r.kind == Run::Text) {
+            SelectObject(dc, manager->GetFont(r.font));
+            SIZE size{};
+            GetTextExtentPoint32W(dc, r.text.c_str(), static_cast<int>(r.text.size()), &size);
+            GetTextMetricsW(dc, &tm);
+            r.width = size.cx;
+            r.height = tm.tmHeight;
+        } else if (r.kind == Run::Space) {
+            r.width = manager->GetDPIObj()->Scale(r.width);
+        } else if (r.kind == Run::Image) {
+            const auto image = ResourceStore::GetImage(r.text, false);
+            r.width = image ? manager->GetDPIObj()->Scale(image->width) : 0;
+            r.height = image ? manager->GetDPIObj()->Scale(image->height) : 0;
+        }
+    }
+    // Lines: [first, last) run indexes with their width and height.
+    struct Line {
+        size_t first, last;
+        int width, height;
+    };
+    std::vector<Line> lines;
+    Line line{0, 0, 0, 0};
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Run& r = runs[i];
+        if (r.kind == Run::Break) {
+            line.last = i;
+            if (line.height == 0) line.height = baseHeight;
+            lines.push_back(line);
+            line = {i + 1, i + 1, 0, 0};
+            continue;
+        }
+        if (wrap && line.width > 0 && line.width + r.width > maxWidth) {
+            line.last = i;
+            lines.push_back(line);
+            line = {i, i, 0, 0};
+        }
+        line.width += r.width;
+        line.height = std::max(line.height, r.height);
+    }
+    line.last = runs.size();
+    if (line.height == 0) line.height = baseHeight;
+    lines.push_back(line);
+
+    int total = 0, widest = 0;
+    for (const auto& l : lines) {
+        total += l.height;
+        widest = std::max(widest, l.width);
+    }
+    if (style & DT_CALCRECT) {
+        rc.right = rc.left + std::min(widest, wrap ? maxWidth : widest);
+        rc.bottom = rc.top + total;
+        SelectObject(dc, old);
+        return;
+    }
+    int y = rc.top;
+    if (style & DT_VCENTER) y += (rc.bottom - rc.top - total) / 2;
+    else if (style & DT_BOTTOM) y += rc.bottom - rc.top - total;
+    HRGN clip = CreateRectRgnIndirect(&rc);
+    SaveDC(dc);
+    ExtSelectClipRgn(dc, clip, RGN_AND);
+    for (const auto& l : lines) {
+        int x = rc.left;
+        if (style & DT_CENTER) x += (maxWidth - l.width) / 2;
+        else if (style & DT_RIGHT) x += maxWidth - l.width;
+        for (size_t i = l.first; i < l.last; ++i) {
+            const Run& r = runs[i];
+            if (r.kind == Run::Text) {
+                SelectObject(dc, manager->GetFont(r.font));
+                SetTextColor(dc, RGB((r.color >> 16) & 0xFF, (r.color >> 8) & 0xFF, r.color & 0xFF));
+                TextOutW(dc, x, y + l.height - r.height, r.text.c_str(), static_cast<int>(r.text.size()));
+            } else if (r.kind == Run::Image) {
+                const RECT box{x, y + (l.height - r.height) / 2, x + r.width, y + (l.height - r.height) / 2 + r.height};
+                DrawImage(dc, manager, box, rc, r.text);
+            }
+            x += r.width;
+        }
+        y += l.height;
+    }
+    RestoreDC(dc, -1);
+    DeleteObject(clip);
+    SelectObject(dc, old);
+}
+
+}  // namespace DuiLib::Render

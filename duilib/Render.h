@@ -1,0 +1,30 @@
+// Drawing primitives of the controls: colours, rounded frames, images named
+// by attribute text (with source part, destination, nine-slice corners and
+// fade) and texts, plain or with the markup tags {f n} {/f} {c #color} {/c}
+// {x n} {i image} {n}. Pixel values are for 96 DPI and scaled by the
+// manager's DPI.
+#pragma once
+
+#include "duilib/UIDefs.h"
+
+#include <string>
+
+namespace DuiLib::Render {
+
+void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round = {0, 0});
+// A frame inside rc, `sizes` thick on each side (rounded frames use sizes.left).
+void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE round = {0, 0});
+
+// Draws an image given as "name.png" or "file='name.png' source='l,t,r,b'
+// dest='l,t,r,b' corner='l,t,r,b' fade='0..255' restype='fullpath'";
+// false when the image cannot be loaded.
+bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint, const std::wstring& attr);
+
+// DrawTextW with the manager's font `font` (-1: the default font).
+void DrawText(HDC dc, CPaintManagerUI* manager, RECT rc, const std::wstring& text, DWORD argb, int font, UINT style);
+// The same with markup tags; DT_WORDBREAK wraps lines, DT_CALCRECT returns
+// the size needed in rc.
+void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb, int font,
+                  UINT style);
+
+}  // namespace DuiLib::Render

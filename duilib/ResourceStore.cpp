@@ -1,0 +1,173 @@
+#include "duilib/ResourceStore.h"
+
+#include "duilib/ZipArchive.h"
+
+#include <objidl.h>
+#include <shlwapi.h>
+#include <gdiplus.h>
+
+#include <map>
+
+#ifndef DUILIB_ARCHIVE_PASSWORD
+#error "DUILIB_ARCHIVE_PASSWORD must name the skin archive's password"
+#endif
+
+namespace DuiLib::ResourceStore {
+namespace {
+
+struct State {
+    std::mutex lock;
+    HINSTANCE instance = nullptr;
+    std::wstring skinPath;
+    std::wstring skinExt;
+    const void* zipData = nullptr;  // not owned
+    unsigned zipSize = 0;
+    ZipArchive zip;
+    std::map<std::wstring, std::shared_ptr<ImageEntry>> images;
+};
+
+State& GetState() {
+    static State state;
+    return state;
+}
+
+std::wstring ImageKey(const std::wstring& name, bool fullPath, const void* zip) {
+    std::wstring key = name;
+    CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
+    wchar_t tag[32];
+    swprintf(tag, 32, L"|%d|%p", fullPath ? 1 : 0, zip);
+    return key + tag;
+}
+
+bool ReadDiskFile(const std::wstring& path, std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart < 0x10000000;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                               read == bytes.size());
+    }
+    CloseHandle(file);
+    if (!ok) bytes.clear();
+    return ok;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> Decode(const std::string& bytes) {
+    IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    if (!stream) return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream));
+    std::unique_ptr<Gdiplus::Bitmap> copy;
+    if (decoded && decoded->GetLastStatus() == Gdiplus::Ok) {
+        // A bitmap made from a stream keeps reading it; draw a copy instead.
+        const int w = static_cast<int>(decoded->GetWidth());
+        const int h = static_cast<int>(decoded->GetHeight());
+        copy = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppPARGB);
+        if (copy->GetLastStatus() == Gdiplus::Ok) {
+            Gdiplus::Graphics g(copy.get());
+            g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+            g.DrawImage(decoded.get(), 0, 0, w, h);
+        } else {
+            copy.reset();
+        }
+    }
+    stream->Release();
+    return copy;
+}
+
+}  // namespace
+
+void EnsureGdiplus() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Gdiplus::GdiplusStartupInput input;
+        ULONG_PTR token = 0;
+        Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    });
+}
+
+void SetInstance(HINSTANCE instance) {
+    std::lock_guard guard(GetState().lock);
+    GetState().instance = instance;
+}
+HINSTANCE GetInstance() {
+    std::lock_guard guard(GetState().lock);
+    return GetState().instance;
+}
+void SetSkinPath(const std::wstring& path) {
+    std::lock_guard guard(GetState().lock);
+    GetState().skinPath = path;
+}
+std::wstring GetSkinPath() {
+    std::lock_guard guard(GetState().lock);
+    return GetState().skinPath;
+}
+void SetSkinExt(const std::wstring& ext) {
+    std::lock_guard guard(GetState().lock);
+    GetState().skinExt = ext;
+}
+std::wstring GetSkinExt() {
+    std::lock_guard guard(GetState().lock);
+    return GetState().skinExt;
+}
+
+bool SetZip(const void* data, unsigned size) {
+    State& s = GetState();
+    std::lock_guard guard(s.lock);
+    s.zipData = nullptr;
+    s.zipSize = 0;
+    if (!data || size == 0) {
+        (void)s.zip.Open(nullptr, 0);
+        return true;
+    }
+    if (!s.zip.Open(data, size)) return false;
+    s.zipData = data;
+    s.zipSize = size;
+    return true;
+}
+
+void GetZip(const void*& data, unsigned& size) {
+    std::lock_guard guard(GetState().lock);
+    data = GetState().zipData;
+    size = GetState().zipSize;
+}
+
+bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) {
+    bytes.clear();
+    if (name.empty()) return false;
+    State& s = GetState();
+    std::wstring diskPath;
+    {
+        std::lock_guard guard(s.lock);
+        if (!fullPath && s.zipData) return s.zip.Read(name, DUILIB_ARCHIVE_PASSWORD, bytes);
+        diskPath = fullPath ? name : s.skinPath + name;
+    }
+    return ReadDiskFile(diskPath, bytes);
+}
+
+std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) {
+    if (name.empty()) return nullptr;
+    State& s = GetState();
+    const void* zip = nullptr;
+    unsigned zipSize = 0;
+    GetZip(zip, zipSize);
+    const std::wstring key = ImageKey(name, fullPath, fullPath ? nullptr : zip);
+    {
+        std::lock_guard guard(s.lock);
+        if (auto it = s.images.find(key); it != s.images.end()) return it->second;
+    }
+    std::string bytes;
+    if (!LoadFile(name, fullPath, bytes)) return nullptr;
+    EnsureGdiplus();
+    auto entry = std::make_shared<ImageEntry>();
+    entry->bitmap = Decode(bytes);
+    if (!entry->bitmap) return nullptr;
+    entry->width = static_cast<int>(entry->bitmap->GetWidth());
+    entry->height = static_cast<int>(entry->bitmap->GetHeight());
+    std::lock_guard guard(s.lock);
+    return s.images.emplace(key, entry).first->second;
+}
+
+}  // namespace DuiLib::ResourceStore

@@ -1,0 +1,53 @@
+// The library's process-wide state: module instance, skin folder and
+// extension, the current skin archive and the image cache. Every function is
+// safe to call from any thread; windows of several threads share it.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Gdiplus {
+class Bitmap;
+}
+
+namespace DuiLib {
+
+// A decoded image (32-bit premultiplied ARGB). GDI+ refuses concurrent use
+// of one bitmap, so drawing holds `lock`.
+struct ImageEntry {
+    std::mutex lock;
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;
+    int width = 0;
+    int height = 0;
+};
+
+namespace ResourceStore {
+
+void SetInstance(HINSTANCE instance);
+HINSTANCE GetInstance();
+void SetSkinPath(const std::wstring& path);
+std::wstring GetSkinPath();
+void SetSkinExt(const std::wstring& ext);
+std::wstring GetSkinExt();
+
+// Switches the archive (bytes not copied; null or size 0 switches it off).
+// A damaged archive is refused: false, and no archive is in use.
+bool SetZip(const void* data, unsigned size);
+void GetZip(const void*& data, unsigned& size);
+
+// A skin file or image by name: from the archive when one is set, else from
+// the skin folder; `fullPath` names a file of the file system instead.
+bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes);
+
+// A cached decoded image; null when it cannot be read or decoded.
+std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath);
+
+// Starts GDI+ once for the process (left running until the process ends:
+// shutting it down while unloading a DLL is not allowed).
+void EnsureGdiplus();
+
+}  // namespace ResourceStore
+}  // namespace DuiLib

@@ -1,0 +1,117 @@
+#include "duilib/ShadowWnd.h"
+
+#include "duilib/DPI.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace DuiLib {
+namespace {
+
+constexpr wchar_t kClassName[] = L"DuiLibShadow";
+constexpr int kRadius = 12;       // 96-DPI width of the soft edge
+constexpr int kOffsetY = 2;       // the light comes slightly from above
+constexpr double kMaxAlpha = 56;  // darkness next to the window
+
+bool RegisterShadowClass() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kClassName;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+ShadowWnd::~ShadowWnd() { Destroy(); }
+
+void ShadowWnd::Destroy() {
+    if (wnd_) DestroyWindow(wnd_);
+    wnd_ = nullptr;
+}
+
+void ShadowWnd::Attach(HWND host, const CDPI* dpi) {
+    host_ = host;
+    dpi_ = dpi;
+    if (!RegisterShadowClass()) return;
+    wnd_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, kClassName, L"",
+                           WS_POPUP, 0, 0, 0, 0, host, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+void ShadowWnd::OnHostMessage(UINT msg, WPARAM wParam) {
+    if (!wnd_) return;
+    switch (msg) {
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGED:
+        Update();
+        break;
+    case WM_SHOWWINDOW:
+        if (!wParam) ShowWindow(wnd_, SW_HIDE);
+        else Update();
+        break;
+    case WM_DESTROY:
+        Destroy();
+        break;
+    default:
+        break;
+    }
+}
+
+void ShadowWnd::Update() {
+    if (!IsWindowVisible(host_) || IsIconic(host_) || IsZoomed(host_)) {
+        ShowWindow(wnd_, SW_HIDE);
+        return;
+    }
+    RECT host;
+    GetWindowRect(host_, &host);
+    const int r = dpi_ ? dpi_->Scale(kRadius) : kRadius;
+    const int dy = dpi_ ? dpi_->Scale(kOffsetY) : kOffsetY;
+    const int w = host.right - host.left + 2 * r;
+    const int h = host.bottom - host.top + 2 * r;
+    if (w <= 2 * r || h <= 2 * r) return;
+
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bmp && bits) {
+        HGDIOBJ old = SelectObject(dc, bmp);
+        auto* px = static_cast<DWORD*>(bits);
+        // The shape is the host rectangle moved down by dy; alpha falls off
+        // with the distance from it and is 0 under the host itself.
+        const int left = r, top = r + dy, right = w - r, bottom = h - r + dy;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int inHostX = x >= r && x < w - r, inHostY = y >= r && y < h - r;
+                DWORD value = 0;
+                if (!(inHostX && inHostY)) {
+                    const int ddx = x < left ? left - x : (x >= right ? x - right + 1 : 0);
+                    const int ddy = y < top ? top - y : (y >= bottom ? y - bottom + 1 : 0);
+                    const double d = std::sqrt(static_cast<double>(ddx * ddx + ddy * ddy));
+                    if (d < r) {
+                        const double t = 1.0 - d / r;
+                        const auto a = static_cast<DWORD>(kMaxAlpha * t * t);
+                        value = a << 24;  // black, premultiplied
+                    }
+                }
+                px[y * w + x] = value;
+            }
+        }
+        POINT src{0, 0};
+        POINT dst{host.left - r, host.top - r};
+        SIZE size{w, h};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        UpdateLayeredWindow(wnd_, screen, &dst, &size, dc, &src, 0, &blend, ULW_ALPHA);
+        SelectObject(dc, old);
+        ShowWindow(wnd_, SW_SHOWNOACTIVATE);
+    }
+    if (bmp) DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
+
+}  // namespace DuiLib

@@ -1,0 +1,22 @@
+// The whole DuiLib interface in one include.
+#pragma once
+
+#include "duilib/ButtonUI.h"
+#include "duilib/ContainerUI.h"
+#include "duilib/ControlUI.h"
+#include "duilib/DPI.h"
+#include "duilib/DialogBuilder.h"
+#include "duilib/DuiString.h"
+#include "duilib/EditUI.h"
+#include "duilib/LabelUI.h"
+#include "duilib/ListUI.h"
+#include "duilib/MenuWnd.h"
+#include "duilib/OptionUI.h"
+#include "duilib/PaintManagerUI.h"
+#include "duilib/ProgressUI.h"
+#include "duilib/ScrollBarUI.h"
+#include "duilib/SliderUI.h"
+#include "duilib/UIDefs.h"
+#include "duilib/WaitCursor.h"
+#include "duilib/WindowImplBase.h"
+#include "duilib/WindowWnd.h"

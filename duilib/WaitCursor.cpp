@@ -1,0 +1,9 @@
+#include "duilib/WaitCursor.h"
+
+namespace DuiLib {
+
+CWaitCursor::CWaitCursor() : previous_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
+
+CWaitCursor::~CWaitCursor() { ::SetCursor(previous_); }
+
+}  // namespace DuiLib

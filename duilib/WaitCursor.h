@@ -1,0 +1,19 @@
+// CWaitCursor: shows the wait cursor while the object lives.
+#pragma once
+
+#include "duilib/UIDefs.h"
+
+namespace DuiLib {
+
+class DUILIB_API CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    HCURSOR previous_;  // shared system cursor, not owned
+};
+
+}  // namespace DuiLib

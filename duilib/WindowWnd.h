@@ -1,0 +1,59 @@
+// CWindowWnd: a Win32 window owned by a C++ object. The object registers
+// its window class on first use, receives the window's messages in
+// HandleMessage and hears of the window's end in OnFinalMessage (where an
+// object that owns itself may delete itself). ShowModal runs a modal loop
+// that returns the code given to Close.
+#pragma once
+
+#include "duilib/UIDefs.h"
+
+namespace DuiLib {
+
+class DUILIB_API CWindowWnd {
+public:
+    CWindowWnd();
+    CWindowWnd(const CWindowWnd&) = delete;
+    CWindowWnd& operator=(const CWindowWnd&) = delete;
+
+    // Name of the object's class, and whether it is (or derives from) `name`.
+    virtual const wchar_t* GetClass() const;
+    virtual bool IsClass(const wchar_t* name) const;
+    virtual const wchar_t* GetWindowClassName() const = 0;
+    // An existing window class to build on (its procedure handles what
+    // HandleMessage passes on); null for a class of our own.
+    virtual const wchar_t* GetSuperClassName() const;
+    virtual UINT GetClassStyle() const;
+    virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual void OnFinalMessage(HWND wnd);
+    virtual ~CWindowWnd();
+
+    HWND GetHWND() const { return wnd_; }
+    operator HWND() const { return wnd_; }
+
+    HWND Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, int x = CW_USEDEFAULT,
+                int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU menu = nullptr);
+    HWND Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, const RECT& rc, HMENU menu = nullptr);
+
+    // Disables the owner and dispatches messages until the window is gone;
+    // returns the code given to Close (IDCANCEL when closed otherwise).
+    UINT ShowModal();
+    // Asks the window to close (from any thread); `code` is ShowModal's result.
+    void Close(UINT code = IDOK);
+    void ShowWindow(bool show = true, bool takeFocus = true);
+    // Centres over the owner, or over the work area without one.
+    void CenterWindow();
+    void SetIcon(UINT resourceId);
+    void ResizeClient(int cx = -1, int cy = -1);
+
+protected:
+    static LRESULT CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT Dispatch(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    bool RegisterWindowClass();
+
+    HWND wnd_ = nullptr;  // the window while it exists (destroyed by its own close)
+    WNDPROC superProc_ = nullptr;
+    UINT* modalResult_ = nullptr;  // ShowModal's result slot while it runs
+    HWND disabledOwner_ = nullptr;  // not owned
+};
+
+}  // namespace DuiLib

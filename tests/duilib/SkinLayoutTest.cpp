@@ -1,0 +1,151 @@
+#include "DuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using duitest::TestWindow;
+
+namespace {
+
+class SkinLayout : public testing::Test {
+protected:
+    void SetUp() override { duitest::UseTestSkins(); }
+};
+
+TEST_F(SkinLayout, SkinBecomesControlTreeWithAttributesDefaultsAndStyles) {
+    TestWindow w(L"layout.xml");
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.initCalls, 1);
+    ASSERT_NE(w.Find(L"root"), nullptr);
+    EXPECT_EQ(w.Find(L"root")->GetClass(), L"VerticalLayout");
+    EXPECT_EQ(w.Find(L"top")->GetText(), L"Top");
+    EXPECT_EQ(w.Find(L"top")->GetUserData(), L"from-default");  // class default
+    EXPECT_EQ(w.Find(L"top")->GetBorderSize().left, 2);       // named style
+    EXPECT_EQ(w.Find(L"right")->GetUserData(), L"mine");       // own attribute wins
+    EXPECT_EQ(w.Find(L"nothere"), nullptr);
+    CControlUI* row = w.Find(L"row");
+    EXPECT_EQ(w.GetPaintManager().FindSubControlByName(row, L"right"), w.Find(L"right"));
+    EXPECT_EQ(w.GetPaintManager().FindSubControlByName(row, L"top"), nullptr);
+    RECT window;
+    GetWindowRect(w.GetHWND(), &window);
+    EXPECT_EQ(window.right - window.left, 400);  // the skin's size
+    EXPECT_EQ(window.bottom - window.top, 300);
+}
+
+TEST_F(SkinLayout, WindowInitArrivesOnceAfterCreation) {
+    TestWindow w(L"layout.xml");
+    ASSERT_TRUE(w.Open());
+    SendMessageW(w.GetHWND(), WM_SIZE, 0, MAKELPARAM(400, 300));
+    UpdateWindow(w.GetHWND());
+    duitest::Pump();
+    EXPECT_EQ(std::count(w.log.begin(), w.log.end(), L"windowinit:root"), 1);
+}
+
+TEST_F(SkinLayout, IncludedFilesBringFontsStylesAndControls) {
+    TestWindow w(L"include_main.xml");
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.Find(L"styled")->GetUserData(), L"styled");
+    EXPECT_EQ(w.Find(L"styled")->GetPos().bottom - w.Find(L"styled")->GetPos().top, 25);
+    ASSERT_NE(w.Find(L"included"), nullptr);
+    EXPECT_EQ(w.GetPaintManager().GetDefaultTextColor(), 0xFF123456u);
+    LOGFONTW lf{};
+    ASSERT_TRUE(GetObjectW(w.GetPaintManager().GetFont(5), sizeof(lf), &lf));
+    EXPECT_EQ(lf.lfHeight, -20);
+}
+
+TEST_F(SkinLayout, MissingSkinMakesNoWindowAndNoTree) {
+    TestWindow w(L"absent.xml");
+    EXPECT_EQ(w.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 0, 0), nullptr);
+    CDialogBuilder builder;
+    EXPECT_EQ(builder.Create(L"absent.xml"), nullptr);
+    EXPECT_FALSE(builder.HasMarkup());
+}
+
+TEST_F(SkinLayout, BuilderKeepsMarkupAndAsksTheCallbackFirst) {
+    struct Callback : IDialogBuilderCallback {
+        CControlUI* CreateControl(const wchar_t* name) override {
+            asked.push_back(name);
+            return wcscmp(name, L"Label") == 0 ? new CButtonUI : nullptr;
+        }
+        std::vector<std::wstring> asked;
+    } callback;
+    CDialogBuilder builder;
+    std::unique_ptr<CControlUI> first(builder.Create(L"row.xml", &callback));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(builder.HasMarkup());
+    EXPECT_EQ(callback.asked, (std::vector<std::wstring>{L"ListContainerElement", L"Label", L"Button"}));
+    std::unique_ptr<CControlUI> second(builder.Create(&callback));
+    ASSERT_TRUE(second);
+    EXPECT_NE(first.get(), second.get());
+    auto* container = static_cast<CContainerUI*>(second->GetInterface(L"Container"));
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetItemAt(0)->GetClass(), L"Button");  // made by the callback
+}
+
+struct Expected {
+    const wchar_t* name;
+    RECT at96;
+};
+
+// Window 400 x 300, inset 10, child padding 6: "top" 40 high, "bottom" 30
+// high with 20 left padding; the row takes the rest (280 - 82 = 198). In the
+// row, "left" is 100 wide and "right" 60 with padding 0,6,6,6 and 4 between:
+// the spring gets 380 - 174 = 206. Even numbers keep 144 DPI exact.
+const Expected kLayout[] = {
+    {L"top", {10, 10, 390, 50}},
+    {L"row", {10, 56, 390, 254}},
+    {L"left", {10, 56, 110, 254}},
+    {L"spring", {114, 56, 320, 254}},
+    {L"right", {324, 62, 384, 248}},
+    {L"bottom", {30, 260, 390, 290}},
+    {L"floater", {300, 6, 380, 26}},
+};
+
+TEST_F(SkinLayout, PositionsFollowFixedStretchPaddingInsetAndFloat) {
+    TestWindow w(L"layout.xml");
+    ASSERT_TRUE(w.Open());
+    for (const auto& e : kLayout) {
+        const RECT& rc = w.Find(e.name)->GetPos();
+        EXPECT_EQ(rc.left, e.at96.left) << testing::PrintToString(std::wstring(e.name));
+        EXPECT_EQ(rc.top, e.at96.top) << testing::PrintToString(std::wstring(e.name));
+        EXPECT_EQ(rc.right, e.at96.right) << testing::PrintToString(std::wstring(e.name));
+        EXPECT_EQ(rc.bottom, e.at96.bottom) << testing::PrintToString(std::wstring(e.name));
+    }
+}
+
+TEST_F(SkinLayout, PositionsScaleAt144Dpi) {
+    CPaintManagerUI::SetAllDPI(144);
+    TestWindow w(L"layout.xml");
+    ASSERT_TRUE(w.Open());
+    RECT window;
+    GetWindowRect(w.GetHWND(), &window);
+    EXPECT_EQ(window.right - window.left, 600);
+    EXPECT_EQ(window.bottom - window.top, 450);
+    for (const auto& e : kLayout) {
+        const RECT& rc = w.Find(e.name)->GetPos();
+        EXPECT_EQ(rc.left, e.at96.left * 3 / 2) << testing::PrintToString(std::wstring(e.name));
+        EXPECT_EQ(rc.top, e.at96.top * 3 / 2) << testing::PrintToString(std::wstring(e.name));
+        EXPECT_EQ(rc.right, e.at96.right * 3 / 2) << testing::PrintToString(std::wstring(e.name));
+        EXPECT_EQ(rc.bottom, e.at96.bottom * 3 / 2) << testing::PrintToString(std::wstring(e.name));
+    }
+    LOGFONTW lf{};
+    ASSERT_TRUE(GetObjectW(w.GetPaintManager().GetFont(0), sizeof(lf), &lf));
+    EXPECT_EQ(lf.lfHeight, -20);  // 13 px at 96 DPI
+}
+
+TEST(Dpi, ScalesAndScalesBack) {
+    struct Case {
+        int dpi, value, scaled;
+    };
+    const Case cases[] = {{96, 10, 10}, {120, 10, 13}, {144, 10, 15}, {192, 10, 20}, {144, 35, 53}, {192, 7, 14}};
+    for (const auto& c : cases) {
+        CDPI dpi;
+        dpi.SetDPI(c.dpi);
+        EXPECT_EQ(dpi.Scale(c.value), c.scaled) << c.dpi;
+        EXPECT_EQ(dpi.ScaleBack(c.scaled), c.value) << c.dpi;
+        EXPECT_EQ(dpi.GetScale(), c.dpi * 100 / 96);
+    }
+    EXPECT_EQ(CDPI::GetMainMonitorDPI(), 96);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "DuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace DuiLib;
+using duitest::TestWindow;
+
+namespace {
+
+class Windows : public testing::Test {
+protected:
+    void SetUp() override { duitest::UseTestSkins(); }
+};
+
+TestWindow* g_closeTarget = nullptr;
+UINT g_closeCode = 0;
+
+void CALLBACK CloseTimer(HWND wnd, UINT, UINT_PTR id, DWORD) {
+    KillTimer(wnd, id);
+    g_closeTarget->Close(g_closeCode);
+}
+
+// Closes `window` with `code` from a timer once the modal loop runs.
+void CloseLater(TestWindow& window, UINT code) {
+    g_closeTarget = &window;
+    g_closeCode = code;
+    SetTimer(window.GetHWND(), 7, 30, &CloseTimer);
+}
+
+TEST_F(Windows, ShowModalReturnsTheCloseCode) {
+    TestWindow w(L"layout.xml");
+    ASSERT_TRUE(w.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 0, 0));
+    CloseLater(w, 42);
+    EXPECT_EQ(w.ShowModal(), 42u);
+    EXPECT_FALSE(IsWindow(w.GetHWND()));
+}
+
+TEST_F(Windows, EscapeClosesUnlessTheWindowConsumesIt) {
+    TestWindow closes(L"layout.xml");
+    ASSERT_TRUE(closes.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 0, 0));
+    PostMessageW(closes.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(closes.ShowModal(), static_cast<UINT>(IDCANCEL));
+
+    TestWindow keeps(L"layout.xml");
+    keeps.consumeEscape = true;
+    ASSERT_TRUE(keeps.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 0, 0));
+    PostMessageW(keeps.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    CloseLater(keeps, 5);
+    EXPECT_EQ(keeps.ShowModal(), 5u);
+}
+
+TEST_F(Windows, ModalDialogDisablesItsOwnerUntilItCloses) {
+    TestWindow owner(L"layout.xml");
+    ASSERT_TRUE(owner.Open());
+    TestWindow dialog(L"layout.xml");
+    ASSERT_TRUE(dialog.Create(owner.GetHWND(), L"", WS_POPUP, 0, 0, 0, 0, 0));
+    bool ownerDisabled = false;
+    dialog.onNotify = [&](TNotifyUI& msg) {
+        if (msg.sType == DUI_MSGTYPE_WINDOWINIT) ownerDisabled = !IsWindowEnabled(owner.GetHWND());
+    };
+    CloseLater(dialog, 1);
+    EXPECT_EQ(dialog.ShowModal(), 1u);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner.GetHWND()));
+}
+
+TEST_F(Windows, ModalWindowOnAnotherThreadClosedFromThisOne) {
+    std::atomic<TestWindow*> ready{nullptr};
+    UINT code = 0;
+    std::thread worker([&] {
+        TestWindow w(L"layout.xml");
+        if (!w.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 0, 0)) {
+            ready = reinterpret_cast<TestWindow*>(1);
+            return;
+        }
+        ready = &w;
+        code = w.ShowModal();
+    });
+    while (!ready) Sleep(1);
+    if (ready != reinterpret_cast<TestWindow*>(1)) ready.load()->Close(9);
+    worker.join();
+    EXPECT_EQ(code, 9u);
+}
+
+TEST_F(Windows, ShadowWindowOnlyWhenEnabled) {
+    TestWindow plain(L"layout.xml");
+    ASSERT_TRUE(plain.Open());
+    EXPECT_EQ(plain.GetShadowWindow(), nullptr);
+    TestWindow shaded(L"layout.xml");
+    shaded.EnableShadow();
+    ASSERT_TRUE(shaded.Open());
+    HWND shadow = shaded.GetShadowWindow();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(GetWindow(shadow, GW_OWNER), shaded.GetHWND());
+    EXPECT_TRUE(GetWindowLongW(shadow, GWL_EXSTYLE) & WS_EX_LAYERED);
+    DestroyWindow(shaded.GetHWND());
+    EXPECT_FALSE(IsWindow(shadow));
+}
+
+class MenuOwner : public TestWindow {
+public:
+    MenuOwner() : TestWindow(L"layout.xml") {}
+    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM, bool& handled) override {
+        handled = false;
+        if (msg == WM_USER + 121) {
+            auto* cmd = reinterpret_cast<MenuCmd*>(wParam);
+            chosen = cmd->name + L"|" + cmd->userData + L"|" + cmd->text;
+            CPaintManagerUI::DeletePtr(cmd);
+        }
+        return 0;
+    }
+    std::wstring chosen;
+};
+
+TEST_F(Windows, MenuChoiceReachesTheOwner) {
+    MenuOwner owner;
+    ASSERT_TRUE(owner.Open());
+    CMenuWnd menu;
+    ASSERT_TRUE(menu.Init(L"menu.xml", {40, 50}, &owner.GetPaintManager(), eMenuAlignment_Left | eMenuAlignment_Top));
+    RECT rc;
+    GetWindowRect(menu.GetHWND(), &rc);
+    EXPECT_EQ(rc.left, 40);
+    EXPECT_EQ(rc.top, 50);
+    UpdateWindow(menu.GetHWND());
+    CControlUI* second = menu.GetPaintManager().FindControl(L"menuSecond");
+    ASSERT_NE(second, nullptr);
+    duitest::Click(menu.GetHWND(), second);
+    duitest::Pump();
+    EXPECT_EQ(owner.chosen, L"menuSecond|2|Second");
+    EXPECT_EQ(menu.GetHWND(), nullptr);  // closed
+}
+
+TEST_F(Windows, MenuAlignedRightAndBottomEndsAtThePoint) {
+    MenuOwner owner;
+    ASSERT_TRUE(owner.Open());
+    CMenuWnd menu;
+    ASSERT_TRUE(menu.Init(L"menu.xml", {400, 300}, &owner.GetPaintManager(),
+                          eMenuAlignment_Right | eMenuAlignment_Bottom));
+    RECT rc;
+    GetWindowRect(menu.GetHWND(), &rc);
+    EXPECT_EQ(rc.right, 400);
+    EXPECT_EQ(rc.bottom, 300);
+    PostMessageW(menu.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    duitest::Pump();
+    EXPECT_TRUE(owner.chosen.empty());
+}
+
+TEST(DuiString, IsTextUTF8) {
+    EXPECT_TRUE(DuiString::IsTextUTF8("abc", 3));
+    EXPECT_TRUE(DuiString::IsTextUTF8("\xE4\xB8\xAD", 3));
+    EXPECT_FALSE(DuiString::IsTextUTF8("\xE4\xB8", 2));
+}
+
+}  // namespace
