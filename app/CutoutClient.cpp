@@ -133,12 +133,16 @@ void CCutoutClient::UrlEncodeForm(const CutoutForm& form, std::string& out) {
     }
 }
 
-bool CCutoutClient::Send(const CutoutForm& form, std::string* result) const {
+std::string CCutoutClient::SignAndEncode(CutoutForm& form) const {
+    form["s"] = SignParams(form);
     std::string body;
     UrlEncodeForm(form, body);
+    return body;
+}
+
+bool CCutoutClient::Send(const std::string& body, std::string* result) const {
     CCurlRequest request(false);
     const std::string reply = request.Post(g_AppConfig.mattingUrl, body, kHeaderLine);
-    body = std::string();
     std::string image;
     if (!ParseCutoutReply(reply, image)) return false;
     std::string picture = Base64Decode(image);
@@ -152,16 +156,20 @@ bool CCutoutClient::Send(const CutoutForm& form, std::string* result) const {
 bool CCutoutClient::RequestCutout(const std::string& picture, const std::string& fileType,
                                   const CutoutOptions* options, std::string* result) {
     if (!options) return false;
+    return Send(BuildCutoutBody(picture, fileType, *options), result);
+}
+
+std::string CCutoutClient::BuildCutoutBody(const std::string& picture, const std::string& fileType,
+                                           const CutoutOptions& options) const {
     CutoutForm form;
     FillCommonParams(form);
     form["image"] = Base64EncodeBytes(reinterpret_cast<const unsigned char*>(picture.data()),
                                       static_cast<uint32_t>(picture.size()));
     form["filetype"] = fileType;
     form["imagesize"] = std::to_string(picture.size());
-    form["cutobj"] = std::to_string(options->cutobj);
-    form["alphamatting"] = std::to_string(options->alphamatting);
-    form["s"] = SignParams(form);
-    return Send(form, result);
+    form["cutobj"] = std::to_string(options.cutobj);
+    form["alphamatting"] = std::to_string(options.alphamatting);
+    return SignAndEncode(form);
 }
 
 bool CCutoutClient::RequestWithMask(const std::string& picture, const std::string& mask,
@@ -175,8 +183,7 @@ bool CCutoutClient::RequestWithMask(const std::string& picture, const std::strin
     form["filetype"] = fileType;
     form["imagesize"] = std::to_string(picture.size());
     if (fileType == "jpg") form["quality"] = std::to_string(quality);
-    form["s"] = SignParams(form);
-    return Send(form, result);
+    return Send(SignAndEncode(form), result);
 }
 
 bool CCutoutClient::SendFile(const std::wstring& sourcePath, const std::string& fileType,

@@ -59,8 +59,13 @@ public:
     // The text that SignParams signs.
     static std::string SignedText(const CutoutForm& form);
 
+    // The escaped, signed body of a cut-out request (what RequestCutout posts).
+    [[nodiscard]] std::string BuildCutoutBody(const std::string& picture, const std::string& fileType,
+                                              const CutoutOptions& options) const;
+
 private:
-    [[nodiscard]] bool Send(const CutoutForm& form, std::string* result) const;
+    [[nodiscard]] std::string SignAndEncode(CutoutForm& form) const;
+    [[nodiscard]] bool Send(const std::string& body, std::string* result) const;
 };
 
 // Reads a whole file; false when it cannot be opened or read.

@@ -16,14 +16,13 @@
 
 #include <memory>
 
-namespace {
-
-// The matting request's HMAC key: the language entry holds it as base64.
 std::string MattingSignKey() {
     const std::string value = WideToString(GetLangStringB64(LangKeyOvxApiKey), CP_UTF8);
     const std::string bytes = Base64Decode(value);
     return WideToString(BytesToCString(bytes.data(), bytes.size()), CP_THREAD_ACP);
 }
+
+namespace {
 
 std::string Ansi(const std::wstring& text) { return WideToString(text, CP_THREAD_ACP); }
 

@@ -33,6 +33,10 @@ struct CutoutTask {
     int64_t id = 0;
 };
 
+// The matting request's HMAC key, from the language entry that holds it as
+// base64 text.
+std::string MattingSignKey();
+
 class CCutoutWorker {
 public:
     // `ownerWindow` gives the window that receives the results; it is asked
