@@ -142,7 +142,7 @@ std::string CCutoutClient::SignAndEncode(CutoutForm& form) const {
 
 bool CCutoutClient::Send(const std::string& body, std::string* result) const {
     CCurlRequest request(false);
-    const std::string reply = request.Post(g_AppConfig.mattingUrl, body, kHeaderLine);
+    const std::string reply = request.Post(AppConfig.mattingUrl, body, kHeaderLine);
     std::string image;
     if (!ParseCutoutReply(reply, image)) return false;
     std::string picture = Base64Decode(image);

@@ -5,6 +5,7 @@
 #include "core/AppContext.h"
 #include "core/Base64.h"
 #include "core/LangFile.h"
+#include "core/MessageKeys.h"
 #include "core/OemConfig.h"
 #include "core/TextConvert.h"
 #include "core/Utilities.h"
@@ -17,7 +18,7 @@
 #include <memory>
 
 std::string MattingSignKey() {
-    const std::string value = WideToString(GetLangStringB64(LangKeyOvxApiKey), CP_UTF8);
+    const std::string value = WideToString(GetLangStringB64(MsgKeyOvxApiKey), CP_UTF8);
     const std::string bytes = Base64Decode(value);
     return WideToString(BytesToCString(bytes.data(), bytes.size()), CP_THREAD_ACP);
 }
@@ -140,16 +141,16 @@ bool CCutoutWorker::RunTask(CutoutTask& task, const std::wstring& resultPath) {
         client->platform = "windows";
         client->signKey = MattingSignKey();
         client->product_id = std::to_string(g_UserSession.productId);
-        client->partner_id = Ansi(g_OemConfig.partnerId);
+        client->partner_id = Ansi(OemConfig.partnerId);
         client->uid = Ansi(g_UserSession.machineCode);
         client->version = Ansi(g_Update.GetVersion());
         client->username = g_UserSession.loggedIn ? Ansi(g_UserSession.id) : std::string();
         client->adid = Ansi(InstallAdId);
-        client->quality = g_AppConfig.heightQualityJPG ? 100 : 70;
+        client->quality = AppConfig.heightQualityJPG ? 100 : 70;
 
         CutoutOptions options;
         options.cutobj = task.isPortrait ? 0 : 1;
-        options.alphamatting = g_AppConfig.alpha ? 1 : 0;
+        options.alphamatting = AppConfig.alpha ? 1 : 0;
         return client->SendFile(source, "png", &options, resultPath);
     } catch (...) {
         return false;

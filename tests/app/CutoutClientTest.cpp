@@ -97,7 +97,7 @@ protected:
     }
 
     bool Send(const std::string& replyCase, CCutoutClient client, const std::string& extra = {}) {
-        g_AppConfig.mattingUrl = ServiceUrl(replyCase, tag, extra);
+        AppConfig.mattingUrl = ServiceUrl(replyCase, tag, extra);
         client.signKey = MattingSignKey();
         CutoutOptions options;
         options.cutobj = 1;
@@ -176,7 +176,7 @@ TEST_F(CutoutClientService, UnwritableOutputFailsAndLeavesNothing) {
 }
 
 TEST_F(CutoutClientService, WrongKeyIsRefusedByTheService) {
-    g_AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
     CCutoutClient client = MakeClient();
     client.signKey = "not the key";
     CutoutOptions options;

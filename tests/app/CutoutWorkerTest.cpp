@@ -94,8 +94,8 @@ protected:
     void SetUp() override {
         InitEnvironment();
         UserDataFolder = folder.path();
-        g_AppConfig.alpha = 1;
-        g_AppConfig.heightQualityJPG = 0;
+        AppConfig.alpha = 1;
+        AppConfig.heightQualityJPG = 0;
         for (int i = 0; i < 5; ++i) {
             pictures.push_back(folder.file(L"picture" + std::to_wstring(i) + L".png"));
             ASSERT_TRUE(matting_test::WriteTestPicture(pictures.back(), 16 + i, 12));
@@ -142,7 +142,7 @@ TEST_F(CutoutWorkerTest, CreateTaskRefusesMissingFileOrRow) {
 }
 
 TEST_F(CutoutWorkerTest, FiveTasksGiveFiveResultsInQueueOrder) {
-    g_AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
     CCutoutWorker worker([this] { return collector.window(); });
     const auto tasks = MakeTasks(5, true);
     worker.AddTasks(tasks);
@@ -169,8 +169,8 @@ TEST_F(CutoutWorkerTest, FiveTasksGiveFiveResultsInQueueOrder) {
 }
 
 TEST_F(CutoutWorkerTest, GoodsSendCutobjOneAndAlphaFollowsTheSetting) {
-    g_AppConfig.mattingUrl = ServiceUrl("ok", tag);
-    g_AppConfig.alpha = 0;
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    AppConfig.alpha = 0;
     CCutoutWorker worker([this] { return collector.window(); });
     worker.AddTasks(MakeTasks(1, false));
     worker.StartWork();
@@ -183,7 +183,7 @@ TEST_F(CutoutWorkerTest, GoodsSendCutobjOneAndAlphaFollowsTheSetting) {
 }
 
 TEST_F(CutoutWorkerTest, TasksAddedDuringABatchRunAfterIt) {
-    g_AppConfig.mattingUrl = ServiceUrl("slow", tag, "&delay=0.3");
+    AppConfig.mattingUrl = ServiceUrl("slow", tag, "&delay=0.3");
     CCutoutWorker worker([this] { return collector.window(); });
     const auto first = MakeTasks(2, true);
     worker.AddTasks(first);
@@ -197,7 +197,7 @@ TEST_F(CutoutWorkerTest, TasksAddedDuringABatchRunAfterIt) {
 }
 
 TEST_F(CutoutWorkerTest, VanishedSourceGivesAFailedResult) {
-    g_AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
     CCutoutWorker worker([this] { return collector.window(); });
     const auto tasks = MakeTasks(1, true);
     ASSERT_TRUE(DeleteFileW(pictures[0].c_str()));
@@ -210,7 +210,7 @@ TEST_F(CutoutWorkerTest, VanishedSourceGivesAFailedResult) {
 }
 
 TEST_F(CutoutWorkerTest, CancelDuringARequestPostsNothingUntilTheNextStart) {
-    g_AppConfig.mattingUrl = ServiceUrl("slow", tag, "&delay=1");
+    AppConfig.mattingUrl = ServiceUrl("slow", tag, "&delay=1");
     CCutoutWorker worker([this] { return collector.window(); });
     worker.AddTasks(MakeTasks(3, true));
     worker.StartWork();
@@ -225,7 +225,7 @@ TEST_F(CutoutWorkerTest, CancelDuringARequestPostsNothingUntilTheNextStart) {
     EXPECT_TRUE(collector.results.empty());
 
     const std::string tag2 = UniqueTag();
-    g_AppConfig.mattingUrl = ServiceUrl("ok", tag2);
+    AppConfig.mattingUrl = ServiceUrl("ok", tag2);
     const auto next = MakeTasks(1, true, 3);
     worker.AddTasks(next);
     worker.StartWork();
@@ -239,14 +239,14 @@ TEST_F(CutoutWorkerTest, MalformedAndHugeRepliesDoNotEndTheWorker) {
     CCutoutWorker worker([this] { return collector.window(); });
     const char* cases[] = {"result-string", "image-object", "invalid-json", "huge"};
     for (const char* replyCase : cases) {
-        g_AppConfig.mattingUrl = ServiceUrl(replyCase, tag, "&mb=300");
+        AppConfig.mattingUrl = ServiceUrl(replyCase, tag, "&mb=300");
         const size_t before = collector.results.size();
         worker.AddTasks(MakeTasks(1, true));
         worker.StartWork();
         ASSERT_TRUE(collector.WaitFor(before + 1, 60000)) << replyCase;
         EXPECT_FALSE(collector.results.back().ok) << replyCase;
     }
-    g_AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
     worker.AddTasks(MakeTasks(1, true));
     worker.StartWork();
     ASSERT_TRUE(collector.WaitFor(5, 30000));
@@ -255,7 +255,7 @@ TEST_F(CutoutWorkerTest, MalformedAndHugeRepliesDoNotEndTheWorker) {
 
 TEST_F(CutoutWorkerTest, StopLeavesNoResultFileAndNoThread) {
     const int threadsBefore = ThreadCount();
-    g_AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
     {
         CCutoutWorker worker([this] { return collector.window(); });
         worker.AddTasks(MakeTasks(2, true));
