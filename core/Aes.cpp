@@ -370,14 +370,14 @@ int TransformBuffer(const uint8_t* input, size_t inputLength, uint8_t** output, 
     AesSetup(AesModeEcb, AesPaddingPkcs7, nullptr, &context);
     size_t body = 0;
     size_t tail = 0;
-    const uint32_t result =
+    const bool failed =
         encrypt ? (AesSetEncryptKey(key, 16, &context) || AesStart(&context) ||
                    AesEncryptUpdate(&context, input, inputLength, buffer, &body) ||
                    AesEncryptFinal(&context, buffer + body, &tail))
                 : (AesSetDecryptKey(key, 16, &context) || AesStart(&context) ||
                    AesDecryptUpdate(&context, input, inputLength, buffer, &body) ||
                    AesDecryptFinal(&context, buffer + body, &tail));
-    if (result) {
+    if (failed) {
         std::free(buffer);
         return -1;
     }
