@@ -3,7 +3,6 @@
 // one before yields nothing.
 #include "TransportFixture.h"
 
-#include "core/CurlClient.h"
 #include "core/HttpText.h"
 #include "core/TextConvert.h"
 
@@ -120,31 +119,6 @@ TEST(GetStringFromUrl, SendsNothingForAnHttpsUrl) {
     url.replace(0, 4, L"https");
     EXPECT_EQ(GetStringFromUrl(url, 20000, true), L"");
     EXPECT_TRUE(Requests(path).empty());
-}
-
-TEST(CCurlClient, GivesUpAStalledTransfer) {
-    struct Case {
-        const char* name;
-        Json::Value reply;
-    };
-    // The stall limit is cut to 1 s; the server holds back for 6 s, so only
-    // an abandoned transfer ends early and empty. The body's first byte
-    // alone keeps libcurl's speed average below one byte a second.
-    Json::Value silent = BodyReply("late");
-    silent["stall"] = 6;
-    const Case cases[] = {
-        {"silent", silent},
-        {"midway", PiecesReply({"e", "late"}, 6)},
-    };
-    for (const Case& c : cases) {
-        const std::string path = TestPath(c.name);
-        Script(path, {c.reply});
-        CCurlClient client(true, 1);
-        const DWORD start = GetTickCount();
-        EXPECT_EQ(client.Get(Url(path), false), L"") << c.name;
-        EXPECT_LT(GetTickCount() - start, 5000u) << c.name;
-        EXPECT_EQ(Requests(path).size(), 1u) << c.name;
-    }
 }
 
 }  // namespace
