@@ -90,6 +90,22 @@ TEST(HttpDownloader, AStatusOtherThan200FailsWithoutAFile) {
     EXPECT_FALSE(Exists(target + L".upd"));
 }
 
+// The plain fixture port closes on a TLS hello: the https download fails
+// rather than travelling in clear text.
+TEST(HttpDownloader, AnHttpsUrlNeverTravelsInClearText) {
+    TempFolder folder;
+    const std::wstring target = folder.file(L"setup.exe");
+    const std::string path = TestPath("secure");
+    Script(path, {BodyReply("plain")});
+    std::wstring url = Url(path);
+    url.replace(0, 4, L"https");
+    Download download;
+    EXPECT_EQ(download.downloader.DownloadFile(url.c_str(), target.c_str(), CREATE_ALWAYS), E_FAIL);
+    EXPECT_EQ(download.recorder.events, (Events{"status 500"}));
+    EXPECT_TRUE(Requests(path).empty());
+    EXPECT_FALSE(Exists(target));
+}
+
 TEST(HttpDownloader, AnEmptyBodyMakesAnEmptyFile) {
     TempFolder folder;
     const std::wstring target = folder.file(L"empty.dat");

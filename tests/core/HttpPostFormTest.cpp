@@ -25,32 +25,34 @@ TEST(HttpPostForm, LibcurlAnswers) {
     EXPECT_NE(RawOf(requests[0]).find(kFormType), std::string::npos) << RawOf(requests[0]);
 }
 
-// libcurl's attempt ends early with part of a reply; WinInet's reply, whole,
-// is the only one that counts.
+// libcurl's attempt ends early with part of a reply; only WinInet's reply,
+// read whole, may reach the caller, and none when WinInet's is endless.
 TEST(HttpPostForm, FallsBackToWinInetWithItsOwnReply) {
     struct Case {
-        const char* name;
-        Json::Value reply;
+        std::string path;
+        std::vector<Json::Value> replies;  // libcurl's, then WinInet's when scripted
         std::wstring text;
     };
     Json::Value unsized = PiecesReply({"{" + Pattern(6000) + "\xE4\xB8", "\xAD}"}, 0.3);
     unsized["length"] = false;
     const std::string big = "{" + Pattern(6000);
+    const Json::Value cut = ShortReply("partial", 100);
     const Case cases[] = {
-        {"empty", BodyReply(""), L""},
-        {"unsized", unsized, std::wstring(big.begin(), big.end()) + L"\u4E2D}"},
+        {TestPath("empty"), {cut, BodyReply("")}, L""},
+        {TestPath("unsized"), {cut, unsized}, std::wstring(big.begin(), big.end()) + L"\u4E2D}"},
+        {"/endless" + TestPath("endless"), {cut}, L""},
     };
     for (const Case& c : cases) {
-        const std::string path = TestPath(c.name);
-        Script(path, {ShortReply("partial", 100), c.reply});
+        Script(c.path, c.replies);
         const std::string body = "a=1";
         std::wstring reply;
-        EXPECT_NE(HttpPostForm(Url(path).c_str(), body.data(), 3, &reply, true, true), 0) << c.name;
-        EXPECT_TRUE(SameText(reply, c.text)) << c.name;
-        const std::vector<Json::Value> requests = Requests(path);
-        ASSERT_EQ(requests.size(), 2u) << c.name;
-        EXPECT_EQ(BodyOf(requests[1]), body) << c.name;
-        EXPECT_EQ(RawOf(requests[1]).find("Authorization"), std::string::npos) << c.name;
+        const int result = HttpPostForm(Url(c.path).c_str(), body.data(), 3, &reply, true, true);
+        EXPECT_NE(result, 0) << c.path;
+        EXPECT_TRUE(SameText(reply, c.text)) << c.path;
+        const std::vector<Json::Value> requests = Requests(c.path);
+        ASSERT_EQ(requests.size(), 2u) << c.path;
+        EXPECT_EQ(BodyOf(requests[1]), body) << c.path;
+        EXPECT_EQ(RawOf(requests[1]).find("Authorization"), std::string::npos) << c.path;
     }
 }
 
@@ -66,6 +68,17 @@ TEST(HttpPostForm, WithoutLibcurlPostsTheBytesThroughWinInet) {
     EXPECT_EQ(requests[0]["method"].asString(), "POST");
     EXPECT_EQ(BodyOf(requests[0]), body);
     EXPECT_NE(RawOf(requests[0]).find(kFormType), std::string::npos) << RawOf(requests[0]);
+}
+
+TEST(HttpPostForm, AnHttpsUrlNeverTravelsInClearText) {
+    const std::string path = TestPath("secure");
+    Script(path, {BodyReply("plain"), BodyReply("plain")});
+    std::wstring url = Url(path);
+    url.replace(0, 4, L"https");
+    std::wstring reply;
+    EXPECT_EQ(HttpPostForm(url.c_str(), "a=1", 3, &reply, true, true), 0);
+    EXPECT_EQ(reply, L"");
+    EXPECT_TRUE(Requests(path).empty());
 }
 
 TEST(HttpPostForm, ZeroAndNoReplyWhenNothingAnswers) {

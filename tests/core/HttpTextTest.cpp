@@ -72,6 +72,17 @@ TEST(HttpGetText, EmptyWhenNoRouteAnswers) {
     EXPECT_EQ(HttpGetText(RefusedUrl("/nothing"), true, false), L"");
 }
 
+// The plain fixture port closes on a TLS hello, so each route's https
+// attempt fails; none may fall back to sending the request in clear text.
+TEST(HttpGetText, AnHttpsUrlNeverTravelsInClearText) {
+    const std::string path = TestPath("secure");
+    Script(path, {BodyReply("{}"), BodyReply("{}"), BodyReply("{}"), BodyReply("{}")});
+    std::wstring url = Url(path);
+    url.replace(0, 4, L"https");
+    EXPECT_EQ(HttpGetText(url, true, false), L"");
+    EXPECT_TRUE(Requests(path).empty());
+}
+
 TEST(HttpGetText, EmptyWhenTheReplyNeverEnds) {
     const std::string path = TestPath("endless").replace(0, 0, "/endless");
     EXPECT_TRUE(SameText(HttpGetText(Url(path), true, false), L""));
