@@ -13,6 +13,7 @@ public:
     static constexpr long kStallSeconds = 30;
 
     // utf8Reply: replies are UTF-8, else in the thread's ANSI code page.
+    // stallSeconds: how long a GET may move less than a byte a second.
     explicit CCurlClient(bool utf8Reply, long stallSeconds = kStallSeconds);
 
     // GET with the program's fixed credential and, with addJsonHeaders, the

@@ -11,4 +11,4 @@
 // failed). reply (may be null) receives the whole reply of the route that
 // answered, decoded as UTF-8 when utf8 is set, else as ANSI; it is empty when
 // no route produced one.
-int HttpPostForm(const wchar_t* url, const char* body, int length, std::wstring* reply, bool utf8, bool useCurl);
+[[nodiscard]] int HttpPostForm(const wchar_t* url, const char* body, int length, std::wstring* reply, bool utf8, bool useCurl);
