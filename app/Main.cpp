@@ -1,4 +1,5 @@
 #include "core/AppContext.h"
+#include "core/CurlGlobal.h"
 #include "core/Handles.h"
 #include "core/Log.h"
 
@@ -8,6 +9,7 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     core::ComApartment com;
+    core::CurlGlobal curl;
     InitEnvironment();
     InitAppDataFolder();
     LoadLanguageCode();

@@ -1,6 +1,7 @@
 #include "core/OemConfig.h"
 
 #include "core/AppContext.h"
+#include "core/SystemHelpers.h"
 #include "services/ServerUrls.h"
 
 #include <windows.h>
@@ -62,11 +63,8 @@ void COemConfig::ClearOpenOfficial() {
 }
 
 bool COemConfig::LoadSkinResource() {
-    const HMODULE module = GetModuleHandleW(nullptr);
-    const HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(202), "DATA");
-    const HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    skinData = static_cast<const unsigned char*>(data);
-    skinSize = data ? SizeofResource(module, resource) : 0;
+    DWORD size = 0;
+    skinData = static_cast<const unsigned char*>(GetResourceData(GetModuleHandleW(nullptr), 202, &size, "DATA"));
+    skinSize = skinData ? size : 0;
     return skinData && skinSize != 0;
 }
