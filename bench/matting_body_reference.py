@@ -5,7 +5,6 @@ library. Prints "<MB> <MB/s> <peak multiple> <body bytes>" like the C++ bench.""
 import base64
 import hashlib
 import hmac
-import random
 import resource
 import sys
 import time
@@ -30,7 +29,7 @@ def body(picture):
 def main():
     megabytes = int(sys.argv[1])
     size = megabytes << 20
-    picture = random.Random(42).randbytes(size)
+    picture = bytes(((i * 167 + 13) & 0xFF) for i in range(65536)) * (size // 65536)
     base = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
     rounds = 3 if megabytes >= 20 else 10
     start = time.perf_counter()

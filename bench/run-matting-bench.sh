@@ -10,5 +10,8 @@ for mb in 1 5 20; do
   read -r _ py_rate py_peak py_len < <(/usr/bin/python3 "$here/matting_body_reference.py" "$mb")
   ratio=$(awk -v a="$ours_rate" -v b="$py_rate" 'BEGIN { printf "%.2f", a / b }')
   printf '%-6s %12s %12s %11sx %11sx %8s\n' "$mb" "$ours_rate" "$py_rate" "$ours_peak" "$py_peak" "$ratio"
-  [ "$ours_len" = "$py_len" ] || echo "  body sizes differ: $ours_len vs $py_len" >&2
+  # The bodies differ only in the time stamp and the escaped signature.
+  if (( ours_len - py_len > 8 || py_len - ours_len > 8 )); then
+    echo "  body sizes differ: $ours_len vs $py_len" >&2
+  fi
 done

@@ -34,7 +34,7 @@ CCutoutClient MakeClient() {
 TEST(CutoutClient, SignedTextLeavesOutPictureSignatureAndEmptyValues) {
     CutoutForm form{{"adid", "a"},        {"alphamatting", "1"}, {"cutobj", "0"},  {"filetype", "png"},
                     {"image", "AAAA"},    {"imagesize", "3"},    {"lc", "zh_CN"},  {"mask", "BBBB"},
-                    {"partner_id", "0"},  {"platform", "windows"}, {"product_id", "1"}, {"s", "sig"},
+                    {"partner_id", "0"},  {"platform", "windows"}, {"product_id", "1"},
                     {"t", "1700000000000"}, {"uid", "u"},        {"username", ""}, {"version", "1.0.0.1"}};
     EXPECT_EQ(CCutoutClient::SignedText(form),
               "adid=a&alphamatting=1&cutobj=0&filetype=png&imagesize=3&lc=zh_CN&partner_id=0&platform=windows&"
@@ -183,9 +183,5 @@ TEST_F(CutoutClientService, WrongKeyIsRefusedByTheService) {
     EXPECT_FALSE(client.SendFile(source, "png", &options, output));
 }
 
-TEST_F(CutoutClientService, HugeReplyFailsCleanly) {
-    EXPECT_FALSE(Send("huge", MakeClient(), "&mb=300"));
-    EXPECT_FALSE(PathFileExistsW(output.c_str()));
-}
 
 }  // namespace

@@ -2,8 +2,7 @@
 
 #include "TestSupport.h"
 
-#include <windows.h>
-#include <gdiplus.h>
+#include "core/Handles.h"
 
 #include <atomic>
 #include <vector>
@@ -41,18 +40,6 @@ std::string Base64DecodeStd(const std::string& text) {
     }
     return out;
 }
-
-class GdiplusSession {
-public:
-    GdiplusSession() {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    }
-    ~GdiplusSession() { Gdiplus::GdiplusShutdown(token_); }
-
-private:
-    ULONG_PTR token_ = 0;
-};
 
 bool PngEncoder(CLSID& clsid) {
     UINT count = 0, size = 0;
@@ -107,7 +94,7 @@ Json::Value FormOf(const Json::Value& request) {
 }
 
 bool WriteTestPicture(const std::wstring& path, int width, int height) {
-    GdiplusSession session;
+    core::GdiplusSession session;
     Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, Gdiplus::Color(255, x * 7 % 256, y * 5 % 256, 128));
@@ -116,7 +103,7 @@ bool WriteTestPicture(const std::wstring& path, int width, int height) {
 }
 
 bool ReadPictureInfo(const std::wstring& path, PictureInfo& info) {
-    GdiplusSession session;
+    core::GdiplusSession session;
     Gdiplus::Bitmap bitmap(path.c_str());
     if (bitmap.GetLastStatus() != Gdiplus::Ok) return false;
     info.width = static_cast<int>(bitmap.GetWidth());
