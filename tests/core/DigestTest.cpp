@@ -115,10 +115,18 @@ TEST(Digest, PublishedAndBoundaryVectors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.size());
-        if (c.md5) EXPECT_EQ(Md5Of(c.message), c.md5);
-        if (c.md5 && c.message.find('\0') == std::string::npos) EXPECT_EQ(Md5HexOf(c.message), c.md5);
-        if (c.sha1) EXPECT_EQ(Sha1Of(c.message), c.sha1);
-        if (c.sha256) EXPECT_EQ(Sha256Of(c.message), c.sha256);
+        if (c.md5) {
+            EXPECT_EQ(Md5Of(c.message), c.md5);
+        }
+        if (c.md5 && c.message.find('\0') == std::string::npos) {
+            EXPECT_EQ(Md5HexOf(c.message), c.md5);
+        }
+        if (c.sha1) {
+            EXPECT_EQ(Sha1Of(c.message), c.sha1);
+        }
+        if (c.sha256) {
+            EXPECT_EQ(Sha256Of(c.message), c.sha256);
+        }
     }
 }
 
