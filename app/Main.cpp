@@ -1,4 +1,5 @@
 #include "core/AppContext.h"
+#include "core/CurlGlobal.h"
 #include "core/Handles.h"
 #include "core/Log.h"
 #include "duilib/PaintManagerUI.h"
@@ -9,6 +10,7 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     core::ComApartment com;
+    core::CurlGlobal curl;
     InitEnvironment();
     InitAppDataFolder();
     LoadLanguageCode();

@@ -18,16 +18,21 @@ function(snipvera_add_gtest target)
   add_executable(${target} ${ARG_SOURCES} $<TARGET_OBJECTS:snipvera_test_main>)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock snipvera_test_support)
   snipvera_wine_path(fixture_dir "${SNIPVERA_FIXTURE_DIR}")
-  # One variable only: gtest_discover_tests cannot pass a list through.
+  # One value per property: gtest_discover_tests flattens lists. So a test
+  # executable that needs several servers requires the fixture all servers
+  # set up together.
   set(env "SNIPVERA_FIXTURE_DIR=${fixture_dir}")
-  set(fixture_names "")
-  foreach(f IN LISTS ARG_FIXTURES)
-    list(APPEND fixture_names "server_${f}")
-  endforeach()
+  set(properties ENVIRONMENT "${env}" TIMEOUT 120)
+  list(LENGTH ARG_FIXTURES fixture_count)
+  if(fixture_count EQUAL 1)
+    list(APPEND properties FIXTURES_REQUIRED "server_${ARG_FIXTURES}")
+  elseif(fixture_count GREATER 1)
+    list(APPEND properties FIXTURES_REQUIRED snipvera_servers)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" FIXTURES_REQUIRED "${fixture_names}" TIMEOUT 120)
+    PROPERTIES ${properties})
 endfunction()
 
 # snipvera_add_server(<name>): a fixture server from tests/fixtures, started
@@ -36,8 +41,8 @@ function(snipvera_add_server name)
   set(cmd ${SNIPVERA_PYTHON} ${CMAKE_SOURCE_DIR}/tests/fixtures/fixturectl.py)
   add_test(NAME server_${name}_start
            COMMAND ${cmd} start ${name} --state-dir ${SNIPVERA_FIXTURE_DIR})
-  set_tests_properties(server_${name}_start PROPERTIES FIXTURES_SETUP server_${name})
+  set_tests_properties(server_${name}_start PROPERTIES FIXTURES_SETUP "server_${name};snipvera_servers")
   add_test(NAME server_${name}_stop
            COMMAND ${cmd} stop ${name} --state-dir ${SNIPVERA_FIXTURE_DIR})
-  set_tests_properties(server_${name}_stop PROPERTIES FIXTURES_CLEANUP server_${name})
+  set_tests_properties(server_${name}_stop PROPERTIES FIXTURES_CLEANUP "server_${name};snipvera_servers")
 endfunction()

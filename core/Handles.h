@@ -8,6 +8,8 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <objidl.h>
+#include <gdiplus.h>
 #include <wininet.h>
 
 #include <utility>
@@ -112,6 +114,12 @@ struct IconTraits {
     static void Close(Handle h) noexcept { ::DestroyIcon(h); }
 };
 
+struct GdiplusImageTraits {  // GdipCreateBitmapFrom... and other GDI+ images
+    using Handle = Gdiplus::GpImage*;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { Gdiplus::DllExports::GdipDisposeImage(h); }
+};
+
 using UniqueFile = UniqueResource<FileTraits>;
 using UniqueHandle = UniqueResource<KernelTraits>;
 using UniqueFind = UniqueResource<FindTraits>;
@@ -124,6 +132,7 @@ using UniqueGlobal = UniqueResource<GlobalMemoryTraits>;
 using UniqueLocal = UniqueResource<LocalMemoryTraits>;
 using UniqueCoTaskMem = UniqueResource<CoTaskMemTraits>;
 using UniqueIcon = UniqueResource<IconTraits>;
+using UniqueGdiplusImage = UniqueResource<GdiplusImageTraits>;
 
 // GetDC / ReleaseDC: the DC belongs to the window, so the owner keeps both.
 class WindowDc {
@@ -186,6 +195,25 @@ public:
 
 private:
     HRESULT hr_;
+};
+
+// GdiplusStartup / GdiplusShutdown: GDI+ may be used while one is alive.
+class GdiplusSession {
+public:
+    GdiplusSession() noexcept {
+        const Gdiplus::GdiplusStartupInput input;
+        ok_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
+    }
+    ~GdiplusSession() {
+        if (ok_) Gdiplus::GdiplusShutdown(token_);
+    }
+    GdiplusSession(const GdiplusSession&) = delete;
+    GdiplusSession& operator=(const GdiplusSession&) = delete;
+    [[nodiscard]] bool ok() const noexcept { return ok_; }
+
+private:
+    ULONG_PTR token_ = 0;
+    bool ok_ = false;
 };
 
 // Owning COM interface pointer.

@@ -37,22 +37,27 @@ void CopyOut(const wchar_t* text, size_t length, wchar_t* out, int size) {
     for (size_t i = n; i < room; ++i) out[i] = L'\0';
 }
 
-// Reads the section's stream, unscrambled and closed by a zero unit; empty
-// when the file, the stream or its content cannot be had.
-std::unique_ptr<wchar_t[]> ReadSection(const wchar_t* path, const wchar_t* section) {
+// The section's stream, unscrambled: `count` units of text followed by a
+// zero unit. Empty when the file, the stream or its content cannot be had.
+struct SectionText {
+    std::unique_ptr<wchar_t[]> units;
+    size_t count = 0;
+};
+
+SectionText ReadSection(const wchar_t* path, const wchar_t* section) {
     core::ComPtr<IStorage> storage;
     if (FAILED(StgOpenStorage(path, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, storage.put())))
-        return nullptr;
+        return {};
     core::ComPtr<IStream> stream;
     if (FAILED(storage->OpenStream(section, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.put())))
-        return nullptr;
+        return {};
     // One unit more than the limit, so the closing zero always has room.
     auto units = std::make_unique<wchar_t[]>(kLangStreamLimit / 2 + 1);
     ULONG read = 0;
-    if (FAILED(stream->Read(units.get(), kLangStreamLimit, &read)) || read == 0) return nullptr;
+    if (FAILED(stream->Read(units.get(), kLangStreamLimit, &read)) || read == 0) return {};
     ScrambleLangWords(reinterpret_cast<unsigned char*>(units.get()), read);
     units[read / 2] = L'\0';
-    return units;
+    return {std::move(units), read / 2};
 }
 
 }  // namespace
@@ -73,16 +78,18 @@ int ScrambleLangWords(unsigned char* data, size_t length) {
 
 bool ReadLangFileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* out,
                         int size, const wchar_t* path) {
-    if (const auto units = ReadSection(path, section)) {
-        const size_t keyLength = std::wcslen(key);
-        for (const wchar_t* entry = units.get(); *entry != L'\0'; entry += std::wcslen(entry) + 1) {
-            const wchar_t* equals = std::wcschr(entry, L'=');
-            if (!equals) continue;
-            if (static_cast<size_t>(equals - entry) == keyLength &&
-                std::wmemcmp(entry, key, keyLength) == 0) {
-                CopyOut(equals + 1, std::wcslen(equals + 1), out, size);
-                return true;
-            }
+    const SectionText text = ReadSection(path, section);
+    const size_t keyLength = std::wcslen(key);
+    // A stream cut at the limit may end inside an entry: the scan stops at
+    // the closing zero and never steps past it.
+    const wchar_t* const end = text.units.get() + text.count;
+    for (const wchar_t* entry = text.units.get(); entry < end && *entry != L'\0';
+         entry += std::wcslen(entry) + 1) {
+        const wchar_t* equals = std::wcschr(entry, L'=');
+        if (!equals) continue;
+        if (static_cast<size_t>(equals - entry) == keyLength && std::wmemcmp(entry, key, keyLength) == 0) {
+            CopyOut(equals + 1, std::wcslen(equals + 1), out, size);
+            return true;
         }
     }
     const wchar_t* fallback = defaultValue ? defaultValue : L"";

@@ -2,12 +2,10 @@
 
 #include "core/Handles.h"
 
-#include <shellapi.h>
 #include <shlwapi.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <vector>
 
 namespace testing_support {
 namespace {
@@ -26,15 +24,29 @@ std::wstring UniqueName(const wchar_t* prefix) {
     return name;
 }
 
+// Removes a folder with everything in it, through "\\?\" paths so that
+// entries deeper than MAX_PATH go too. (Wine's SHFileOperationW, given such a
+// tree, deletes the entries of the working folder instead.)
 void DeleteTree(const std::wstring& path) {
-    std::vector<wchar_t> from(path.begin(), path.end());
-    from.push_back(L'\0');
-    from.push_back(L'\0');
-    SHFILEOPSTRUCTW op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.data();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    SHFileOperationW(&op);
+    const std::wstring full = path.rfind(L"\\\\?\\", 0) == 0 ? path : L"\\\\?\\" + path;
+    WIN32_FIND_DATAW found{};
+    core::UniqueFind find(FindFirstFileW((full + L"\\*").c_str(), &found));
+    if (find) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = full + L"\\" + name;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                DeleteTree(child);
+            } else {
+                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(child.c_str());
+            }
+        } while (FindNextFileW(find.get(), &found));
+    }
+    find.reset();
+    RemoveDirectoryW(full.c_str());
 }
 
 }  // namespace

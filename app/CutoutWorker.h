@@ -1,0 +1,75 @@
+// The cut-out worker: one background thread that sends queued pictures to
+// the matting service one after the other and posts each outcome to the
+// owner window as WM_CUTOUT_DONE (wParam: the CutoutTask, which passes to the
+// receiver; lParam: 1 when the cut-out was written to the task's last path).
+//
+// UI thread: CreateTask for each picture, AddTasks, StartWork; set `cancel`
+// to drop the running batch; StopWorker once at the end. Tasks belong to the
+// worker from AddTasks until they are posted; a task that is not posted
+// (cancel, quit, failed post) is deleted by the worker.
+#pragma once
+
+#include "app/AppMessages.h"
+#include "core/Handles.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace DuiLib {
+class CControlUI;
+}
+
+struct CutoutTask {
+    uint8_t isPortrait = 0;           // portrait, card and portrait batch: cutobj 0
+    uint32_t kind = 0;                // the main window's mode, set by the creator
+    std::wstring name;                // the creator's tag, also kept by `row`
+    DuiLib::CControlUI* row = nullptr;  // not owned
+    std::vector<std::wstring> paths;  // [0] the source; the result appended on success
+    int64_t id = 0;
+};
+
+// The matting request's HMAC key, from the language entry that holds it as
+// base64 text.
+std::string MattingSignKey();
+
+class CCutoutWorker {
+public:
+    // `ownerWindow` gives the window that receives the results; it is asked
+    // at every post, so the owner may be created after the worker.
+    explicit CCutoutWorker(std::function<HWND()> ownerWindow);
+    ~CCutoutWorker();
+    CCutoutWorker(const CCutoutWorker&) = delete;
+    CCutoutWorker& operator=(const CCutoutWorker&) = delete;
+
+    // A new task, or null when `row` is null or the file does not exist.
+    [[nodiscard]] static CutoutTask* CreateTask(bool isPortrait, DuiLib::CControlUI* row,
+                                                const std::wstring& sourcePath);
+    void AddTasks(const std::vector<CutoutTask*>& tasks);
+    void StartWork();
+    void StopWorker();
+
+    // Drops the running batch; cleared by StartWork.
+    std::atomic<uint8_t> cancel{0};
+
+    // The result file of a task started at `micros`.
+    static std::wstring ResultPath(int64_t micros);
+
+private:
+    static DWORD WINAPI ThreadProc(void* param);
+    void WorkerRun();
+    [[nodiscard]] bool RunTask(CutoutTask& task, const std::wstring& resultPath);
+    [[nodiscard]] bool Stopping() const { return cancel.load() || quit.load(); }
+
+    std::function<HWND()> ownerWindow_;
+    core::UniqueHandle thread_;
+    core::UniqueHandle mutex_;
+    std::atomic<uint8_t> quit{0};
+    core::UniqueHandle workEvent_;  // manual reset
+    core::UniqueHandle stopEvent_;  // manual reset
+    std::vector<CutoutTask*> queue_;  // owned, guarded by mutex_
+};

@@ -1,0 +1,66 @@
+// The program's settings: the user's switches from the settings dialog, two
+// look switches installed beside the program, and the service values that
+// the remote configuration delivers at start-up.
+//
+// Two INI files named Config.ini hold them, both in section "Setting": the
+// user's copy in the user data folder (read and written) and the program
+// folder's copy (only read, for EnableShadow and ShowDlgBorder). There is
+// one instance, `AppConfig`; every subsystem reads its fields directly.
+#pragma once
+
+#include "core/Handles.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+// The largest input file until the remote configuration says otherwise.
+inline constexpr int64_t kDefaultFileSizeLimit = 20480LL * 1024;
+
+class CAppConfig {
+public:
+    CAppConfig();
+    CAppConfig(const CAppConfig&) = delete;
+    CAppConfig& operator=(const CAppConfig&) = delete;
+
+    // Sets both paths and reads every file-backed field; also takes the
+    // matting address from the program file's [Hosts] "Matting" when set.
+    // Needs AppFolder and UserDataFolder.
+    void LoadSettings();
+
+    // Store the value and write it under [Setting] of the user file.
+    void SetHeightQualityJPG(int value);
+    void SetTimestamp(int value);
+    void SetAlpha(bool value);
+    void SetSendAction(int value);
+
+    // Writes "%d" of the value under section and key of `userConfigPath`.
+    [[nodiscard]] bool WriteIntSetting(const wchar_t* section, const wchar_t* key, int value) const;
+
+    // Saves the LCID of a language code as the user's and the OEM start
+    // language.
+    void SetLanguage(int languageCode);
+
+    bool loaded = true;
+    std::wstring userConfigPath;
+    std::wstring appConfigPath;
+    int32_t sendAction = 1;        // upload the last crash dump and send the exit report
+    int32_t timestamp = 1;         // give result files a time stamp when the name is taken
+    int32_t heightQualityJPG = 0;  // ask the matting service for quality 100
+    int32_t alpha = 1;             // the matting request's alpha-matting switch
+    int32_t enableShadow = 1;      // program file only
+    int32_t showDlgBorder = 0;     // program file only
+    // Service values, written by the remote configuration.
+    bool open = true;
+    int32_t batchCount = 50;
+    int64_t fileSize = kDefaultFileSizeLimit;  // bytes
+    std::wstring fileSizeText;                 // fileSize for people
+    std::string mattingUrl;
+    core::UniqueHandle remoteConfigThread;  // owned while the configuration thread runs
+};
+
+extern CAppConfig AppConfig;
+
+// LCID saved for a language code (the inverse of the LCID table).
+[[nodiscard]] int LcidFromLanguageCode(int languageCode);

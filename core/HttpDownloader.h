@@ -1,0 +1,55 @@
+// File downloads over WinInet with an observer. The body goes to the target
+// path with ".upd" appended and is moved onto the target only when all of it
+// arrived, so an interrupted download never replaces the previous file (the
+// partial ".upd" file stays; callers that care delete it). Used by the update
+// engine and dialog, the toolbox and the account code, usually with the
+// downloader on the calling thread's stack; the callbacks run on that thread.
+#pragma once
+
+#include "core/UrlParts.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <atomic>
+#include <string>
+
+// Observer of a download. Every operation gets the downloader's owner value
+// last; only OnProgress's result is used.
+class IDownLoadCallBack {
+public:
+    // The reply's HTTP status; then 500 when the download failed for any reason.
+    virtual int OnStatus(int status, INT_PTR owner) = 0;
+    // Once, for status 200: the request's URL path and its Content-Length.
+    virtual int OnLength(const wchar_t* urlPath, DWORD length, INT_PTR owner) = 0;
+    // After every read: failed is 1 when the read or the file write failed;
+    // reserved is 0. Returning 1 stops the transfer.
+    virtual int OnProgress(int failed, int reserved, DWORD received, DWORD total, INT_PTR owner) = 0;
+    // Once, when the whole body was written.
+    virtual int OnDone(INT_PTR owner) = 0;
+
+protected:
+    ~IDownLoadCallBack() = default;
+};
+
+class HttpDownloader {
+public:
+    INT_PTR owner = 0;                      // handed back to every callback
+    IDownLoadCallBack* callback = nullptr;  // not owned; null downloads silently
+    std::atomic<BYTE> cancel{0};            // non-zero (set from any thread) stops before the next read
+
+    // Fetches url (status 200 and a Content-Length required) into path;
+    // disposition is CreateFileW's for the ".upd" file. S_OK, or E_FAIL on any
+    // failure. Clears cancel.
+    [[nodiscard]] HRESULT DownloadFile(const wchar_t* url, const wchar_t* path, DWORD disposition);
+
+    // The HTTP exchange writing the body to filePath: 0 on success.
+    [[nodiscard]] int Request(const core::UrlParts& url, const std::wstring& filePath, DWORD disposition);
+
+    // Reads the body into filePath in blocks of at most 8192 bytes: 1 when
+    // exactly total bytes were written, else 0.
+    [[nodiscard]] int SaveBody(HINTERNET request, const std::wstring& filePath, DWORD total, DWORD disposition);
+
+private:
+    void ReportStatus(int status);
+};

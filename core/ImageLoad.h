@@ -1,0 +1,19 @@
+// Thumbnails: a picture's bytes decoded by GDI+ into a device-dependent
+// bitmap, shrunk with halftone filtering to fit a box with its proportions
+// kept, and never enlarged. GDI+ must be started (GdiplusSession).
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+// Reads the whole file and passes its bytes to LoadHBitmapFit; false when it
+// cannot be read.
+[[nodiscard]] bool LoadHBitmapFileFit(const wchar_t* path, int maxWidth, int maxHeight, HBITMAP* bitmap, int* width,
+                                      int* height);
+
+// On success *bitmap is a new bitmap that the caller owns and deletes, and
+// *width / *height (each may be null) give its size. False with *bitmap null
+// when the bytes do not decode, the box is empty or no bitmap can be made.
+[[nodiscard]] bool LoadHBitmapFit(const void* bytes, size_t count, int maxWidth, int maxHeight, HBITMAP* bitmap,
+                                  int* width, int* height);

@@ -1,0 +1,3 @@
+#include "services/UserSession.h"
+
+UserSession g_UserSession;

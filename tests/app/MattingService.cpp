@@ -1,0 +1,122 @@
+#include "MattingService.h"
+
+#include "TestSupport.h"
+
+#include "core/Handles.h"
+
+#include <atomic>
+#include <vector>
+
+namespace matting_test {
+namespace {
+
+std::string UrlDecode(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Base64DecodeStd(const std::string& text) {
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    int bits = 0;
+    unsigned value = 0;
+    for (char c : text) {
+        const size_t pos = alphabet.find(c);
+        if (pos == std::string::npos) break;
+        value = (value << 6) | static_cast<unsigned>(pos);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((value >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+bool PngEncoder(CLSID& clsid) {
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, size, codecs);
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+            clsid = codecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string UniqueTag() {
+    static std::atomic<unsigned> counter{0};
+    return "t" + std::to_string(GetCurrentProcessId()) + "x" + std::to_string(GetTickCount()) + "x" +
+           std::to_string(counter.fetch_add(1));
+}
+
+std::string ServiceUrl(const std::string& replyCase, const std::string& tag, const std::string& extra) {
+    return testing_support::ToUtf8(testing_support::FixtureUrl("matting")) + "/snipvera/cutout.py?case=" +
+           replyCase + "&tag=" + tag + extra;
+}
+
+Json::Value RequestsTagged(const std::string& tag) {
+    Json::Value all;
+    Json::Reader().parse(testing_support::FixtureCall("matting", "GET", "/__requests"), all);
+    Json::Value tagged(Json::arrayValue);
+    for (const auto& request : all)
+        if (request["target"].asString().find("tag=" + tag) != std::string::npos) tagged.append(request);
+    return tagged;
+}
+
+Json::Value FormOf(const Json::Value& request) {
+    const std::string body = Base64DecodeStd(request["body"].asString());
+    Json::Value form(Json::objectValue);
+    size_t start = 0;
+    while (start <= body.size() && !body.empty()) {
+        size_t end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        const std::string pair = body.substr(start, end - start);
+        const size_t eq = pair.find('=');
+        form[UrlDecode(pair.substr(0, eq))] = eq == std::string::npos ? "" : UrlDecode(pair.substr(eq + 1));
+        start = end + 1;
+    }
+    return form;
+}
+
+bool WriteTestPicture(const std::wstring& path, int width, int height) {
+    core::GdiplusSession session;
+    Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, Gdiplus::Color(255, x * 7 % 256, y * 5 % 256, 128));
+    CLSID png;
+    return PngEncoder(png) && bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+}
+
+bool ReadPictureInfo(const std::wstring& path, PictureInfo& info) {
+    core::GdiplusSession session;
+    Gdiplus::Bitmap bitmap(path.c_str());
+    if (bitmap.GetLastStatus() != Gdiplus::Ok) return false;
+    info.width = static_cast<int>(bitmap.GetWidth());
+    info.height = static_cast<int>(bitmap.GetHeight());
+    for (int y = 0; y < info.height; ++y) {
+        for (int x = 0; x < info.width; ++x) {
+            Gdiplus::Color c;
+            bitmap.GetPixel(x, y, &c);
+            if (c.GetA() == 0) info.hasTransparent = true;
+            if (c.GetA() == 255) info.hasOpaque = true;
+        }
+    }
+    return true;
+}
+
+}  // namespace matting_test

@@ -1,0 +1,79 @@
+// The byte-string libcurl requests of the matting client: bodies and replies
+// travel byte for byte; the ANSI conversion sees the whole reply at once.
+#include "TransportFixture.h"
+
+#include "core/CurlRequest.h"
+#include "core/TextConvert.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace transport_test;
+
+TEST(CCurlRequest, PostSendsEveryByteWithTheHeaderLine) {
+    const std::string path = TestPath("post");
+    const std::string replyBytes("r\0s\xFF", 4);
+    Script(path, {BodyReply(replyBytes)});
+    const std::string body("img=\0\x01\xFF" "end", 10);
+    EXPECT_EQ(CCurlRequest(false).Post(NarrowUrl(path), body, "X-Sign: abc"), replyBytes);
+    const std::vector<Json::Value> requests = Requests(path);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["method"].asString(), "POST");
+    EXPECT_EQ(BodyOf(requests[0]), body);
+    EXPECT_NE(RawOf(requests[0]).find("\r\nX-Sign: abc\r\n"), std::string::npos) << RawOf(requests[0]);
+}
+
+TEST(CCurlRequest, ConvertsTheWholeReplyToAnsiOnlyWhenAsked) {
+    // "é" is split between two network writes.
+    const std::string utf8 = "caf\xC3\xA9 ok";
+    for (const bool toAnsi : {false, true}) {
+        const std::string path = TestPath(toAnsi ? "ansi" : "bytes");
+        Script(path, {PiecesReply({"caf\xC3", "\xA9 ok"}, 0.3)});
+        const std::string expected = toAnsi ? WideToString(L"caf\u00E9 ok", CP_THREAD_ACP) : utf8;
+        EXPECT_EQ(CCurlRequest(toAnsi).Post(NarrowUrl(path), "x", "X-A: 1"), expected) << toAnsi;
+    }
+}
+
+TEST(CCurlRequest, PostWithHeadersSendsTheLinesAndKeepsTheReplyHeaders) {
+    const std::string path = TestPath("headers");
+    Json::Value reply = BodyReply("body");
+    reply["headers"] = Json::arrayValue;
+    reply["headers"].append(Json::Value(Json::arrayValue));
+    reply["headers"][0].append("X-Reply");
+    reply["headers"][0].append("yes");
+    Script(path, {reply, BodyReply("bare")});
+
+    CCurlRequest request(false);
+    EXPECT_EQ(request.PostWithHeaders(NarrowUrl(path), "a", {"X-One: 1", "X-Two: 2"}), "body");
+    EXPECT_EQ(request.replyHeaders().rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << request.replyHeaders();
+    EXPECT_NE(request.replyHeaders().find("\r\nX-Reply: yes\r\n"), std::string::npos) << request.replyHeaders();
+
+    EXPECT_EQ(request.PostWithHeaders(NarrowUrl(path), "b", {}), "bare");
+    EXPECT_EQ(request.replyHeaders().find("X-Reply"), std::string::npos) << request.replyHeaders();
+
+    const std::vector<Json::Value> requests = Requests(path);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(RawOf(requests[0]).find("\r\nX-One: 1\r\nX-Two: 2\r\n"), std::string::npos) << RawOf(requests[0]);
+    EXPECT_EQ(RawOf(requests[1]).find("X-One"), std::string::npos) << RawOf(requests[1]);
+}
+
+TEST(CCurlRequest, CredentialRequestsSendUserAndPassword) {
+    const std::string path = TestPath("credential");
+    Script(path, {BodyReply("got"), BodyReply("posted")});
+    CCurlRequest request(false);
+    EXPECT_EQ(request.Get(NarrowUrl(path), "u", "p"), "got");
+    EXPECT_EQ(request.PostJson(NarrowUrl(path), "u", "p", "{\"a\":1}"), "posted");
+
+    const std::vector<Json::Value> requests = Requests(path);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0]["method"].asString(), "GET");
+    EXPECT_EQ(requests[1]["method"].asString(), "POST");
+    EXPECT_EQ(BodyOf(requests[1]), "{\"a\":1}");
+    EXPECT_NE(RawOf(requests[1]).find("\r\nContent-Type:application/json;charset=UTF-8\r\n"), std::string::npos)
+        << RawOf(requests[1]);
+    for (const Json::Value& sent : requests)
+        EXPECT_NE(RawOf(sent).find("\r\nAuthorization: Basic dTpw\r\n"), std::string::npos) << RawOf(sent);  // u:p
+}
+
+}  // namespace

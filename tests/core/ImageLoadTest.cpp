@@ -1,0 +1,187 @@
+#include "core/ImageLoad.h"
+
+#include "TestSupport.h"
+#include "core/Handles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::TempFolder;
+using testing_support::WriteFileBytes;
+namespace gp = Gdiplus::DllExports;
+
+using PixelFn = std::function<uint32_t(int x, int y)>;  // ARGB
+
+CLSID EncoderFor(const wchar_t* mime) {
+    UINT count = 0;
+    UINT size = 0;
+    gp::GdipGetImageEncodersSize(&count, &size);
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    gp::GdipGetImageEncoders(count, size, codecs);
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, mime) == 0) return codecs[i].Clsid;
+    }
+    return CLSID{};
+}
+
+// The bytes of a w x h picture in the given format, drawn pixel by pixel.
+std::string EncodePicture(int w, int h, const PixelFn& pixel, const wchar_t* mime = L"image/png") {
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) pixels[size_t(y) * w + x] = pixel(x, y);
+    }
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    if (gp::GdipCreateBitmapFromScan0(w, h, w * 4, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(pixels.data()),
+                                      &bitmap) != Gdiplus::Ok)
+        return {};
+    core::UniqueGdiplusImage image(bitmap);
+    core::ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put()))) return {};
+    const CLSID encoder = EncoderFor(mime);
+    if (gp::GdipSaveImageToStream(bitmap, stream.get(), &encoder, nullptr) != Gdiplus::Ok) return {};
+    STATSTG stat{};
+    HGLOBAL memory = nullptr;
+    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || FAILED(GetHGlobalFromStream(stream.get(), &memory))) return {};
+    const char* data = static_cast<const char*>(GlobalLock(memory));
+    std::string bytes(data, size_t(stat.cbSize.QuadPart));
+    GlobalUnlock(memory);
+    return bytes;
+}
+
+std::string UniformPicture(int w, int h) {
+    return EncodePicture(w, h, [](int, int) { return 0xFF3366CCu; });
+}
+
+// The bitmap's pixels as 0xRRGGBB, rows from the top.
+std::vector<uint32_t> ReadPixels(HBITMAP bitmap, int w, int h) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    core::WindowDc screen(nullptr);
+    if (GetDIBits(screen.get(), bitmap, 0, UINT(h), pixels.data(), &info, DIB_RGB_COLORS) != h) return {};
+    for (auto& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
+class ImageLoad : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(gdiplus_.ok()); }
+
+private:
+    core::GdiplusSession gdiplus_;
+};
+
+TEST_F(ImageLoad, FitsTheBoxKeepingProportionsAndNeverEnlarges) {
+    struct Case {
+        int w, h, boxW, boxH, fitW, fitH;
+    };
+    const Case cases[] = {
+        {4000, 3000, 200, 200, 200, 150},  // wide
+        {3000, 4000, 200, 200, 150, 200},  // tall
+        {100, 50, 200, 200, 100, 50},      // small: unchanged
+        {200, 200, 200, 200, 200, 200},    // exactly the box
+        {201, 100, 200, 300, 200, 99},     // 100 / 1.005 truncated
+        {300, 600, 200, 200, 100, 200},
+        {1000, 1, 200, 200, 200, 1},       // a sliver keeps one row
+        {1, 1000, 200, 200, 1, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " into " << c.boxW << "x" << c.boxH);
+        const std::string bytes = UniformPicture(c.w, c.h);
+        ASSERT_FALSE(bytes.empty());
+        HBITMAP bitmap = nullptr;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(LoadHBitmapFit(bytes.data(), bytes.size(), c.boxW, c.boxH, &bitmap, &width, &height));
+        core::UniqueGdiObject owned(bitmap);
+        EXPECT_EQ(width, c.fitW);
+        EXPECT_EQ(height, c.fitH);
+        BITMAP info{};
+        ASSERT_TRUE(GetObjectW(bitmap, sizeof info, &info));
+        EXPECT_EQ(info.bmWidth, c.fitW);
+        EXPECT_EQ(info.bmHeight, c.fitH);
+        const auto pixels = ReadPixels(bitmap, width, height);
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_EQ(pixels[pixels.size() / 2], 0x3366CCu);  // the colour survives
+    }
+}
+
+TEST_F(ImageLoad, ShrinkingAveragesNeighbouringPixels) {
+    // One-pixel black and white columns halved: halftone gives grey where a
+    // plain stretch would keep one of the two.
+    const std::string bytes =
+        EncodePicture(64, 64, [](int x, int) { return (x & 1) ? 0xFFFFFFFFu : 0xFF000000u; }, L"image/bmp");
+    HBITMAP bitmap = nullptr;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(LoadHBitmapFit(bytes.data(), bytes.size(), 32, 32, &bitmap, &width, &height));
+    core::UniqueGdiObject owned(bitmap);
+    const auto pixels = ReadPixels(bitmap, width, height);
+    ASSERT_EQ(pixels.size(), 32u * 32u);
+    for (int x = 4; x < 28; ++x) {
+        const uint32_t green = (pixels[16 * 32 + x] >> 8) & 0xFF;
+        EXPECT_GT(green, 64u) << x;
+        EXPECT_LT(green, 192u) << x;
+    }
+}
+
+TEST_F(ImageLoad, TransparentPixelsComeOutWhite) {
+    const std::string bytes = EncodePicture(8, 8, [](int x, int) { return x < 4 ? 0x00000000u : 0xFF102030u; });
+    HBITMAP bitmap = nullptr;
+    ASSERT_TRUE(LoadHBitmapFit(bytes.data(), bytes.size(), 100, 100, &bitmap, nullptr, nullptr));
+    core::UniqueGdiObject owned(bitmap);
+    const auto pixels = ReadPixels(bitmap, 8, 8);
+    ASSERT_EQ(pixels.size(), 64u);
+    EXPECT_EQ(pixels[0], 0xFFFFFFu);
+    EXPECT_EQ(pixels[7], 0x102030u);
+}
+
+TEST_F(ImageLoad, Refusals) {
+    const std::string picture = UniformPicture(10, 10);
+    const std::string garbage = "this is not a picture at all, just some text bytes";
+    HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
+    int width = -1;
+    EXPECT_FALSE(LoadHBitmapFit(garbage.data(), garbage.size(), 100, 100, &bitmap, &width, nullptr));
+    EXPECT_EQ(bitmap, nullptr);
+    EXPECT_EQ(width, -1);
+    const std::string truncated = picture.substr(0, 20);
+    EXPECT_FALSE(LoadHBitmapFit(truncated.data(), truncated.size(), 100, 100, &bitmap, nullptr, nullptr));
+    EXPECT_FALSE(LoadHBitmapFit(picture.data(), 0, 100, 100, &bitmap, nullptr, nullptr));
+    EXPECT_FALSE(LoadHBitmapFit(picture.data(), picture.size(), 100, 100, nullptr, &width, nullptr));
+    EXPECT_FALSE(LoadHBitmapFit(picture.data(), picture.size(), 0, 100, &bitmap, nullptr, nullptr));
+    EXPECT_EQ(bitmap, nullptr);
+}
+
+TEST_F(ImageLoad, FromAFile) {
+    TempFolder folder;
+    const std::wstring path = folder.file(L"picture.png");
+    ASSERT_TRUE(WriteFileBytes(path, UniformPicture(400, 100)));
+    HBITMAP bitmap = nullptr;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(LoadHBitmapFileFit(path.c_str(), 200, 200, &bitmap, &width, &height));
+    core::UniqueGdiObject owned(bitmap);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 50);
+
+    EXPECT_FALSE(LoadHBitmapFileFit(folder.file(L"missing.png").c_str(), 200, 200, &bitmap, &width, &height));
+    EXPECT_EQ(bitmap, nullptr);
+    const std::wstring empty = folder.file(L"empty.png");
+    ASSERT_TRUE(WriteFileBytes(empty, ""));
+    EXPECT_FALSE(LoadHBitmapFileFit(empty.c_str(), 200, 200, &bitmap, &width, &height));
+}
+
+}  // namespace

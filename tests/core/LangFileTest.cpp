@@ -1,0 +1,208 @@
+#include "core/AppContext.h"
+#include "core/LangFile.h"
+
+#include "TestSupport.h"
+#include "core/Handles.h"
+
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using testing_support::TempFolder;
+
+// Bytes of UTF-16LE text with the first unit of every word below `limit`
+// XORed as the files store it (words ending at or after `limit` stay plain).
+std::string Stored(const std::wstring& text, size_t limit) {
+    std::string bytes(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    for (size_t k = 0; 4 * k + 4 < limit && 4 * k + 1 < bytes.size(); ++k) {
+        bytes[4 * k] = static_cast<char>(bytes[4 * k] ^ 0x24);
+        bytes[4 * k + 1] = static_cast<char>(bytes[4 * k + 1] ^ 0x24);
+    }
+    return bytes;
+}
+
+std::string Stored(const std::wstring& text) { return Stored(text, text.size() * 2); }
+
+// Entries as a section holds them: each ended by a zero unit, then an empty
+// entry.
+std::wstring List(std::initializer_list<std::wstring> entries) {
+    std::wstring text;
+    for (const auto& entry : entries) text += entry + L'\0';
+    return text + L'\0';
+}
+
+// A compound file written by the system's structured storage, not by our
+// language-file writer.
+void WriteCompound(const std::wstring& path, const std::vector<std::pair<std::wstring, std::string>>& streams) {
+    core::ComPtr<IStorage> storage;
+    ASSERT_HRESULT_SUCCEEDED(StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                              storage.put()));
+    for (const auto& [name, bytes] : streams) {
+        core::ComPtr<IStream> stream;
+        ASSERT_HRESULT_SUCCEEDED(storage->CreateStream(name.c_str(), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE,
+                                                       0, 0, stream.put()));
+        ULONG written = 0;
+        ASSERT_HRESULT_SUCCEEDED(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written));
+        ASSERT_EQ(written, bytes.size());
+    }
+}
+
+struct Lookup {
+    bool found;
+    std::wstring value;
+};
+
+Lookup Read(const std::wstring& path, const wchar_t* section, const wchar_t* key, const wchar_t* fallback = L"-") {
+    std::vector<wchar_t> out(300, L'\0');
+    const bool found = ReadLangFileString(section, key, fallback, out.data(), static_cast<int>(out.size()),
+                                          path.c_str());
+    return {found, out.data()};
+}
+
+TEST(LangFile, ScrambleBounds) {
+    struct Case {
+        size_t length;
+        int words;
+    };
+    const Case cases[] = {{0, 0}, {4, 0}, {5, 1}, {6, 1}, {8, 1}, {9, 2}, {12, 2}, {13, 3}};
+    for (const auto& c : cases) {
+        std::string data(c.length, 'a');
+        EXPECT_EQ(ScrambleLangWords(reinterpret_cast<unsigned char*>(data.data()), data.size()), c.words) << c.length;
+        for (size_t i = 0; i < c.length; ++i) {
+            const bool changed = i % 4 < 2 && i / 4 < static_cast<size_t>(c.words);
+            EXPECT_EQ(data[i], changed ? static_cast<char>('a' ^ 0x24) : 'a') << c.length << " byte " << i;
+        }
+    }
+}
+
+TEST(LangFile, EntriesKeysAndDefaults) {
+    TempFolder folder;
+    const std::wstring path = folder.file(L"en.dat");
+    WriteCompound(path, {{L"UI", Stored(List({L"A=1", L"B=x=y", L"Flag", L"Empty="}))},
+                         {L"Message", Stored(List({L"Title=Hi"}))},
+                         {L"Blank", std::string(2, '\0')}});
+    struct Case {
+        const wchar_t* section;
+        const wchar_t* key;
+        bool found;
+        const wchar_t* value;
+    };
+    const Case cases[] = {
+        {L"UI", L"A", true, L"1"},
+        {L"UI", L"B", true, L"x=y"},       // the value runs to the entry's end
+        {L"UI", L"b", false, L"-"},        // keys are case-sensitive
+        {L"UI", L"C", false, L"-"},
+        {L"UI", L"Flag", false, L"-"},     // an entry without "=" is skipped
+        {L"UI", L"Empty", true, L""},
+        {L"UI", L"Title", false, L"-"},    // sections do not mix
+        {L"Message", L"Title", true, L"Hi"},
+        {L"Blank", L"A", false, L"-"},     // an empty list
+        {L"Missing", L"A", false, L"-"},
+    };
+    for (const auto& c : cases) {
+        const Lookup got = Read(path, c.section, c.key);
+        EXPECT_EQ(got.found, c.found) << c.section << L"/" << c.key;
+        EXPECT_EQ(got.value, c.value) << c.section << L"/" << c.key;
+    }
+    EXPECT_FALSE(Read(folder.file(L"missing.dat"), L"UI", L"A").found);
+    EXPECT_EQ(Read(folder.file(L"missing.dat"), L"UI", L"A", nullptr).value, L"");
+}
+
+TEST(LangFile, NotACompoundFileGivesTheDefault) {
+    TempFolder folder;
+    const std::wstring path = folder.file(L"en.dat");
+    ASSERT_TRUE(testing_support::WriteFileBytes(path, Stored(List({L"A=1"}))));
+    const Lookup got = Read(path, L"UI", L"A");
+    EXPECT_FALSE(got.found);
+    EXPECT_EQ(got.value, L"-");
+}
+
+TEST(LangFile, ShortStreamsUnscrambleOnlyWordsBeforeTheEnd) {
+    TempFolder folder;
+    const std::wstring path = folder.file(L"short.dat");
+    // 6 bytes "A=B": only unit 0 is stored XORed; 8 bytes "A=BC": the second
+    // word ends at the end of the data and stays as stored.
+    WriteCompound(path, {{L"Six", Stored(L"A=B", 6)}, {L"Eight", Stored(L"A=BC", 8)}, {L"Four", Stored(L"A=", 4)}});
+    EXPECT_EQ(Read(path, L"Six", L"A").value, L"B");
+    EXPECT_EQ(Read(path, L"Eight", L"A").value, L"BC");
+    const Lookup four = Read(path, L"Four", L"A");  // nothing unscrambled at 4 bytes
+    EXPECT_TRUE(four.found);
+    EXPECT_EQ(four.value, L"");
+}
+
+TEST(LangFile, StreamsAtTheLimitAreCutKeepingTheClosingZero) {
+    TempFolder folder;
+    const std::wstring path = folder.file(L"big.dat");
+    const size_t limitUnits = kLangStreamLimit / 2;
+    std::wstring text;
+    while (text.size() < limitUnits - 200) text += L"Filler=" + std::wstring(90, L'f') + L'\0';
+    const size_t lastValueStart = text.size() + 5;
+    text += L"Last=" + std::wstring(400, L'v') + L'\0';  // runs past the limit
+    text += List({L"Beyond=1"});
+    ASSERT_GT(text.size() * 2, kLangStreamLimit);
+    WriteCompound(path, {{L"UI", Stored(text, kLangStreamLimit)}});
+
+    std::vector<wchar_t> out(limitUnits + 2, L'#');
+    out.back() = L'\0';
+    EXPECT_TRUE(ReadLangFileString(L"UI", L"Last", L"", out.data(), static_cast<int>(out.size()), path.c_str()));
+    EXPECT_EQ(std::wstring(out.data()), std::wstring(limitUnits - lastValueStart, L'v'));
+    EXPECT_FALSE(Read(path, L"UI", L"Beyond").found);
+    EXPECT_TRUE(Read(path, L"UI", L"Filler").found);
+}
+
+TEST(LangFile, OutputBufferBounds) {
+    TempFolder folder;
+    const std::wstring path = folder.file(L"en.dat");
+    WriteCompound(path, {{L"UI", Stored(List({L"Long=abcdefgh", L"Short=ab"}))}});
+    wchar_t out[6];
+    std::fill(std::begin(out), std::end(out), L'#');
+    EXPECT_TRUE(ReadLangFileString(L"UI", L"Long", L"", out, 6, path.c_str()));
+    EXPECT_EQ(std::wstring(out, 5), L"abcde");
+    EXPECT_EQ(out[5], L'#');  // the last character is the caller's
+    std::fill(std::begin(out), std::end(out), L'#');
+    EXPECT_TRUE(ReadLangFileString(L"UI", L"Short", L"", out, 6, path.c_str()));
+    EXPECT_EQ(std::wstring(out, 5), std::wstring(L"ab\0\0\0", 5));  // zero-filled
+    EXPECT_EQ(out[5], L'#');
+    std::fill(std::begin(out), std::end(out), L'#');
+    EXPECT_FALSE(ReadLangFileString(L"UI", L"None", L"default", out, 6, path.c_str()));
+    EXPECT_EQ(std::wstring(out, 5), L"defau");
+    EXPECT_EQ(out[5], L'#');
+}
+
+TEST(LangFile, FileChosenByLanguageCode) {
+    lstrcpynW(AppFolder, L"C:\\Program Files\\Snipvera", MAX_PATH);
+    const std::pair<int32_t, const wchar_t*> cases[] = {
+        {936, L"cn"}, {950, L"tr"},  {932, L"jp"},  {1361, L"ko"}, {864, L"ar"}, {863, L"fr"}, {860, L"pt"},
+        {866, L"ru"}, {1057, L"id"}, {1141, L"de"}, {1145, L"es"}, {0, L"en"},   {1033, L"en"}, {437, L"en"},
+    };
+    for (const auto& [code, name] : cases) {
+        LanguageCode = code;
+        EXPECT_EQ(GetLanguageFilePath(), std::wstring(L"C:\\Program Files\\Snipvera\\language\\") + name + L".dat");
+    }
+}
+
+TEST(LangFile, LookupsThroughTheCurrentLanguageFile) {
+    TempFolder folder;
+    lstrcpynW(AppFolder, folder.path().c_str(), MAX_PATH);
+    LanguageCode = 932;
+    ASSERT_TRUE(CreateDirectoryW(folder.file(L"language").c_str(), nullptr));
+    WriteCompound(folder.file(L"language\\jp.dat"), {{L"UI", Stored(List({L"Long=" + std::wstring(300, L'x'), L"Name=jp"}))},
+                                                   {L"Message", Stored(List({L"Name=message"}))}});
+    EXPECT_EQ(GetLangString(L"Long", L"UI"), std::wstring(259, L'x'));
+    EXPECT_EQ(GetLangString(L"Name", L"UI"), L"jp");
+    EXPECT_EQ(GetLangString(L"Nothing", L"UI"), L"");
+    EXPECT_EQ(GetLangStringB64("TmFtZQ=="), L"jp");  // "Name"
+    EXPECT_EQ(GetLangStringB64InSection("TmFtZQ==", L"Message"), L"message");
+    LanguageCode = 936;  // no cn.dat
+    EXPECT_EQ(GetLangString(L"Name", L"UI"), L"");
+}
+
+}  // namespace
