@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   mingw-w64-i686-dev libz-mingw-w64-dev
   cmake make ninja-build dpkg-dev pkg-config
-  wine wine32:i386 fonts-wine fonts-liberation xvfb xauth
+  wine wine32:i386 fonts-wine fonts-liberation fonts-wqy-microhei xvfb xauth
   googletest python3 python3-olefile
   imagemagick xdotool libvips-tools
 )

@@ -23,12 +23,16 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # pipes, or a test runner waits on them for ever.
 wineboot -i >"$build/wineboot.log" 2>&1 </dev/null
 
-stamp=$WINEPREFIX/.snipvera-ready
+stamp=$WINEPREFIX/.snipvera-ready-2
 if [ ! -f "$stamp" ]; then
   fonts=$WINEPREFIX/drive_c/windows/Fonts
   mkdir -p "$fonts"
   cp -f /usr/share/wine/fonts/*.ttf "$fonts/"
   cp -f /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$fonts/"
+  cp -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/"
+  # "Managed"="N": Xvfb runs no window manager, and Wine would wait for
+  # one (two seconds) every time a top-level window goes. WenQuanYi Micro
+  # Hei gives the skins' font its CJK glyphs.
   reg=$(mktemp --suffix=.reg)
   cat >"$reg" <<'REG'
 REGEDIT4
@@ -38,15 +42,17 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
 "Decorated"="N"
+"Managed"="N"
 
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
 "Arial"="Liberation Sans"
-"Microsoft YaHei"="Liberation Sans"
+"Microsoft YaHei"="WenQuanYi Micro Hei"
 "Segoe UI"="Liberation Sans"
 
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]
 "Liberation Sans (TrueType)"="LiberationSans-Regular.ttf"
 "Liberation Sans Bold (TrueType)"="LiberationSans-Bold.ttf"
+"WenQuanYi Micro Hei (TrueType)"="wqy-microhei.ttc"
 REG
   wine regedit /S "$(winepath -w "$reg")" >>"$build/wineboot.log" 2>&1 </dev/null
   rm -f "$reg"
