@@ -1,11 +1,12 @@
 # Two entry points for people and CI:
 #   make run   builds Snipvera.exe and starts it under Wine
 #   make test  builds everything and runs every test under Wine
+#   make screenshots  saves pictures of the windows to build/screenshots
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test bench screenshots clean
 
 all: build
 
@@ -27,6 +28,14 @@ run: build
 
 test: build
 	bash tools/with-wine.sh $(BUILD) ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure $(CTEST_ARGS)
+
+# Pictures of the library's windows (96 and 144 DPI) in $(BUILD)/screenshots.
+screenshots: build
+	rm -rf $(BUILD)/screenshots
+	bash tools/with-wine.sh $(BUILD) wine $(BUILD)/bin/snipvera_screenshots.exe \
+	  "Z:$(CURDIR)/$(BUILD)/screenshots" "Z:$(CURDIR)/skin"
+	for f in $(BUILD)/screenshots/*.bmp; do convert "$$f" "$${f%.bmp}.png" && rm "$$f"; done
+	@echo "screenshots: $(CURDIR)/$(BUILD)/screenshots"
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log

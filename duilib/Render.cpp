@@ -44,6 +44,7 @@ void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) {
     ResourceStore::EnsureGdiplus();
     Gdiplus::Graphics g(dc);
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
     Gdiplus::SolidBrush brush(ToColor(argb));
     Gdiplus::GraphicsPath path;
     RoundPath(path, Gdiplus::RectF(static_cast<float>(rc.left), static_cast<float>(rc.top),
@@ -59,13 +60,18 @@ void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE roun
         ResourceStore::EnsureGdiplus();
         Gdiplus::Graphics g(dc);
         g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        // A ring filled between the outer and the inner outline: strokes
+        // of a pen fall half a pixel differently from one GDI+ to another.
         const float w = static_cast<float>(sizes.left);
-        Gdiplus::Pen pen(ToColor(argb), w);
-        Gdiplus::GraphicsPath path;
-        RoundPath(path,
-                  Gdiplus::RectF(rc.left + w / 2, rc.top + w / 2, rc.right - rc.left - w, rc.bottom - rc.top - w),
-                  static_cast<float>(round.cx), static_cast<float>(round.cy));
-        g.DrawPath(&pen, &path);
+        const float x = static_cast<float>(rc.left), y = static_cast<float>(rc.top);
+        const float cx = static_cast<float>(rc.right - rc.left), cy = static_cast<float>(rc.bottom - rc.top);
+        Gdiplus::GraphicsPath ring(Gdiplus::FillModeAlternate);
+        RoundPath(ring, Gdiplus::RectF(x, y, cx, cy), static_cast<float>(round.cx), static_cast<float>(round.cy));
+        RoundPath(ring, Gdiplus::RectF(x + w, y + w, cx - 2 * w, cy - 2 * w), std::max(0.0f, round.cx - 2 * w),
+                  std::max(0.0f, round.cy - 2 * w));
+        Gdiplus::SolidBrush brush(ToColor(argb));
+        g.FillPath(&brush, &ring);
         return;
     }
     FillColor(dc, {rc.left, rc.top, rc.right, rc.top + sizes.top}, argb);
