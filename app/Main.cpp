@@ -2,6 +2,7 @@
 #include "core/CurlGlobal.h"
 #include "core/Handles.h"
 #include "core/Log.h"
+#include "core/OemConfig.h"
 #include "duilib/PaintManagerUI.h"
 
 #include <windows.h>
@@ -19,10 +20,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     DuiLib::CPaintManagerUI::SetInstance(instance);
     DuiLib::CPaintManagerUI::SetSkinPath(AppPath(L"skin\\"));
-    if (HRSRC info = FindResourceW(instance, MAKEINTRESOURCEW(202), L"DATA")) {
-        if (HGLOBAL data = LoadResource(instance, info)) {
-            (void)DuiLib::CPaintManagerUI::SetResourceZip(LockResource(data), SizeofResource(instance, info));
-        }
+    if (OemConfig.LoadSkinResource()) {
+        (void)DuiLib::CPaintManagerUI::SetResourceZip(OemConfig.skinData, OemConfig.skinSize);
     }
 
     const std::wstring summary = L"Program folder: " + std::wstring(AppFolder) + L"\nUser data folder: " +

@@ -31,11 +31,19 @@ State& GetState() {
     return state;
 }
 
+// Images of the archive are known by name and archive; files of the file
+// system also by their time of change, so a replaced picture is read again.
 std::wstring ImageKey(const std::wstring& name, bool fullPath, const void* zip) {
     std::wstring key = name;
     CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
-    wchar_t tag[32];
-    swprintf(tag, 32, L"|%d|%p", fullPath ? 1 : 0, zip);
+    unsigned long long changed = 0;
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    if (fullPath && GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &info)) {
+        changed = (static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                  info.ftLastWriteTime.dwLowDateTime;
+    }
+    wchar_t tag[64];
+    swprintf(tag, 64, L"|%d|%p|%llu", fullPath ? 1 : 0, zip, changed);
     return key + tag;
 }
 
