@@ -14,6 +14,11 @@ void* CLabelUI::GetInterface(const wchar_t* name) {
     return wcscmp(name, L"Label") == 0 ? this : CControlUI::GetInterface(name);
 }
 
+void CLabelUI::SetText(const std::wstring& text) {
+    CControlUI::SetText(text);
+    if (autoHeight_) NeedParentUpdate();  // the height follows the text
+}
+
 void CLabelUI::SetTextColor(DWORD argb) {
     textColor_ = argb;
     Invalidate();

@@ -12,6 +12,7 @@ public:
     std::wstring GetClass() const override;
     void* GetInterface(const wchar_t* name) override;
 
+    void SetText(const std::wstring& text) override;
     void SetTextColor(DWORD argb);
     DWORD GetTextColor() const { return textColor_; }
     void SetDisabledTextColor(DWORD argb) { disabledTextColor_ = argb; }

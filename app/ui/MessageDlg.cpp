@@ -14,6 +14,7 @@ void CMessageDlg::InitWindow(DuiLib::TNotifyUI&) {
     if (CControlUI* c = m_pm.FindControl(L"context")) {
         if (auto* label = static_cast<DuiLib::CLabelUI*>(c->GetInterface(L"Label"))) label->SetShowHtml(htmlText);
         c->SetText(text);
+        FitText(c);
     }
     const wchar_t* icon = L"infoLogo";
     if (type & 0x40) icon = L"infoLogo";
@@ -39,6 +40,21 @@ void CMessageDlg::InitWindow(DuiLib::TNotifyUI&) {
         if (!closeText.empty()) close->SetText(closeText);
     }
     if (noShow) noShow->SetVisible(showNoShowAgain);
+}
+
+void CMessageDlg::FitText(CControlUI* context) {
+    // A long text (some languages need five lines and more) makes the box
+    // taller instead of being cut off.
+    m_pm.UpdateLayout();
+    const CControlUI* area = context->GetParent();
+    if (!area) return;
+    const int overflow = context->GetPos().bottom - area->GetPos().bottom;
+    if (overflow <= 0) return;
+    RECT rc;
+    GetWindowRect(GetHWND(), &rc);
+    SetWindowPos(GetHWND(), nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top + overflow,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow();
 }
 
 void CMessageDlg::Notify(DuiLib::TNotifyUI& msg) {

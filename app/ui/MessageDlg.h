@@ -29,4 +29,7 @@ public:
     bool htmlText;
     bool showNoShowAgain = false;
     bool openPathMode = false;  // btnOpenPath in place of btnYes
+
+private:
+    void FitText(DuiLib::CControlUI* context);
 };

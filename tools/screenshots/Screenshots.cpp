@@ -173,6 +173,8 @@ int wmain(int argc, wchar_t** argv) {
         ShowDialog(backdrop, {L"message_openfolder", L"{c #FF646A73}3 of 3 pictures{/c} were saved. Open the folder now?", title, 0x40, true, false, true}, dpi);
         LanguageCode = 936;
         ShowDialog(backdrop, {L"message_confirm_cn", GetLangString(L"CloseProgram", L"UI"), GetLangString(L"Title", L"Message"), 0x24, false, true, false}, dpi);
+        LanguageCode = 932;
+        ShowDialog(backdrop, {L"message_long_jp", GetLangString(L"ErrWhenRunUpdateInstallFile", L"Message"), GetLangString(L"Title", L"Message"), 0x20, false, false, false}, dpi);
         ShowMenu(backdrop, dpi);
         LanguageCode = 1033;
         ShowGallery(backdrop, dpi);

@@ -85,6 +85,26 @@ TEST_F(MessageDialog, OpenFolderFormAndCloseText) {
     DestroyWindow(dlg.GetHWND());
 }
 
+TEST_F(MessageDialog, LongTextMakesTheBoxTaller) {
+    auto height = [](const std::wstring& text) {
+        CMessageDlg dlg(text, L"Notice", 0x40, false);
+        Open(dlg);
+        dlg.GetPaintManager().UpdateLayout();
+        RECT rc;
+        GetWindowRect(dlg.GetHWND(), &rc);
+        CControlUI* context = dlg.GetPaintManager().FindControl(L"context");
+        const bool inside = context->GetPos().bottom <= context->GetParent()->GetPos().bottom;
+        DestroyWindow(dlg.GetHWND());
+        return inside ? rc.bottom - rc.top : -1;
+    };
+    const int shortBox = height(L"Saved.");
+    std::wstring longText;
+    for (int i = 0; i < 30; ++i) longText += L"Many words of a long message. ";
+    const int longBox = height(longText);
+    EXPECT_GT(shortBox, 0);
+    EXPECT_GT(longBox, shortBox + 60);
+}
+
 TEST_F(MessageDialog, ResultTellsWhichWayItClosed) {
     struct Case {
         const wchar_t* click;  // null: Escape
