@@ -148,6 +148,36 @@ TEST_F(Windows, MenuAlignedRightAndBottomEndsAtThePoint) {
     EXPECT_TRUE(owner.chosen.empty());
 }
 
+class KeyWatcher : public TestWindow {
+public:
+    KeyWatcher() : TestWindow(L"layout.xml") {}
+    LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+        if (msg == WM_KEYDOWN && wParam == 'Z') {
+            ++keys;
+            handled = true;
+            return 0;
+        }
+        return TestWindow::MessageHandler(msg, wParam, lParam, handled);
+    }
+    int keys = 0;
+};
+
+TEST_F(Windows, KeysTypedIntoAChildWindowPassTheHostsFilterFirst) {
+    KeyWatcher w;
+    ASSERT_TRUE(w.Open());
+    HWND child = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, w.GetHWND(), nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(child, nullptr);
+    PostMessageW(child, WM_KEYDOWN, 'Z', 0);
+    PostMessageW(child, WM_CHAR, L'z', 0);
+    duitest::Pump();
+    EXPECT_EQ(w.keys, 1);
+    EXPECT_EQ(GetWindowTextLengthW(child), 1);  // the filter took only the key it wanted
+    PostMessageW(child, WM_KEYDOWN, VK_ESCAPE, 0);  // Escape in a child closes the window too
+    duitest::Pump();
+    EXPECT_FALSE(IsWindow(w.GetHWND()));
+}
+
 TEST(DuiString, IsTextUTF8) {
     EXPECT_TRUE(DuiString::IsTextUTF8("abc", 3));
     EXPECT_TRUE(DuiString::IsTextUTF8("\xE4\xB8\xAD", 3));
