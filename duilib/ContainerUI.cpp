@@ -118,13 +118,9 @@ void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool
 
 CControlUI* CContainerUI::FindControl(FindProc proc, void* data, UINT flags) {
     if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
-    if ((flags & UIFIND_ENABLED) && !IsEnabled()) return nullptr;
     if (flags & UIFIND_HITTEST) {
         if (!PtInRect(&rcItem_, *static_cast<POINT*>(data))) return nullptr;
         if (!mouseChild_) return CControlUI::FindControl(proc, data, flags);
-    }
-    if (flags & UIFIND_ME_FIRST) {
-        if (CControlUI* found = CControlUI::FindControl(proc, data, flags)) return found;
     }
     if (scrollBar_ && scrollBar_->IsVisible()) {
         if (CControlUI* found = scrollBar_->FindControl(proc, data, flags)) return found;
@@ -142,7 +138,7 @@ CControlUI* CContainerUI::FindControl(FindProc proc, void* data, UINT flags) {
             if (CControlUI* found = item->FindControl(proc, data, flags)) return found;
         }
     }
-    return (flags & UIFIND_ME_FIRST) ? nullptr : CControlUI::FindControl(proc, data, flags);
+    return CControlUI::FindControl(proc, data, flags);
 }
 
 void CContainerUI::SetVisible(bool visible) {

@@ -31,7 +31,6 @@ void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool i
 
 CControlUI* CControlUI::FindControl(FindProc proc, void* data, UINT flags) {
     if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
-    if ((flags & UIFIND_ENABLED) && !IsEnabled()) return nullptr;
     if ((flags & UIFIND_HITTEST) && (!mouseEnabled_ || !PtInRect(&rcItem_, *static_cast<POINT*>(data)))) {
         return nullptr;
     }
@@ -117,7 +116,6 @@ void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
     const wchar_t* v = value.c_str();
     if (name == L"name") SetName(value);
     else if (name == L"text") SetText(value);
-    else if (name == L"tooltip") SetToolTip(value);
     else if (name == L"userdata") SetUserData(value);
     else if (name == L"visible") SetVisible(Parse::Bool(v));
     else if (name == L"enabled") SetEnabled(Parse::Bool(v));

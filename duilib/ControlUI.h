@@ -16,9 +16,7 @@ namespace DuiLib {
 // FindControl flags.
 inline constexpr UINT UIFIND_ALL = 0x0;
 inline constexpr UINT UIFIND_VISIBLE = 0x1;
-inline constexpr UINT UIFIND_ENABLED = 0x2;
-inline constexpr UINT UIFIND_HITTEST = 0x4;  // only controls that take the mouse
-inline constexpr UINT UIFIND_ME_FIRST = 0x8;  // a container before its children
+inline constexpr UINT UIFIND_HITTEST = 0x2;  // only controls that take the mouse
 
 class DUILIB_API CControlUI {
 public:
@@ -42,8 +40,6 @@ public:
     void SetUserData(const std::wstring& data) { userData_ = data; }
     UINT_PTR GetTag() const { return tag_; }
     void SetTag(UINT_PTR tag) { tag_ = tag; }
-    const std::wstring& GetToolTip() const { return toolTip_; }
-    void SetToolTip(const std::wstring& tip) { toolTip_ = tip; }
 
     // Tree.
     CPaintManagerUI* GetManager() const { return manager_; }
@@ -145,7 +141,6 @@ private:
     std::wstring name_;
     std::wstring text_;
     std::wstring userData_;
-    std::wstring toolTip_;
     UINT_PTR tag_ = 0;
     bool visible_ = true;
     bool internVisible_ = true;

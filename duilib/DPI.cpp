@@ -19,6 +19,5 @@ int CDPI::Scale(int value) const { return MulDiv(value, dpi_, 96); }
 int CDPI::ScaleBack(int value) const { return MulDiv(value, 96, dpi_); }
 RECT CDPI::Scale(RECT rc) const { return {Scale(rc.left), Scale(rc.top), Scale(rc.right), Scale(rc.bottom)}; }
 SIZE CDPI::Scale(SIZE size) const { return {Scale(size.cx), Scale(size.cy)}; }
-POINT CDPI::Scale(POINT pt) const { return {Scale(pt.x), Scale(pt.y)}; }
 
 }  // namespace DuiLib

@@ -21,7 +21,6 @@ public:
     int ScaleBack(int value) const;
     RECT Scale(RECT rc) const;
     SIZE Scale(SIZE size) const;
-    POINT Scale(POINT pt) const;
 
 private:
     int dpi_ = 96;

@@ -69,7 +69,6 @@ inline constexpr wchar_t DUI_MSGTYPE_TEXTCHANGED[] = L"textchanged";
 inline constexpr wchar_t DUI_MSGTYPE_VALUECHANGED[] = L"valuechanged";
 inline constexpr wchar_t DUI_MSGTYPE_RETURN[] = L"return";
 inline constexpr wchar_t DUI_MSGTYPE_KILLFOCUS[] = L"killfocus";
-inline constexpr wchar_t DUI_MSGTYPE_SETFOCUS[] = L"setfocus";
 
 // The menu window reports the chosen item to its owner window with this
 // message; wParam is a MenuCmd* that the owner releases with

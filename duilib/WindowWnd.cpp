@@ -2,6 +2,8 @@
 
 #include "duilib/PaintManagerUI.h"
 
+#include <utility>
+
 namespace DuiLib {
 namespace {
 
@@ -102,15 +104,28 @@ LRESULT CWindowWnd::Dispatch(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetActiveWindow(self->disabledOwner_);
         self->disabledOwner_ = nullptr;
     }
+    // A window may be destroyed inside one of its own messages (a click
+    // handler closing it). OnFinalMessage, which may delete the object,
+    // waits until the outermost of its messages has returned.
+    struct Depth {
+        CWindowWnd* self;
+        explicit Depth(CWindowWnd* s) : self(s) { ++self->depth_; }
+        ~Depth() {
+            if (--self->depth_ > 0 || !self->finalPending_) return;
+            HWND gone = std::exchange(self->finalPending_, nullptr);
+            self->OnFinalMessage(gone);
+        }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    } depth(self);
+    const LRESULT result = self->HandleMessage(msg, wParam, lParam);
     if (msg == WM_NCDESTROY) {
-        const LRESULT result = self->HandleMessage(msg, wParam, lParam);
         SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
         self->wnd_ = nullptr;
         self->modalResult_ = nullptr;
-        self->OnFinalMessage(wnd);
-        return result;
+        self->finalPending_ = wnd;
     }
-    return self->HandleMessage(msg, wParam, lParam);
+    return result;
 }
 
 LRESULT CWindowWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -202,19 +217,6 @@ void CWindowWnd::SetIcon(UINT resourceId) {
                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     if (big) SendMessageW(wnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     if (small) SendMessageW(wnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-}
-
-void CWindowWnd::ResizeClient(int cx, int cy) {
-    if (!wnd_) return;
-    RECT rc;
-    if (!GetClientRect(wnd_, &rc)) return;
-    if (cx != -1) rc.right = cx;
-    if (cy != -1) rc.bottom = cy;
-    const DWORD style = static_cast<DWORD>(GetWindowLongW(wnd_, GWL_STYLE));
-    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(wnd_, GWL_EXSTYLE));
-    if (!AdjustWindowRectEx(&rc, style, !(style & WS_CHILD) && GetMenu(wnd_) != nullptr, exStyle)) return;
-    SetWindowPos(wnd_, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
-                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 }  // namespace DuiLib

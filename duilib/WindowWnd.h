@@ -43,7 +43,6 @@ public:
     // Centres over the owner, or over the work area without one.
     void CenterWindow();
     void SetIcon(UINT resourceId);
-    void ResizeClient(int cx = -1, int cy = -1);
 
 protected:
     static LRESULT CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -54,6 +53,10 @@ protected:
     WNDPROC superProc_ = nullptr;
     UINT* modalResult_ = nullptr;  // ShowModal's result slot while it runs
     HWND disabledOwner_ = nullptr;  // not owned
+
+private:
+    int depth_ = 0;                 // messages of this window being handled
+    HWND finalPending_ = nullptr;   // destroyed; OnFinalMessage still to come
 };
 
 }  // namespace DuiLib

@@ -129,8 +129,6 @@ const ZipArchive::Member* ZipArchive::Find(const std::wstring& name) const {
     return nullptr;
 }
 
-bool ZipArchive::Contains(const std::wstring& name) const { return Find(name) != nullptr; }
-
 bool ZipArchive::Read(const std::wstring& name, const std::string& password, std::string& out) const {
     out.clear();
     const Member* m = Find(name);

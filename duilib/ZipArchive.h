@@ -21,7 +21,6 @@ public:
     // cannot be deciphered. Names compare without case; '\' matches '/'.
     [[nodiscard]] bool Read(const std::wstring& name, const std::string& password, std::string& out) const;
 
-    [[nodiscard]] bool Contains(const std::wstring& name) const;
 
 private:
     struct Member {

@@ -178,6 +178,38 @@ TEST_F(Windows, KeysTypedIntoAChildWindowPassTheHostsFilterFirst) {
     EXPECT_FALSE(IsWindow(w.GetHWND()));
 }
 
+// A dialog that deletes itself when its window goes and is closed from a
+// click on one of its options.
+class SelfDeletingWindow : public TestWindow {
+public:
+    explicit SelfDeletingWindow(std::vector<std::string>& events) : TestWindow(L"controls.xml"), events_(events) {}
+    void Notify(TNotifyUI& msg) override {
+        if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender->GetName() == L"opt2") {
+            events_.push_back("click");
+            DestroyWindow(GetHWND());
+            events_.push_back("destroyed");
+        }
+    }
+    void OnFinalMessage(HWND wnd) override {
+        TestWindow::OnFinalMessage(wnd);
+        events_.push_back("final");
+        delete this;
+    }
+
+private:
+    std::vector<std::string>& events_;
+};
+
+TEST_F(Windows, WindowClosedInsideItsOwnClickIsDeletedAfterTheClick) {
+    std::vector<std::string> events;
+    auto* w = new SelfDeletingWindow(events);
+    HWND wnd = w->Open();
+    ASSERT_NE(wnd, nullptr);
+    duitest::Click(wnd, w->Find(L"opt2"));  // the option still selects itself after "click"
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(events, (std::vector<std::string>{"click", "destroyed", "final"}));
+}
+
 TEST(DuiString, IsTextUTF8) {
     EXPECT_TRUE(DuiString::IsTextUTF8("abc", 3));
     EXPECT_TRUE(DuiString::IsTextUTF8("\xE4\xB8\xAD", 3));
