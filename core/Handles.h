@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <oleauto.h>
 #include <wininet.h>
 
 #include <utility>
@@ -106,6 +107,11 @@ struct CoTaskMemTraits {
     static Handle Invalid() noexcept { return nullptr; }
     static void Close(Handle h) noexcept { ::CoTaskMemFree(h); }
 };
+struct BstrTraits {  // SysAllocString and COM out-parameters
+    using Handle = BSTR;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::SysFreeString(h); }
+};
 struct IconTraits {
     using Handle = HICON;
     static Handle Invalid() noexcept { return nullptr; }
@@ -124,6 +130,7 @@ using UniqueGlobal = UniqueResource<GlobalMemoryTraits>;
 using UniqueLocal = UniqueResource<LocalMemoryTraits>;
 using UniqueCoTaskMem = UniqueResource<CoTaskMemTraits>;
 using UniqueIcon = UniqueResource<IconTraits>;
+using UniqueBstr = UniqueResource<BstrTraits>;
 
 // GetDC / ReleaseDC: the DC belongs to the window, so the owner keeps both.
 class WindowDc {
