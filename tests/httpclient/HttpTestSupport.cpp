@@ -52,7 +52,8 @@ std::string RequestBody(const std::string& path) {
 }
 
 std::string RequestHeader(const std::string& path, const std::string& name) {
-    for (const auto& header : OnlyRequest(path)["headers"]) {
+    const Json::Value request = OnlyRequest(path);
+    for (const auto& header : request["headers"]) {
         if (_stricmp(header[0].asString().c_str(), name.c_str()) == 0) return header[1].asString();
     }
     return {};
