@@ -2,6 +2,7 @@
 
 #include "httpclient/HttpText.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Pelno {
@@ -143,6 +144,7 @@ void CHttpResponseT<HttpTool>::SaveContent(const CharT* szFilePath, BOOL bOverwr
     if (!created) HttpTool::ThrowException(kErrFileOpen, ::GetLastError(), szFilePath);
     DownloadFile<CharT> file(std::move(created), szFilePath);
     std::vector<BYTE> buffer(kSaveChunkBytes);
+    uint64_t saved = 0;
     for (;;) {
         DWORD read = 0;
         if (!::InternetReadFile(request_.get(), buffer.data(), kSaveChunkBytes, &read)) {
@@ -156,6 +158,15 @@ void CHttpResponseT<HttpTool>::SaveContent(const CharT* szFilePath, BOOL bOverwr
             }
             done += written;
         }
+        saved += read;
+    }
+    // WinInet ends a body that the server cut off as if it were complete;
+    // the declared length tells the two apart.
+    DWORD declared = 0;
+    const DWORD status = GetStatus();
+    if (status != HTTP_STATUS_NO_CONTENT && status != HTTP_STATUS_NOT_MODIFIED && GetContentLength(declared) &&
+        saved < declared) {
+        HttpTool::ThrowException(kErrReadFile, ERROR_INTERNET_CONNECTION_ABORTED);
     }
     file.Complete();
 }

@@ -42,7 +42,8 @@ public:
     // One read of at most cbBuff bytes; 0 at the end of the body.
     DWORD ReadContent(BYTE* pbyBuff, DWORD cbBuff);
     // Writes the rest of the body to the file. Without bOverwrite an existing
-    // file is error 114 and stays as it was.
+    // file is error 114 and stays as it was. A body shorter than its
+    // Content-Length is error 401, and the file is deleted again.
     void SaveContent(const CharT* szFilePath, BOOL bOverwrite);
 
 private:
