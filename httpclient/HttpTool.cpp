@@ -441,13 +441,18 @@ std::string CHttpToolT<CharT>::GetMimeType(HANDLE file, UINT codePage) {
     CheckNotNull(file, where + ": hFile");
     CheckCodePage(codePage, where);
     if (file == INVALID_HANDLE_VALUE) return kOctetStream;
+    auto rewind = [file] {
+        if (::SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+            ThrowException(kErrFileSeek, ::GetLastError());
+        }
+    };
+    // The type is in the file's first bytes, wherever its pointer stood.
+    rewind();
     BYTE head[kMimeSniffBytes];
     DWORD read = 0;
     const BOOL readOk = ::ReadFile(file, head, kMimeSniffBytes, &read, nullptr);
     const DWORD readError = ::GetLastError();
-    if (::SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-        ThrowException(kErrFileSeek, ::GetLastError());
-    }
+    rewind();
     if (!readOk) ThrowException(kErrFileRead, readError);
     if (read == 0) return kOctetStream;
     LPWSTR mime = nullptr;
