@@ -329,9 +329,11 @@ core::UniqueInternet CHttpClientT<HttpTool, HttpEncoder>::OpenRequest(HINTERNET 
     HttpTool::CheckNotNull(url, "CHttpClientT::OpenRequest: szUrl");
     const CHttpUrlAnalyzerT<HttpTool> parts(url, codePage_);
     if (IsHttps(url, parts.GetSchemeLength())) dwFlags |= INTERNET_FLAG_SECURE;
+    // The fragment belongs to the client; it never goes on the wire.
     String object;
     if (parts.GetPathLength() == 0) object = detail::Ascii<CharT>("/");
-    object += url + parts.GetPathOffset();
+    object.append(url + parts.GetPathOffset(), parts.GetPathLength());
+    object.append(url + parts.GetQueryOffset(), parts.GetQueryLength());
     core::UniqueInternet request = HttpTool::OpenRequest(hConnection, verb, object.c_str(), dwFlags, szReferer,
                                                          codePage_);
     if (dwFlags & INTERNET_FLAG_PRAGMA_NOCACHE) {

@@ -170,6 +170,8 @@ public:
     core::UniqueInternet OpenConnection(HINTERNET hInternet, const CharT* url, const CharT* szUsrName,
                                         const CharT* szUsrPwd) const;
     void ApplyProxyAccount(HINTERNET hConnection) const;
+    // Requests the URL's path and query ("/" when it has no path); https adds
+    // INTERNET_FLAG_SECURE, INTERNET_FLAG_PRAGMA_NOCACHE a "Cache-Control: no-cache".
     core::UniqueInternet OpenRequest(HINTERNET hConnection, const CharT* verb, const CharT* url, DWORD dwFlags,
                                      const CharT* szReferer) const;
     void AddRequestHeader(HINTERNET hRequest) const;

@@ -83,6 +83,16 @@ TEST(RequestGet, UrlsWithoutParametersGoUnchanged) {
     EXPECT_EQ(RequestLine(RawRequest(path)), "GET " + path + "?x=%41 HTTP/1.1");
 }
 
+TEST(RequestGet, FragmentsStayWithTheClient) {
+    const std::string path = UniquePath("fragment");
+    Pelno::CHttpClientA client;
+    client.RequestGet(httptest::UrlA(path + "?a=1#part").c_str(), FALSE);
+    EXPECT_EQ(RequestLine(RawRequest(path)), "GET " + path + "?a=1 HTTP/1.1");
+    const std::string post = UniquePath("fragment-post");
+    client.RequestPost(httptest::UrlA(post + "#part").c_str(), FALSE);
+    EXPECT_EQ(RequestLine(RawRequest(post)), "POST " + post + " HTTP/1.1");
+}
+
 TEST(RequestGet, UrlWithoutPathRequestsTheRoot) {
     const std::string before = testing_support::FixtureCall("httpclient", "GET", "/__requests");
     Pelno::CHttpClientW client;
