@@ -2,6 +2,8 @@
 // handles, and the failures on the way.
 #include "HttpTestSupport.h"
 
+#include "core/Base64.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -155,6 +157,28 @@ TEST(RequestGet, CallerHandlesStayOpen) {
     }
     const std::string path = UniquePath("session-only");
     EXPECT_EQ(client.RequestGet(session.get(), httptest::UrlW(path).c_str(), TRUE)->GetStatus(), 200u);
+}
+
+TEST(ClientSettings, SessionGoesThroughTheConfiguredProxy) {
+    const std::string url = "http://proxied.invalid" + UniquePath("proxied");
+    const std::wstring proxy = httptest::UrlW("").substr(7);  // "127.0.0.1:port"
+    Pelno::CHttpClientA client;
+    client.SetInternet("Proxied/1", INTERNET_OPEN_TYPE_PROXY, Pelno::CHttpToolW::Unicode2Ansi(proxy.c_str(), 0).c_str(),
+                       "", 0);
+    client.SetProxyAccount("user", "secret");
+    EXPECT_EQ(client.RequestGet(url.c_str(), FALSE)->GetStatus(), 200u);
+    // A proxy gets the absolute URL (WinInet may spell out the default port).
+    Json::Value all;
+    Json::Reader().parse(testing_support::FixtureCall("httpclient", "GET", "/__requests"), all);
+    int found = 0;
+    for (const auto& request : all) {
+        const std::string target = request["target"].asString();
+        if (target.find(UniquePath("proxied")) == std::string::npos) continue;
+        ++found;
+        EXPECT_EQ(target.rfind("http://proxied.invalid", 0), 0u) << target;
+        EXPECT_NE(Base64Decode(request["raw"].asString()).find("\r\nUser-Agent: Proxied/1\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(found, 1);
 }
 
 TEST(ClientSettings, CheckedAndRemembered) {

@@ -47,19 +47,36 @@ TEST(Response, StatusAndRepeatedHeaders) {
     EXPECT_EQ(response->ReadContent(&byte, 1), 0u);
 }
 
-TEST(Response, LongHeadersAndStatusTextArriveWhole) {
+TEST(Response, LongAndFoldedHeadersAndStatusTextArriveWhole) {
     const std::string path = UniquePath("long");
     const std::string value(3000, 'v');
-    Script(path, R"({"status": 200, "headers": [["X-Long", ")" + value + R"("]], "length": false})");
+    const std::string reason(2000, 'r');
+    Script(path, R"({"status": 299, "reason": ")" + reason + R"(", "length": false, "headers": [["X-Long", ")" +
+                     value + R"("], ["X-Folded", "first\r\n  second"], ["X-After", "after"]]})");
     Pelno::CHttpClientA client;
     auto response = client.RequestGet(httptest::UrlA(path).c_str(), TRUE);
     const std::string got = response->GetHeader("X-Long");
     EXPECT_EQ(got.size(), value.size());
     EXPECT_TRUE(got == value);
-    EXPECT_STREQ(response->GetStatusText(), "OK");
+    EXPECT_EQ(response->GetStatus(), 299u);
+    EXPECT_EQ(std::string(response->GetStatusText()), reason);
+    ASSERT_NE(response->GetHeader("X-Folded"), nullptr);
+    EXPECT_EQ(std::string(response->GetHeader("X-Folded")).rfind("first", 0), 0u);
+    EXPECT_STREQ(response->GetHeader("X-After"), "after");
     DWORD length = 7;
     EXPECT_FALSE(response->GetContentLength(length));
     EXPECT_EQ(length, 7u);
+}
+
+TEST(Response, QueriesOfARequestNeverSentAreError400) {
+    Pelno::CHttpClientW client;
+    core::UniqueInternet session = client.OpenInternet();
+    core::UniqueInternet connection = client.OpenConnection(session.get(), httptest::UrlW("/").c_str(), nullptr, nullptr);
+    Pelno::CHttpResponseW response(client.OpenRequest(connection.get(), L"GET", httptest::UrlW("/x").c_str(), 0, nullptr));
+    const auto e = CatchW([&] { response.GetStatusText(); });
+    EXPECT_EQ(e.ErrorCode(), 400u);
+    EXPECT_STREQ(e.GetErrorMessage(), L"::HttpQueryInfo failed.");
+    EXPECT_NE(e.LastError(), 0u);
 }
 
 TEST(Response, BodyLargerThanAnyReadComesInPieces) {

@@ -262,6 +262,41 @@ TEST(RequestUpload, ServerClosingMidUploadFails) {
     EXPECT_FALSE(client.Cancel());
 }
 
+// True when nobody holds the file open any more.
+bool IsClosed(const std::wstring& file) {
+    return core::UniqueFile(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr))
+        ? true
+        : false;
+}
+
+TEST(PostContext, FailuresReleaseTheFiles) {
+    testing_support::TempFolder folder;
+    const std::wstring first = folder.file(L"a.bin");
+    ASSERT_TRUE(testing_support::WriteFileBytes(first, AllBytes(1)));
+    Pelno::CHttpClientW client;
+    client.AddParam(L"a", first.c_str(), Pelno::kParamFile);
+
+    // Nothing listens on port 1: the request cannot start.
+    const auto refused = CatchW([&] { client.BeginUpload(L"http://127.0.0.1:1/x", FALSE); });
+    EXPECT_EQ(refused.ErrorCode(), 407u);
+    EXPECT_EQ(refused.LastError(), static_cast<DWORD>(ERROR_INTERNET_CANNOT_CONNECT));
+    EXPECT_TRUE(IsClosed(first));
+
+    // A second file that is missing while the check is strict.
+    client.SetStrictFileCheck(TRUE);
+    client.AddParam(L"b", folder.file(L"missing.bin").c_str(), Pelno::kParamFile);
+    EXPECT_EQ(CatchW([&] { client.BeginUpload(httptest::UrlW(UniquePath("multipart")).c_str(), FALSE); }).ErrorCode(),
+              603u);
+    EXPECT_TRUE(IsClosed(first));
+
+    // A context that is under way holds its file until it ends.
+    client.RemoveAllParam(L"b");
+    client.BeginUpload(httptest::UrlW(UniquePath("multipart")).c_str(), FALSE);
+    EXPECT_FALSE(IsClosed(first));
+    EXPECT_TRUE(client.Cancel());
+    EXPECT_TRUE(IsClosed(first));
+}
+
 TEST(PostContext, RefusesChangesWhileActive) {
     Pelno::CHttpClientW client;
     EXPECT_EQ(CatchW([&] { client.Proceed(1); }).ErrorCode(), 104u);
