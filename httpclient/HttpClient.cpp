@@ -24,10 +24,12 @@ constexpr DWORD kMaxPortDigits = 5;
 
 template <typename HttpTool, typename HttpEncoder>
 CHttpClientT<HttpTool, HttpEncoder>::CHttpClientT() {
-    uploadBoundary_ = HttpTool::CreateUploadBoundary();
-    if (uploadBoundary_.empty()) uploadBoundary_ = detail::Ascii<CharT>(kDefaultBoundary);
-    uploadBoundaryA_.assign(uploadBoundary_.begin(), uploadBoundary_.end());
-    uploadContentType_ = detail::Ascii<CharT>("multipart/form-data; boundary=") + uploadBoundary_;
+    GuardMemory<HttpTool>([&] {
+        uploadBoundary_ = HttpTool::CreateUploadBoundary();
+        if (uploadBoundary_.empty()) uploadBoundary_ = detail::Ascii<CharT>(kDefaultBoundary);
+        uploadBoundaryA_.assign(uploadBoundary_.begin(), uploadBoundary_.end());
+        uploadContentType_ = detail::Ascii<CharT>("multipart/form-data; boundary=") + uploadBoundary_;
+    });
 }
 
 template <typename HttpTool, typename HttpEncoder>

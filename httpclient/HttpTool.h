@@ -14,6 +14,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -221,6 +221,26 @@ TEST(RequestUpload, MissingFile) {
     EXPECT_EQ(httptest::Recorded(strictPath).size(), 0u);
 }
 
+TEST(RequestUpload, FilesOf4GiBAndMoreAreRefused) {
+    testing_support::TempFolder folder;
+    const std::wstring file = folder.file(L"huge.bin");
+    {
+        // Sparse: it takes no room on disk.
+        core::UniqueFile handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(handle);
+        LARGE_INTEGER size;
+        size.QuadPart = 0x100000010LL;
+        ASSERT_TRUE(SetFilePointerEx(handle.get(), size, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(handle.get()));
+    }
+    const std::string path = UniquePath("multipart");
+    Pelno::CHttpClientW client;
+    client.AddParam(L"file", file.c_str(), Pelno::kParamFile);
+    EXPECT_EQ(CatchW([&] { client.BeginUpload(httptest::UrlW(path).c_str(), FALSE); }).ErrorCode(), 112u);
+    EXPECT_FALSE(client.Cancel());
+    EXPECT_EQ(httptest::Recorded(path).size(), 0u);
+}
+
 // A file in the servers' folder, which the server resizes half-way.
 void ResizeMidUpload(DWORD newSize, DWORD expectedCode) {
     const std::string name = UniquePath("x").substr(3) + ".bin";
