@@ -127,7 +127,7 @@ void CHttpToolT<CharT>::ThrowException(const CharT* message, DWORD code) {
 template <typename CharT>
 void CHttpToolT<CharT>::ThrowException(const OtherChar* message, DWORD code, DWORD lastError) {
     String converted;
-    bool converted_ok = true;
+    bool convertedOk = true;
     try {
         if constexpr (std::is_same_v<CharT, wchar_t>) {
             converted = Ansi2Unicode(message, CP_ACP);
@@ -135,9 +135,9 @@ void CHttpToolT<CharT>::ThrowException(const OtherChar* message, DWORD code, DWO
             converted = Unicode2Ansi(message, CP_ACP);
         }
     } catch (...) {
-        converted_ok = false;
+        convertedOk = false;
     }
-    throw Exception(converted_ok && message ? converted.c_str() : nullptr, code, lastError);
+    throw Exception(convertedOk && message ? converted.c_str() : nullptr, code, lastError);
 }
 
 template <typename CharT>
