@@ -12,12 +12,10 @@ namespace {
 
 constexpr char kDefaultUserAgent[] = "Pelno HTTP Client Class";
 constexpr char kDefaultBoundary[] = "----ZLQBK-UC0V754W4BYB223bT8E8948T46H3K679-";
-constexpr char kUrlEncodedType[] = "application/x-www-form-urlencoded";
 constexpr DWORD kCachedRequestFlags = INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RESYNCHRONIZE |
                                       INTERNET_FLAG_HYPERLINK | INTERNET_FLAG_NO_UI;
 constexpr DWORD kUncachedRequestFlags =
     kCachedRequestFlags | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE;
-constexpr DWORD kReadBufferBytes = 0xE000;
 constexpr DWORD kMaxPortDigits = 5;
 
 }  // namespace
@@ -91,7 +89,7 @@ void CHttpClientT<HttpTool, HttpEncoder>::SetProxyAccount(const CharT* userName,
         proxyPassword_.reset();
         return;
     }
-    if (!*userName) HttpTool::ThrowArgumentError("CHttpClientT::SetProxyAccount: szUserName can not be an empty string.");
+    HttpTool::CheckNotEmpty(userName, "CHttpClientT::SetProxyAccount: szUserName");
     HttpTool::CheckNotEmpty(password, "CHttpClientT::SetProxyAccount: szPassword");
     auto userCopy = GuardMemory<HttpTool>([&] { return Copy(userName); });
     auto passwordCopy = GuardMemory<HttpTool>([&] { return Copy(password); });
@@ -113,7 +111,7 @@ const typename HttpTool::CharType* CHttpClientT<HttpTool, HttpEncoder>::GetProxy
 
 template <typename HttpTool, typename HttpEncoder>
 void CHttpClientT<HttpTool, HttpEncoder>::RefuseWhilePosting(const char* operation) const {
-    if (PostActive()) {
+    if (post_.Active()) {
         HttpTool::ThrowArgumentError(std::string("CHttpClientT::") + operation +
                                      ": It is not allowed to call this method if the POST context is active.");
     }
@@ -369,9 +367,12 @@ typename CHttpClientT<HttpTool, HttpEncoder>::String CHttpClientT<HttpTool, Http
             const CharT* value = params_.Get(i, &flags);
             const CharT* name = params_.GetKey(i);
             if (i) out += CharT('&');
-            out += (flags & kParamRawName) ? String(name) : detail::Ascii<CharT>(HttpEncoder::UrlEncodeA(name, useUtf8_, codePage_));
+            auto encode = [&](const CharT* text, bool raw) {
+                return raw ? String(text) : detail::Ascii<CharT>(HttpEncoder::UrlEncodeA(text, useUtf8_, codePage_));
+            };
+            out += encode(name, flags & kParamRawName);
             out += CharT('=');
-            out += (flags & kParamRawValue) ? String(value) : detail::Ascii<CharT>(HttpEncoder::UrlEncodeA(value, useUtf8_, codePage_));
+            out += encode(value, flags & kParamRawValue);
         }
         return out;
     });
@@ -447,301 +448,7 @@ typename CHttpClientT<HttpTool, HttpEncoder>::ResponsePtr CHttpClientT<HttpTool,
     return _RequestGet(nullptr, nullptr, url, dwFlags, szReferer, szUsrName, szUsrPwd);
 }
 
-// ---- POST context: starting -------------------------------------------------------
-
-template <typename HttpTool, typename HttpEncoder>
-typename CHttpClientT<HttpTool, HttpEncoder>::BodyPlan CHttpClientT<HttpTool, HttpEncoder>::_StartPostContext()
-    const {
-    BodyPlan plan;
-    const DWORD count = params_.Count();
-    for (DWORD i = 0; i < count; ++i) {
-        DWORD flags = 0;
-        const CharT* value = params_.Get(i, &flags);
-        const DWORD nameLength = HttpTool::SafeLength(EncodeParamText(params_.GetKey(i), flags & kParamRawName).size());
-        const DWORD valueLength = HttpTool::SafeLength(EncodeParamText(value, flags & kParamRawValue).size());
-        if (i == 0) plan.firstDataLength = valueLength;
-        if (i) plan.actualTotal = HttpTool::SafeAdd(plan.actualTotal, 1);
-        plan.actualTotal = HttpTool::SafeAdd(plan.actualTotal, HttpTool::SafeAdd(nameLength, 1));
-        plan.actualTotal = HttpTool::SafeAdd(plan.actualTotal, valueLength);
-        plan.total = HttpTool::SafeAdd(plan.total, valueLength);
-    }
-    return plan;
-}
-
-namespace {
-
-// Framing bytes around multipart parts, besides the names, paths, MIME
-// types and data they enclose.
-constexpr DWORD kBoundaryLineExtra = 4;    // "--" boundary "\r\n"
-constexpr DWORD kFilePartExtra = 54 + 18 + 2;   // disposition, filename and type lines, closing CRLF
-constexpr DWORD kTextPartExtra = 43 + 2;        // disposition line, closing CRLF
-constexpr DWORD kClosingLineExtra = 6;     // "--" boundary "--\r\n"
-constexpr DWORD kEmptyBodyExtra = 8;       // "\r\n--" boundary "--\r\n"
-
-}  // namespace
-
-template <typename HttpTool, typename HttpEncoder>
-typename CHttpClientT<HttpTool, HttpEncoder>::BodyPlan CHttpClientT<HttpTool, HttpEncoder>::_StartUploadContext(
-    PostContext& context) const {
-    BodyPlan plan;
-    const DWORD boundaryLength = HttpTool::SafeLength(uploadBoundaryA_.size());
-    const DWORD count = params_.Count();
-    for (DWORD i = 0; i < count; ++i) {
-        DWORD flags = 0;
-        const CharT* value = params_.Get(i, &flags);
-        const DWORD nameLength = HttpTool::SafeLength(Wire(params_.GetKey(i)).size());
-        plan.actualTotal = HttpTool::SafeAdd(plan.actualTotal, HttpTool::SafeAdd(boundaryLength, kBoundaryLineExtra));
-        DWORD dataLength = 0;
-        DWORD partLength = 0;
-        if (flags & kParamFile) {
-            core::UniqueFile file = HttpTool::OpenFile(value);
-            if (file) {
-                dataLength = HttpTool::GetFileSize(file.get(), value);
-            } else if (strictFileCheck_) {
-                HttpTool::ThrowException(kErrFileOpen, ::GetLastError(), value);
-            }
-            std::string mime = HttpTool::GetMimeType(file.get(), codePage_);
-            partLength = HttpTool::SafeAdd(kFilePartExtra, nameLength);
-            partLength = HttpTool::SafeAdd(partLength, HttpTool::SafeLength(Wire(value).size()));
-            partLength = HttpTool::SafeAdd(partLength, HttpTool::SafeLength(mime.size()));
-            context.files.push_back(std::move(file));
-            context.fileSizes.push_back(dataLength);
-            context.mimeTypes.push_back(std::move(mime));
-        } else {
-            dataLength = HttpTool::SafeLength(Wire(value).size());
-            partLength = HttpTool::SafeAdd(kTextPartExtra, nameLength);
-        }
-        if (i == 0) plan.firstDataLength = dataLength;
-        plan.actualTotal = HttpTool::SafeAdd(plan.actualTotal, HttpTool::SafeAdd(partLength, dataLength));
-        plan.total = HttpTool::SafeAdd(plan.total, dataLength);
-    }
-    plan.actualTotal = HttpTool::SafeAdd(plan.actualTotal,
-                                         HttpTool::SafeAdd(boundaryLength, count ? kClosingLineExtra : kEmptyBodyExtra));
-    return plan;
-}
-
-template <typename HttpTool, typename HttpEncoder>
-void CHttpClientT<HttpTool, HttpEncoder>::_BeginContext(PostKind kind, HINTERNET hInternet, HINTERNET hConnection,
-                                                        const CharT* url, DWORD dwFlags, const CharT* szReferer,
-                                                        const CharT* szUsrName, const CharT* szUsrPwd) {
-    GuardMemory<HttpTool>([&] {
-        // Everything is built in a context of its own and takes the place of
-        // the client's only when the request is under way; a failure on the
-        // way closes whatever it had opened.
-        PostContext next;
-        next.kind = kind;
-        const BodyPlan plan = kind == kUrlEncoded ? _StartPostContext() : _StartUploadContext(next);
-        Cancel();
-        next.internet = hInternet;
-        if (!next.internet) {
-            next.ownedInternet = OpenInternet();
-            next.internet = next.ownedInternet.get();
-        }
-        next.connection = hConnection;
-        if (!next.connection) {
-            next.ownedConnection = OpenConnection(next.internet, url, szUsrName, szUsrPwd);
-            next.connection = next.ownedConnection.get();
-        }
-        next.request = OpenRequest(next.connection, detail::Ascii<CharT>("POST").c_str(), url, dwFlags, szReferer);
-        AddRequestHeader(next.request.get());
-        const String contentType = kind == kUrlEncoded ? detail::Ascii<CharT>(kUrlEncodedType) : uploadContentType_;
-        HttpTool::AddHeader(next.request.get(), detail::Ascii<CharT>("Content-Type").c_str(), contentType.c_str(),
-                            codePage_);
-        HttpTool::SendRequestEx(next.request.get(), plan.actualTotal);
-        const DWORD count = params_.Count();
-        next.progress._StartStat(plan.actualTotal, plan.total, count, HttpTool::SafeLength(next.files.size()));
-        if (count) {
-            DWORD flags = 0;
-            const CharT* value = params_.Get(0u, &flags);
-            const bool isFile = kind == kUpload && (flags & kParamFile);
-            next.lookAhead = next.progress;
-            next.lookAhead._StartNewEntry(params_.GetKey(0), plan.firstDataLength, isFile, isFile ? value : nullptr);
-        }
-        post_ = std::move(next);
-    });
-}
-
-// ---- POST context: steps -------------------------------------------------------------
-
-template <typename HttpTool, typename HttpEncoder>
-void CHttpClientT<HttpTool, HttpEncoder>::CheckStep(const char* operation, DWORD nDesired) const {
-    const std::string where = std::string("CHttpClientT::") + operation + ": ";
-    HttpTool::CheckNotNull(post_.internet, where + "m_hInternet");
-    HttpTool::CheckNotNull(post_.connection, where + "m_hConnection");
-    HttpTool::CheckNotNull(post_.request.get(), where + "m_hRequest");
-    HttpTool::CheckNotZero(nDesired, where + "nDesired");
-}
-
-template <typename HttpTool, typename HttpEncoder>
-void CHttpClientT<HttpTool, HttpEncoder>::_WritePost(std::string_view bytes, bool isData) {
-    HttpTool::CheckNotNull(post_.request.get(), "CHttpClientT::_WritePost: m_hRequest");
-    if (bytes.empty()) return;
-    const DWORD count = HttpTool::SafeLength(bytes.size());
-    PostStat& stat = post_.progress;
-    if (isData) {
-        stat._TestAddPostedBytes(count);
-    } else {
-        stat._TestAddActualPostedBytes(count);
-    }
-    for (DWORD done = 0; done < count;) {
-        const DWORD written = HttpTool::InternetWriteFile(post_.request.get(), bytes.data() + done, count - done);
-        if (written == 0) HttpTool::ThrowException(kErrInternetWriteFile, ::GetLastError());
-        done += written;
-    }
-    if (isData) {
-        stat._AddPostedBytes(count);
-    } else {
-        stat._AddActualPostedBytes(count);
-    }
-}
-
-template <typename HttpTool, typename HttpEncoder>
-typename CHttpClientT<HttpTool, HttpEncoder>::ContextHandles
-CHttpClientT<HttpTool, HttpEncoder>::_ReleasePostResponse() {
-    if (!PostActive()) HttpTool::ThrowArgumentError("CHttpClientT::_ReleasePostResponse: The post context is not active.");
-    ContextHandles handles{std::move(post_.ownedInternet), std::move(post_.ownedConnection), std::move(post_.request)};
-    post_ = PostContext();
-    return handles;
-}
-
-template <typename HttpTool, typename HttpEncoder>
-typename CHttpClientT<HttpTool, HttpEncoder>::ResponsePtr CHttpClientT<HttpTool, HttpEncoder>::_EndPostContext() {
-    HttpTool::EndRequest(post_.request.get());
-    ContextHandles handles = _ReleasePostResponse();
-    return std::make_unique<Response>(std::move(handles.internet), std::move(handles.connection),
-                                      std::move(handles.request));
-}
-
-template <typename HttpTool, typename HttpEncoder>
-typename CHttpClientT<HttpTool, HttpEncoder>::ResponsePtr CHttpClientT<HttpTool, HttpEncoder>::_ProceedPostContext(
-    DWORD nDesired) {
-    CheckStep("_ProceedPostContext", nDesired);
-    PostStat& stat = post_.progress;
-    if (stat.currPosted_ != stat.currTotal_) {
-        const DWORD count = std::min(nDesired, stat.currTotal_ - stat.currPosted_);
-        _WritePost(std::string_view(post_.body).substr(stat.currPosted_, count), true);
-        return nullptr;
-    }
-    if (stat.postedCount_ == stat.totalCount_) return _EndPostContext();
-    DWORD flags = 0;
-    const CharT* value = params_.Get(stat.postedCount_, &flags);
-    const CharT* name = params_.GetKey(stat.postedCount_);
-    std::string framing = stat.postedCount_ ? "&" : "";
-    framing += EncodeParamText(name, flags & kParamRawName);
-    framing += '=';
-    _WritePost(framing, false);
-    post_.body = EncodeParamText(value, flags & kParamRawValue);
-    stat._StartNewEntry(name, HttpTool::SafeLength(post_.body.size()), false, nullptr);
-    return nullptr;
-}
-
-template <typename HttpTool, typename HttpEncoder>
-void CHttpClientT<HttpTool, HttpEncoder>::_SendFileData(DWORD count) {
-    PostStat& stat = post_.progress;
-    const DWORD fileIndex = stat.postedFileCount_ - 1;
-    const HANDLE file = post_.files[fileIndex].get();
-    if (!post_.readBuffer) {
-        post_.readBuffer.reset(new (std::nothrow) BYTE[kReadBufferBytes]);
-        if (!post_.readBuffer) HttpTool::ThrowException(kErrOutOfMemory);
-    }
-    BYTE* buffer = post_.readBuffer.get();
-    while (count > 0) {
-        const DWORD piece = std::min(count, kReadBufferBytes);
-        DWORD read = 0;
-        if (!::ReadFile(file, buffer, piece, &read, nullptr)) HttpTool::ThrowException(kErrFileRead, ::GetLastError());
-        if (read != piece) HttpTool::ThrowException(kErrFileReadShort);
-        _WritePost(std::string_view(reinterpret_cast<const char*>(buffer), read), true);
-        count -= read;
-    }
-    if (stat.currPosted_ == stat.currTotal_) {
-        // A file that grew since its size was taken would go out cut.
-        DWORD extra = 0;
-        if (::ReadFile(file, buffer, 1, &extra, nullptr) && extra != 0) HttpTool::ThrowException(kErrFileReadShort);
-    }
-}
-
-template <typename HttpTool, typename HttpEncoder>
-typename CHttpClientT<HttpTool, HttpEncoder>::ResponsePtr
-CHttpClientT<HttpTool, HttpEncoder>::_ProceedUploadContext(DWORD nDesired) {
-    CheckStep("_ProceedUploadContext", nDesired);
-    PostStat& stat = post_.progress;
-    if (stat.actualPosted_ == stat.actualTotal_) return _EndPostContext();
-    const std::string& boundary = uploadBoundaryA_;
-    if (stat.totalCount_ == 0) {
-        _WritePost("\r\n--" + boundary + "--\r\n", false);
-        return nullptr;
-    }
-    if (stat.currPosted_ == stat.currTotal_) {
-        if (stat.postedCount_ == stat.totalCount_) {
-            _WritePost("--" + boundary + "--\r\n", false);
-            return nullptr;
-        }
-        DWORD flags = 0;
-        const CharT* value = params_.Get(stat.postedCount_, &flags);
-        const CharT* name = params_.GetKey(stat.postedCount_);
-        const bool isFile = flags & kParamFile;
-        std::string header = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + Wire(name);
-        DWORD dataLength = 0;
-        if (isFile) {
-            header += "\"; filename=\"" + Wire(value) + "\"\r\nContent-Type: " + post_.mimeTypes[stat.postedFileCount_] +
-                      "\r\n\r\n";
-            dataLength = post_.fileSizes[stat.postedFileCount_];
-        } else {
-            post_.body = Wire(value);
-            header += "\"\r\n\r\n";
-            dataLength = HttpTool::SafeLength(post_.body.size());
-        }
-        _WritePost(header, false);
-        stat._StartNewEntry(name, dataLength, isFile, isFile ? value : nullptr);
-        if (dataLength == 0) _WritePost("\r\n", false);
-        return nullptr;
-    }
-    const DWORD count = std::min(nDesired, stat.currTotal_ - stat.currPosted_);
-    if (stat.currFile_) {
-        _SendFileData(count);
-    } else {
-        _WritePost(std::string_view(post_.body).substr(stat.currPosted_, count), true);
-    }
-    if (stat.currPosted_ == stat.currTotal_) _WritePost("\r\n", false);
-    return nullptr;
-}
-
-template <typename HttpTool, typename HttpEncoder>
-typename CHttpClientT<HttpTool, HttpEncoder>::ResponsePtr CHttpClientT<HttpTool, HttpEncoder>::Proceed(
-    DWORD nDesired) {
-    if (!PostActive()) HttpTool::ThrowException(kErrPostNotStarted);
-    return GuardMemory<HttpTool>([&] {
-        return post_.kind == kUrlEncoded ? _ProceedPostContext(nDesired) : _ProceedUploadContext(nDesired);
-    });
-}
-
-template <typename HttpTool, typename HttpEncoder>
-void CHttpClientT<HttpTool, HttpEncoder>::QueryPostStat(PostStat& stat) const {
-    const bool beforeFirstStep = PostActive() && post_.progress.totalCount_ > 0 && post_.progress.postedCount_ == 0;
-    stat = beforeFirstStep ? post_.lookAhead : post_.progress;
-}
-
-template <typename HttpTool, typename HttpEncoder>
-BOOL CHttpClientT<HttpTool, HttpEncoder>::Cancel() {
-    if (!PostActive()) return FALSE;
-    ContextHandles handles = _ReleasePostResponse();
-    handles.request.reset();
-    handles.connection.reset();
-    handles.internet.reset();
-    return TRUE;
-}
-
-template <typename HttpTool, typename HttpEncoder>
-typename CHttpClientT<HttpTool, HttpEncoder>::ResponsePtr CHttpClientT<HttpTool, HttpEncoder>::_RequestPost(
-    PostKind kind, HINTERNET hInternet, HINTERNET hConnection, const CharT* url, DWORD dwFlags,
-    const CharT* szReferer, const CharT* szUsrName, const CharT* szUsrPwd) {
-    _BeginContext(kind, hInternet, hConnection, url, dwFlags, szReferer, szUsrName, szUsrPwd);
-    for (;;) {
-        if (ResponsePtr response = Proceed(MAXDWORD)) return response;
-    }
-}
-
-// ---- POST context: public forms ------------------------------------------------------
+// ---- POST context ------------------------------------------------------
 
 #define PELNO_CLIENT_MEMBER(result) \
     template <typename HttpTool, typename HttpEncoder> \
@@ -858,6 +565,39 @@ PELNO_CLIENT_MEMBER(ResponsePtr)::RequestUploadEx(const CharT* url, DWORD dwFlag
 }
 
 #undef PELNO_CLIENT_MEMBER
+
+template <typename HttpTool, typename HttpEncoder>
+void CHttpClientT<HttpTool, HttpEncoder>::_BeginContext(PostKind kind, HINTERNET hInternet, HINTERNET hConnection,
+                                                        const CharT* url, DWORD dwFlags, const CharT* szReferer,
+                                                        const CharT* szUsrName, const CharT* szUsrPwd) {
+    post_.Begin(*this, kind, hInternet, hConnection, url, dwFlags, szReferer, szUsrName, szUsrPwd);
+}
+
+template <typename HttpTool, typename HttpEncoder>
+typename CHttpClientT<HttpTool, HttpEncoder>::ResponsePtr CHttpClientT<HttpTool, HttpEncoder>::Proceed(
+    DWORD nDesired) {
+    return post_.Proceed(*this, nDesired);
+}
+
+template <typename HttpTool, typename HttpEncoder>
+void CHttpClientT<HttpTool, HttpEncoder>::QueryPostStat(PostStat& stat) const {
+    post_.QueryPostStat(stat);
+}
+
+template <typename HttpTool, typename HttpEncoder>
+BOOL CHttpClientT<HttpTool, HttpEncoder>::Cancel() {
+    return post_.Cancel();
+}
+
+template <typename HttpTool, typename HttpEncoder>
+typename CHttpClientT<HttpTool, HttpEncoder>::ResponsePtr CHttpClientT<HttpTool, HttpEncoder>::_RequestPost(
+    PostKind kind, HINTERNET hInternet, HINTERNET hConnection, const CharT* url, DWORD dwFlags,
+    const CharT* szReferer, const CharT* szUsrName, const CharT* szUsrPwd) {
+    _BeginContext(kind, hInternet, hConnection, url, dwFlags, szReferer, szUsrName, szUsrPwd);
+    for (;;) {
+        if (ResponsePtr response = Proceed(MAXDWORD)) return response;
+    }
+}
 
 template class CHttpClientT<CHttpToolA, CHttpEncoderA>;
 template class CHttpClientT<CHttpToolW, CHttpEncoderW>;

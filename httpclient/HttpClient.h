@@ -18,6 +18,7 @@
 #include "core/Handles.h"
 #include "httpclient/HttpClientMap.h"
 #include "httpclient/HttpEncoder.h"
+#include "httpclient/HttpPostContext.h"
 #include "httpclient/HttpPostStat.h"
 #include "httpclient/HttpResponse.h"
 #include "httpclient/HttpTool.h"
@@ -180,66 +181,30 @@ public:
     DWORD MakeGetUrlLen(const CharT* url) const;
 
 private:
-    enum PostKind { kUpload = 0, kUrlEncoded = 1 };
-
-    // Handles a finished or cancelled context hands out: those the client
-    // opened, and the request. Empty owners for the caller's own handles.
-    struct ContextHandles {
-        core::UniqueInternet internet;
-        core::UniqueInternet connection;
-        core::UniqueInternet request;
-    };
-
-    struct PostContext {
-        PostStat lookAhead;  // the progress with the first parameter started
-        PostStat progress;   // active exactly while the context is
-        std::vector<core::UniqueFile> files;  // one per file parameter; invalid when not opened
-        std::vector<DWORD> fileSizes;
-        std::vector<std::string> mimeTypes;
-        std::string body;  // the current text value as it goes on the wire
-        HINTERNET internet = nullptr;    // not owned unless ownedInternet holds it
-        HINTERNET connection = nullptr;  // not owned unless ownedConnection holds it
-        core::UniqueInternet ownedInternet;
-        core::UniqueInternet ownedConnection;
-        core::UniqueInternet request;
-        PostKind kind = kUrlEncoded;
-        std::unique_ptr<BYTE[]> readBuffer;
-    };
-
-    // Totals of a body before it is sent.
-    struct BodyPlan {
-        DWORD actualTotal = 0;
-        DWORD total = 0;
-        DWORD firstDataLength = 0;
-    };
+    friend class HttpPostContextT<HttpTool, HttpEncoder>;
+    using PostContext = HttpPostContextT<HttpTool, HttpEncoder>;
+    using PostKind = typename PostContext::Kind;
+    static constexpr PostKind kUrlEncoded = PostContext::kUrlEncoded;
+    static constexpr PostKind kUpload = PostContext::kUpload;
 
     static const CharT* Text(const std::optional<String>& text) { return text ? text->c_str() : nullptr; }
     static std::optional<String> Copy(const CharT* text) {
         return text ? std::optional<String>(String(text)) : std::nullopt;
     }
-    bool PostActive() const { return post_.progress.active_; }
     void RefuseWhilePosting(const char* operation) const;
     static DWORD CacheFlags(BOOL bUseCache);
 
+    // Text as it goes on the wire: UTF-8 or the code page.
     std::string Wire(const CharT* text) const;
+    // A parameter name or value for a query or url-encoded body.
     std::string EncodeParamText(const CharT* text, bool raw) const;
 
     ResponsePtr _RequestGet(HINTERNET hInternet, HINTERNET hConnection, const CharT* url, DWORD dwFlags,
                             const CharT* szReferer, const CharT* szUsrName, const CharT* szUsrPwd);
     void _BeginContext(PostKind kind, HINTERNET hInternet, HINTERNET hConnection, const CharT* url, DWORD dwFlags,
                        const CharT* szReferer, const CharT* szUsrName, const CharT* szUsrPwd);
-    BodyPlan _StartPostContext() const;
-    BodyPlan _StartUploadContext(PostContext& context) const;
     ResponsePtr _RequestPost(PostKind kind, HINTERNET hInternet, HINTERNET hConnection, const CharT* url,
                              DWORD dwFlags, const CharT* szReferer, const CharT* szUsrName, const CharT* szUsrPwd);
-    void CheckStep(const char* operation, DWORD nDesired) const;
-    ResponsePtr _ProceedPostContext(DWORD nDesired);
-    ResponsePtr _ProceedUploadContext(DWORD nDesired);
-    void _SendFileData(DWORD count);
-    // Writes bytes as parameter data or as framing, until WinInet took them all.
-    void _WritePost(std::string_view bytes, bool isData);
-    ContextHandles _ReleasePostResponse();
-    ResponsePtr _EndPostContext();
 
     BOOL strictFileCheck_ = FALSE;
     String uploadBoundary_;
@@ -259,6 +224,8 @@ private:
     PostContext post_;
 };
 
+extern template class HttpPostContextT<CHttpToolA, CHttpEncoderA>;
+extern template class HttpPostContextT<CHttpToolW, CHttpEncoderW>;
 extern template class CHttpClientT<CHttpToolA, CHttpEncoderA>;
 extern template class CHttpClientT<CHttpToolW, CHttpEncoderW>;
 

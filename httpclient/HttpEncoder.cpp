@@ -155,7 +155,9 @@ std::string DecodeToBytes(const CharT* text, BOOL bUtf8, UINT codePage) {
     std::string bytes;
     size_t runStart = 0;
     auto flushRun = [&](size_t end) {
-        if (end > runStart) bytes += CHttpEncoderT<CharT>::WireBytes(in.substr(runStart, end - runStart), bUtf8, codePage);
+        if (end > runStart) {
+            bytes += CHttpEncoderT<CharT>::WireBytes(in.substr(runStart, end - runStart), bUtf8, codePage);
+        }
     };
     for (size_t i = 0; i < in.size(); ++i) {
         const CharT c = in[i];

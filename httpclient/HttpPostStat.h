@@ -14,7 +14,7 @@
 namespace Pelno {
 
 template <typename HttpTool, typename HttpEncoder>
-class CHttpClientT;
+class HttpPostContextT;
 
 template <typename HttpTool>
 class CHttpPostStatT {
@@ -50,7 +50,7 @@ public:
 
 private:
     template <typename, typename>
-    friend class CHttpClientT;
+    friend class HttpPostContextT;
 
     void Active(std::string_view getter) const {
         if (!active_) ThrowInactive(getter);

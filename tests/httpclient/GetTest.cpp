@@ -146,7 +146,8 @@ TEST(RequestGet, CallerHandlesStayOpen) {
     core::UniqueInternet session(InternetOpenW(L"caller", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
     ASSERT_TRUE(session);
     Pelno::CHttpClientW client;
-    core::UniqueInternet connection = client.OpenConnection(session.get(), httptest::UrlW("/").c_str(), nullptr, nullptr);
+    core::UniqueInternet connection =
+        client.OpenConnection(session.get(), httptest::UrlW("/").c_str(), nullptr, nullptr);
     for (const char* name : {"first", "second"}) {
         const std::string path = UniquePath(name);
         auto response = client.RequestGet(session.get(), connection.get(), httptest::UrlW(path).c_str(), FALSE);
@@ -188,7 +189,8 @@ TEST(ClientSettings, CheckedAndRemembered) {
     EXPECT_STREQ(CatchW([&] { client.SetHeader(nullptr, L"v", 0); }).GetErrorMessage(),
                  L"CHttpClientT::SetHeader: szName can not be NULL.");
     EXPECT_STREQ(CatchW([&] { client.SetAnsiCodePage(CP_UTF7); }).GetErrorMessage(),
-                 L"CHttpClientT::SetAnsiCodePage: CP_UTF8 and CP_UTF7 can not be used for the nAnsiCodePage parameter.");
+                 L"CHttpClientT::SetAnsiCodePage: CP_UTF8 and CP_UTF7 can not be used for the nAnsiCodePage "
+                 L"parameter.");
     EXPECT_STREQ(CatchW([&] { client.SetProxyAccount(L"", L"p"); }).GetErrorMessage(),
                  L"CHttpClientT::SetProxyAccount: szUserName can not be an empty string.");
     EXPECT_STREQ(CatchW([&] { client.SetProxyAccount(L"u", nullptr); }).GetErrorMessage(),

@@ -71,8 +71,10 @@ TEST(Response, LongAndFoldedHeadersAndStatusTextArriveWhole) {
 TEST(Response, QueriesOfARequestNeverSentAreError400) {
     Pelno::CHttpClientW client;
     core::UniqueInternet session = client.OpenInternet();
-    core::UniqueInternet connection = client.OpenConnection(session.get(), httptest::UrlW("/").c_str(), nullptr, nullptr);
-    Pelno::CHttpResponseW response(client.OpenRequest(connection.get(), L"GET", httptest::UrlW("/x").c_str(), 0, nullptr));
+    core::UniqueInternet connection =
+        client.OpenConnection(session.get(), httptest::UrlW("/").c_str(), nullptr, nullptr);
+    Pelno::CHttpResponseW response(
+        client.OpenRequest(connection.get(), L"GET", httptest::UrlW("/x").c_str(), 0, nullptr));
     const auto e = CatchW([&] { response.GetStatusText(); });
     EXPECT_EQ(e.ErrorCode(), 400u);
     EXPECT_STREQ(e.GetErrorMessage(), L"::HttpQueryInfo failed.");
@@ -90,7 +92,8 @@ TEST(Response, SaveContentWritesTheBodyAndKeepsExistingFiles) {
     testing_support::TempFolder folder;
     const std::wstring file = folder.file(L"saved.bin");
     Pelno::CHttpClientW client;
-    client.RequestGet(httptest::UrlW(UniquePath("bytes") + "/1?n=25000").c_str(), FALSE)->SaveContent(file.c_str(), FALSE);
+    auto first = client.RequestGet(httptest::UrlW(UniquePath("bytes") + "/1?n=25000").c_str(), FALSE);
+    first->SaveContent(file.c_str(), FALSE);
     EXPECT_TRUE(testing_support::ReadFileBytes(file) == Pattern(25000));
 
     auto second = client.RequestGet(httptest::UrlW(UniquePath("bytes") + "/2?n=10").c_str(), FALSE);

@@ -197,7 +197,8 @@ TEST(Proceed, EmptyTextValueGoesInOneStep) {
     while (!client.Proceed(1)) {
     }
     const std::string boundary = BoundaryOf(path);
-    EXPECT_EQ(RequestBody(path), TextPart(boundary, "a", "") + TextPart(boundary, "b", "xyz") + "--" + boundary + "--\r\n");
+    EXPECT_EQ(RequestBody(path),
+              TextPart(boundary, "a", "") + TextPart(boundary, "b", "xyz") + "--" + boundary + "--\r\n");
 }
 
 TEST(RequestUpload, MissingFile) {
@@ -336,8 +337,9 @@ TEST(PostContext, RefusesChangesWhileActive) {
     };
     for (const auto& r : refused) {
         const auto e = CatchW(r.call);
-        EXPECT_EQ(ToUtf8(e.GetErrorMessage()), std::string("CHttpClientT::") + r.operation +
-                                                   ": It is not allowed to call this method if the POST context is active.");
+        EXPECT_EQ(ToUtf8(e.GetErrorMessage()),
+                  std::string("CHttpClientT::") + r.operation +
+                      ": It is not allowed to call this method if the POST context is active.");
         EXPECT_EQ(e.ErrorCode(), 0u);
     }
     EXPECT_STREQ(CatchW([&] { client.Proceed(0); }).GetErrorMessage(),
