@@ -166,6 +166,25 @@ TEST(ErrorText, SystemMessagesWithPrefix) {
     EXPECT_EQ(std::string(unknown).rfind("x Error Code is 805306367, FormatMessage Error Code is ", 0), 0u) << unknown;
 }
 
+TEST(ErrorText, ComErrorDescriptionInBothTwins) {
+    core::ComPtr<ICreateErrorInfo> create;
+    ASSERT_TRUE(SUCCEEDED(CreateErrorInfo(create.put())));
+    create->SetDescription(const_cast<wchar_t*>(L"caf\u00e9 failed"));
+    core::ComPtr<IErrorInfo> info;
+    ASSERT_TRUE(SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(info.put()))));
+    wchar_t wide[64];
+    EXPECT_EQ(Pelno::FormatComErrorMessageW(wide, 64, info.get(), L"COM: "), 1);
+    EXPECT_STREQ(wide, L"COM: caf\u00e9 failed");
+    char narrow[8];
+    EXPECT_EQ(Pelno::FormatComErrorMessageA(narrow, 8, info.get(), "> "), 1);
+    EXPECT_STREQ(narrow, "> caf\xE9 ");
+
+    // The thread's own error object, taken when none is passed.
+    SetErrorInfo(0, info.get());
+    EXPECT_EQ(Pelno::FormatComErrorMessageW(wide, 64, nullptr, L""), 1);
+    EXPECT_STREQ(wide, L"caf\u00e9 failed");
+}
+
 TEST(ErrorText, ComErrorWithoutAnErrorObject) {
     SetErrorInfo(0, nullptr);
     wchar_t text[128];

@@ -95,6 +95,16 @@ TEST(RequestGet, FragmentsStayWithTheClient) {
     EXPECT_EQ(RequestLine(RawRequest(post)), "POST " + post + " HTTP/1.1");
 }
 
+TEST(RequestGet, ExFormsPassFlagsAndReferer) {
+    const std::string path = UniquePath("ex");
+    Pelno::CHttpClientW client;
+    auto response = client.RequestGetEx(httptest::UrlW(path).c_str(), INTERNET_FLAG_PRAGMA_NOCACHE,
+                                        L"http://referrer.invalid/page", nullptr, nullptr);
+    EXPECT_EQ(response->GetStatus(), 200u);
+    EXPECT_EQ(RequestHeader(path, "Referer"), "http://referrer.invalid/page");
+    EXPECT_EQ(RequestHeader(path, "Cache-Control"), "no-cache");
+}
+
 TEST(RequestGet, UrlWithoutPathRequestsTheRoot) {
     const std::string before = testing_support::FixtureCall("httpclient", "GET", "/__requests");
     Pelno::CHttpClientW client;

@@ -316,6 +316,16 @@ TEST(PostContext, FailuresReleaseTheFiles) {
     EXPECT_FALSE(IsClosed(first));
     EXPECT_TRUE(client.Cancel());
     EXPECT_TRUE(IsClosed(first));
+
+    // So does a client that is destroyed half-way.
+    {
+        Pelno::CHttpClientW other;
+        other.AddParam(L"a", first.c_str(), Pelno::kParamFile);
+        other.BeginUpload(httptest::UrlW(UniquePath("multipart") + "/other").c_str(), FALSE);
+        EXPECT_FALSE(other.Proceed(10));
+        EXPECT_FALSE(IsClosed(first));
+    }
+    EXPECT_TRUE(IsClosed(first));
 }
 
 TEST(PostContext, RefusesChangesWhileActive) {
