@@ -206,7 +206,9 @@ private:
     ResponsePtr _RequestPost(PostKind kind, HINTERNET hInternet, HINTERNET hConnection, const CharT* url,
                              DWORD dwFlags, const CharT* szReferer, const CharT* szUsrName, const CharT* szUsrPwd);
 
-    BOOL strictFileCheck_ = FALSE;
+    // On by default: an upload whose file cannot be opened fails instead of
+    // sending an empty part that the server would take for the file.
+    BOOL strictFileCheck_ = TRUE;
     String uploadBoundary_;
     std::string uploadBoundaryA_;
     String uploadContentType_;

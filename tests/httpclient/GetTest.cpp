@@ -217,7 +217,7 @@ TEST(ClientSettings, CheckedAndRemembered) {
     EXPECT_EQ(client.SetAccessType(INTERNET_OPEN_TYPE_PRECONFIG), static_cast<DWORD>(INTERNET_OPEN_TYPE_DIRECT));
     EXPECT_EQ(client.SetUseUtf8(TRUE), FALSE);
     EXPECT_EQ(client.SetAnsiCodePage(936), 0u);
-    EXPECT_EQ(client.SetStrictFileCheck(TRUE), FALSE);
+    EXPECT_EQ(client.SetStrictFileCheck(FALSE), TRUE);
     client.SetUserAgent(nullptr);
     EXPECT_STREQ(client.GetUserAgent(), L"Pelno HTTP Client Class");
 }

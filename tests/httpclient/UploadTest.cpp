@@ -204,15 +204,10 @@ TEST(Proceed, EmptyTextValueGoesInOneStep) {
 TEST(RequestUpload, MissingFile) {
     testing_support::TempFolder folder;
     const std::wstring missing = folder.file(L"missing.dmp");
-    const std::string path = UniquePath("multipart");
     Pelno::CHttpClientW client;
     client.AddParam(L"file", missing.c_str(), Pelno::kParamFile);
-    ASSERT_EQ(client.RequestUpload(httptest::UrlW(path).c_str(), FALSE)->GetStatus(), 200u);
-    const std::string boundary = BoundaryOf(path);
-    EXPECT_EQ(RequestBody(path),
-              FilePart(boundary, "file", ToUtf8(missing), "application/octet-stream", "") + "--" + boundary + "--\r\n");
 
-    client.SetStrictFileCheck(TRUE);
+    // By default a file that cannot be opened fails the upload.
     const std::string strictPath = UniquePath("strict");
     const auto e = CatchW([&] { client.BeginUpload(httptest::UrlW(strictPath).c_str(), FALSE); });
     EXPECT_EQ(e.ErrorCode(), 603u);
@@ -220,6 +215,14 @@ TEST(RequestUpload, MissingFile) {
     EXPECT_EQ(std::wstring(e.GetErrorMessage()), L"OpenFile (::CreateFile) failed (\"" + missing + L"\").");
     EXPECT_EQ(CatchW([&] { client.Proceed(1); }).ErrorCode(), 104u);
     EXPECT_EQ(httptest::Recorded(strictPath).size(), 0u);
+
+    // A caller that asks for it sends an empty part instead.
+    EXPECT_EQ(client.SetStrictFileCheck(FALSE), TRUE);
+    const std::string path = UniquePath("multipart");
+    ASSERT_EQ(client.RequestUpload(httptest::UrlW(path).c_str(), FALSE)->GetStatus(), 200u);
+    const std::string boundary = BoundaryOf(path);
+    EXPECT_EQ(RequestBody(path),
+              FilePart(boundary, "file", ToUtf8(missing), "application/octet-stream", "") + "--" + boundary + "--\r\n");
 }
 
 TEST(RequestUpload, FilesOf4GiBAndMoreAreRefused) {
@@ -303,8 +306,7 @@ TEST(PostContext, FailuresReleaseTheFiles) {
     EXPECT_EQ(refused.LastError(), static_cast<DWORD>(ERROR_INTERNET_CANNOT_CONNECT));
     EXPECT_TRUE(IsClosed(first));
 
-    // A second file that is missing while the check is strict.
-    client.SetStrictFileCheck(TRUE);
+    // A second file that is missing: the strict check refuses it.
     client.AddParam(L"b", folder.file(L"missing.bin").c_str(), Pelno::kParamFile);
     EXPECT_EQ(CatchW([&] { client.BeginUpload(httptest::UrlW(UniquePath("multipart")).c_str(), FALSE); }).ErrorCode(),
               603u);
