@@ -10,6 +10,7 @@
 #include <objbase.h>
 #include <objidl.h>
 #include <gdiplus.h>
+#include <oleauto.h>
 #include <wininet.h>
 
 #include <utility>
@@ -108,6 +109,11 @@ struct CoTaskMemTraits {
     static Handle Invalid() noexcept { return nullptr; }
     static void Close(Handle h) noexcept { ::CoTaskMemFree(h); }
 };
+struct BstrTraits {  // SysAllocString and COM out-parameters
+    using Handle = BSTR;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::SysFreeString(h); }
+};
 struct IconTraits {
     using Handle = HICON;
     static Handle Invalid() noexcept { return nullptr; }
@@ -133,6 +139,7 @@ using UniqueLocal = UniqueResource<LocalMemoryTraits>;
 using UniqueCoTaskMem = UniqueResource<CoTaskMemTraits>;
 using UniqueIcon = UniqueResource<IconTraits>;
 using UniqueGdiplusImage = UniqueResource<GdiplusImageTraits>;
+using UniqueBstr = UniqueResource<BstrTraits>;
 
 // GetDC / ReleaseDC: the DC belongs to the window, so the owner keeps both.
 class WindowDc {

@@ -1,5 +1,7 @@
 #include "core/Aes.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,16 +22,7 @@ Bytes FromHex(const std::string& hex) {
     return bytes;
 }
 
-std::string ToHex(const uint8_t* bytes, size_t length) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < length; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-std::string ToHex(const Bytes& bytes) { return ToHex(bytes.data(), bytes.size()); }
+std::string ToHex(const Bytes& bytes) { return testing_support::ToHex(bytes.data(), bytes.size()); }
 
 const Bytes kStatKey = {'d', 'e', 'v', '-', 's', 't', 'a', 't', '-', 'k', 'e', 'y', '-', '0', '0', '1'};
 
@@ -292,7 +285,7 @@ TEST(AesBuffer, LengthsAndReferenceCipherText) {
         ASSERT_EQ(AesEncryptBuffer(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), &cipher,
                                    &cipherLength, kStatKey.data()),
                   0);
-        EXPECT_EQ(ToHex(cipher, cipherLength), c.cipher);
+        EXPECT_EQ(testing_support::ToHex(cipher, cipherLength), c.cipher);
 
         uint8_t* back = nullptr;
         size_t backLength = 0;
@@ -328,7 +321,7 @@ TEST(AesBuffer, TwoThreadsFromTheFirstUse) {
             if (AesEncryptBuffer(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), &cipher, &length,
                                  kStatKey.data()) != 0)
                 return;
-            results[index] = ToHex(cipher, length);
+            results[index] = testing_support::ToHex(cipher, length);
             std::free(cipher);
         }
     };

@@ -2,6 +2,8 @@
 #include "core/Md5.h"
 #include "core/Sha1.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string Hex(const uint8_t* bytes, size_t length) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < length; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -41,7 +33,7 @@ std::string Md5Of(const std::string& message) {
     context.Update(reinterpret_cast<const uint8_t*>(message.data()), uint32_t(message.size()));
     uint8_t digest[16];
     context.Final(digest);
-    return Hex(digest, 16);
+    return testing_support::ToHex(digest, 16);
 }
 
 std::string Sha1Of(const std::string& message) {
@@ -50,7 +42,7 @@ std::string Sha1Of(const std::string& message) {
     Sha1Update(&context, reinterpret_cast<const uint8_t*>(message.data()), message.size());
     uint8_t digest[20];
     Sha1Final(&context, digest);
-    return Hex(digest, 20);
+    return testing_support::ToHex(digest, 20);
 }
 
 std::string Sha256Of(const std::string& message) {
@@ -59,7 +51,7 @@ std::string Sha256Of(const std::string& message) {
     hash.Sha256Update(reinterpret_cast<const uint8_t*>(message.data()), message.size());
     uint8_t digest[32];
     hash.Sha256Final(digest);
-    return Hex(digest, 32);
+    return testing_support::ToHex(digest, 32);
 }
 
 std::string HmacOf(const std::vector<uint8_t>& key, const std::string& message) {
@@ -69,7 +61,7 @@ std::string HmacOf(const std::vector<uint8_t>& key, const std::string& message) 
     mac.Update(reinterpret_cast<const uint8_t*>(message.data()), message.size());
     std::vector<uint8_t> out(32);
     mac.Final(out.data());
-    return Hex(out.data(), out.size());
+    return testing_support::ToHex(out.data(), out.size());
 }
 
 struct DigestCase {
@@ -140,7 +132,7 @@ TEST(Digest, PiecewiseFeedingEqualsOneCall) {
         md5.Update(bytes + split, uint32_t(message.size() - split));
         uint8_t md5Digest[16];
         EXPECT_EQ(md5.Final(md5Digest), 0);
-        EXPECT_EQ(Hex(md5Digest, 16), Md5Of(message));
+        EXPECT_EQ(testing_support::ToHex(md5Digest, 16), Md5Of(message));
 
         Sha1Context sha1;
         Sha1Init(&sha1);
@@ -148,7 +140,7 @@ TEST(Digest, PiecewiseFeedingEqualsOneCall) {
         Sha1Update(&sha1, bytes + split, message.size() - split);
         uint8_t sha1Digest[20];
         Sha1Final(&sha1, sha1Digest);
-        EXPECT_EQ(Hex(sha1Digest, 20), Sha1Of(message));
+        EXPECT_EQ(testing_support::ToHex(sha1Digest, 20), Sha1Of(message));
 
         HmacSha256 sha256;
         sha256.Init();
@@ -156,7 +148,7 @@ TEST(Digest, PiecewiseFeedingEqualsOneCall) {
         sha256.Sha256Update(bytes + split, message.size() - split);
         uint8_t sha256Digest[32];
         sha256.Sha256Final(sha256Digest);
-        EXPECT_EQ(Hex(sha256Digest, 32), Sha256Of(message));
+        EXPECT_EQ(testing_support::ToHex(sha256Digest, 32), Sha256Of(message));
     }
 }
 
@@ -168,7 +160,7 @@ TEST(Digest, FinalLeavesAFreshContext) {
     md5.Final(digest);
     md5.Update(abc, 3);
     md5.Final(digest);
-    EXPECT_EQ(Hex(digest, 16), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(testing_support::ToHex(digest, 16), "900150983cd24fb0d6963f7d28e17f72");
 
     HmacSha256 sha256;
     sha256.Init();
@@ -177,7 +169,7 @@ TEST(Digest, FinalLeavesAFreshContext) {
     sha256.Sha256Final(out);
     sha256.Sha256Update(abc, 3);
     sha256.Sha256Final(out);
-    EXPECT_EQ(Hex(out, 32), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(testing_support::ToHex(out, 32), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(Md5Hex, OutputBuffers) {
@@ -262,7 +254,7 @@ TEST(HmacSha256, SignsOneMessageAfterAnother) {
         mac.SetKey(key.data(), key.size());
         mac.Update(reinterpret_cast<const uint8_t*>(message.data()), message.size());
         mac.Final(out.data());
-        EXPECT_EQ(Hex(out.data(), 32), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843") << round;
+        EXPECT_EQ(testing_support::ToHex(out.data(), 32), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843") << round;
     }
 }
 

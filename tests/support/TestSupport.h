@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace testing_support {
@@ -41,6 +43,8 @@ private:
 std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ToUtf8(const std::wstring& text);
+// Lower-case hexadecimal digits of the bytes.
+std::string ToHex(const uint8_t* bytes, size_t length);
 std::wstring FromUtf8(const std::string& text);
 
 // "http://127.0.0.1:<port>" of a fixture server; empty when it is not running.
