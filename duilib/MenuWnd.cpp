@@ -1,10 +1,36 @@
 #include "duilib/MenuWnd.h"
 
+#include "duilib/ContainerUI.h"
 #include "duilib/DialogBuilder.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace DuiLib {
+
+namespace {
+std::mutex g_observerLock;
+}  // namespace
+
+void* CStdStringPtrMap::Find(const std::wstring& key) const {
+    const auto it = items_.find(key);
+    return it == items_.end() ? nullptr : it->second;
+}
+
+void ContextMenuObserver::SetMenuCheckInfo(CStdStringPtrMap* info) {
+    std::lock_guard guard(g_observerLock);
+    checks_ = info;
+}
+
+bool ContextMenuObserver::IsChecked(const std::wstring& name) const {
+    std::lock_guard guard(g_observerLock);
+    return checks_ && checks_->Find(name) != nullptr;
+}
+
+ContextMenuObserver& CMenuWnd::GetGlobalContextMenuObserver() {
+    static ContextMenuObserver observer;
+    return observer;
+}
 
 CMenuElementUI::CMenuElementUI() { SetTextStyle(DT_SINGLELINE | DT_VCENTER | DT_LEFT); }
 
@@ -12,6 +38,21 @@ std::wstring CMenuElementUI::GetClass() const { return L"MenuElement"; }
 
 void* CMenuElementUI::GetInterface(const wchar_t* name) {
     return wcscmp(name, L"MenuElement") == 0 ? this : CButtonUI::GetInterface(name);
+}
+
+void CMenuElementUI::SetChecked(bool checked) {
+    checked_ = checked;
+    Invalidate();
+}
+
+void CMenuElementUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    if (name == L"checkimage") checkImage_ = value;
+    else CButtonUI::SetAttribute(name, value);
+}
+
+void CMenuElementUI::PaintStatusImage(HDC dc) {
+    CButtonUI::PaintStatusImage(dc);
+    if (checked_ && !checkImage_.empty()) DrawImage(dc, checkImage_);
 }
 
 CMenuWnd::CMenuWnd() = default;
@@ -43,6 +84,7 @@ LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!root) return -1;
         pm_.AttachDialog(root);
         pm_.AddNotifier(this);
+        MarkChecked(root);
         SIZE size = pm_.GetInitSize();
         if (size.cx <= 0 || size.cy <= 0) size = {pm_.GetDPIObj()->Scale(160), pm_.GetDPIObj()->Scale(200)};
         int x = (alignment_ & eMenuAlignment_Right) ? point_.x - size.cx : point_.x;
@@ -75,6 +117,15 @@ LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (pm_.MessageHandler(msg, wParam, lParam, result)) return result;
     return CWindowWnd::HandleMessage(msg, wParam, lParam);
+}
+
+void CMenuWnd::MarkChecked(CControlUI* control) {
+    if (auto* item = static_cast<CMenuElementUI*>(control->GetInterface(L"MenuElement"))) {
+        item->SetChecked(GetGlobalContextMenuObserver().IsChecked(item->GetName()));
+    }
+    if (auto* container = static_cast<CContainerUI*>(control->GetInterface(L"Container"))) {
+        for (int i = 0; i < container->GetCount(); ++i) MarkChecked(container->GetItemAt(i));
+    }
 }
 
 void CMenuWnd::Notify(TNotifyUI& msg) {

@@ -1,5 +1,7 @@
 // CMenuWnd: a skinned pop-up menu. Init builds the menu skin (items are
 // "MenuElement" controls), places the menu at a screen point and shows it;
+// items named in the check map handed to the global context-menu observer
+// with a non-null value show as checked;
 // choosing an item sends the owner window WM_MENUCLICK (WM_USER + 121) with
 // a MenuCmd* in wParam, which the owner releases with
 // CPaintManagerUI::DeletePtr, and closes the menu. Escape or a click
@@ -9,6 +11,8 @@
 #include "duilib/ButtonUI.h"
 #include "duilib/PaintManagerUI.h"
 #include "duilib/WindowWnd.h"
+
+#include <map>
 
 namespace DuiLib {
 
@@ -26,17 +30,54 @@ enum MenuAlignment : DWORD {
     eMenuAlignment_Bottom = 1 << 4,
 };
 
+// Values by name (not owned by the map).
+class DUILIB_API CStdStringPtrMap {
+public:
+    void Set(const std::wstring& key, void* value) { items_[key] = value; }
+    void* Find(const std::wstring& key) const;
+    bool Remove(const std::wstring& key) { return items_.erase(key) > 0; }
+    void RemoveAll() { items_.clear(); }
+    int GetSize() const { return static_cast<int>(items_.size()); }
+
+private:
+    std::map<std::wstring, void*> items_;
+};
+
+// What every menu opened from now on of this process consults.
+class DUILIB_API ContextMenuObserver {
+public:
+    // The map of check states (not owned; null for none).
+    void SetMenuCheckInfo(CStdStringPtrMap* info);
+    // Whether the item of that name is checked.
+    bool IsChecked(const std::wstring& name) const;
+
+private:
+    CStdStringPtrMap* checks_ = nullptr;
+};
+
 class DUILIB_API CMenuElementUI : public CButtonUI {
 public:
     CMenuElementUI();
     std::wstring GetClass() const override;
     void* GetInterface(const wchar_t* name) override;
+    bool IsChecked() const { return checked_; }
+    void SetChecked(bool checked);
+    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+
+protected:
+    void PaintStatusImage(HDC dc) override;
+
+private:
+    bool checked_ = false;
+    std::wstring checkImage_;
 };
 
 class DUILIB_API CMenuWnd : public CWindowWnd, public INotifyUI {
 public:
     CMenuWnd();
     ~CMenuWnd() override;
+
+    static ContextMenuObserver& GetGlobalContextMenuObserver();
 
     // False when the skin cannot be built or the window not made.
     bool Init(const std::wstring& skinFile, POINT screenPoint, CPaintManagerUI* ownerManager,
@@ -50,6 +91,8 @@ public:
     CPaintManagerUI& GetPaintManager() { return pm_; }
 
 private:
+    void MarkChecked(CControlUI* control);
+
     CPaintManagerUI pm_;
     HWND owner_ = nullptr;  // not owned
     std::wstring skinFile_;

@@ -133,6 +133,23 @@ TEST_F(Windows, MenuChoiceReachesTheOwner) {
     EXPECT_EQ(menu.GetHWND(), nullptr);  // closed
 }
 
+TEST_F(Windows, MenuItemsInTheCheckMapShowChecked) {
+    MenuOwner owner;
+    ASSERT_TRUE(owner.Open());
+    CStdStringPtrMap checks;
+    int on = 1;
+    checks.Set(L"menuSecond", &on);
+    CMenuWnd::GetGlobalContextMenuObserver().SetMenuCheckInfo(&checks);
+    CMenuWnd menu;
+    ASSERT_TRUE(menu.Init(L"menu.xml", {40, 50}, &owner.GetPaintManager()));
+    auto item = [&](const wchar_t* name) {
+        return static_cast<CMenuElementUI*>(menu.GetPaintManager().FindControl(name)->GetInterface(L"MenuElement"));
+    };
+    EXPECT_FALSE(item(L"menuFirst")->IsChecked());
+    EXPECT_TRUE(item(L"menuSecond")->IsChecked());
+    CMenuWnd::GetGlobalContextMenuObserver().SetMenuCheckInfo(nullptr);
+}
+
 TEST_F(Windows, MenuAlignedRightAndBottomEndsAtThePoint) {
     MenuOwner owner;
     ASSERT_TRUE(owner.Open());

@@ -140,11 +140,17 @@ void ShowGallery(HWND owner, int dpi) {
 }
 
 void ShowMenu(HWND owner, int dpi) {
+    // One item checked, to show the look.
+    CStdStringPtrMap checks;
+    int on = 1;
+    checks.Set(L"menuSetting", &on);
+    CMenuWnd::GetGlobalContextMenuObserver().SetMenuCheckInfo(&checks);
     CMenuWnd menu;
     CPaintManagerUI pm;
     pm.Init(owner);
     if (!menu.Init(L"main_menu.xml", {200, 120}, &pm)) return;
     Capture(menu.GetHWND(), L"menu_" + std::to_wstring(dpi));
+    CMenuWnd::GetGlobalContextMenuObserver().SetMenuCheckInfo(nullptr);
 }
 
 }  // namespace
