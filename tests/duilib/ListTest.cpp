@@ -129,6 +129,7 @@ TEST_F(ListRows, AsyncNotificationArrivesLaterAndOutlivesItsSender) {
     list->RemoveAll();  // the sender is gone before delivery
     duitest::Pump();
     EXPECT_EQ(w.log, (std::vector<std::wstring>{L"later:row"}));
+    EXPECT_EQ(seenName, L"row");
     EXPECT_EQ(seenData, L"a");
 }
 
