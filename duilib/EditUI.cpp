@@ -14,7 +14,7 @@ CEditUI::CEditUI() {
 }
 
 CEditUI::~CEditUI() {
-    if (native_) {
+    if (native_ && GetPropW(native_, kOwnerProp) == this) {
         RemovePropW(native_, kOwnerProp);
         DestroyWindow(native_);
     }
@@ -159,6 +159,11 @@ LRESULT CALLBACK CEditUI::NativeProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM l
         if (msg == WM_KILLFOCUS) {
             // The window must not be destroyed inside its own focus change.
             PostMessageW(::GetParent(wnd), WM_DUI_ENDEDIT, reinterpret_cast<WPARAM>(wnd), 0);
+        }
+        if (msg == WM_NCDESTROY) {
+            // Gone with its parent window: the field shows its text again.
+            RemovePropW(wnd, kOwnerProp);
+            self->native_ = nullptr;
         }
     }
     return CallWindowProcW(proc, wnd, msg, wParam, lParam);

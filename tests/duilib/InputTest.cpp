@@ -128,6 +128,16 @@ TEST_F(Input, EditTakesTypingReturnAndFocusLoss) {
                                                 L"return:edit", L"killfocus:edit"}));
 }
 
+TEST_F(Input, WindowClosedWhileEditingLeavesNoNativeWindowBehind) {
+    auto* edit = w.Find<CEditUI>(L"edit", L"Edit");
+    Click(wnd(), edit);
+    ASSERT_NE(edit->GetNativeWindow(), nullptr);
+    DestroyWindow(wnd());
+    EXPECT_EQ(edit->GetNativeWindow(), nullptr);
+    edit->SetText(L"after");  // no window to reach any more
+    EXPECT_EQ(edit->GetText(), L"after");
+}
+
 TEST_F(Input, TabShowsOnlyTheSelectedPage) {
     auto* tabs = w.Find<CTabLayoutUI>(L"tabs", L"TabLayout");
     EXPECT_EQ(tabs->GetCurSel(), 1);  // the skin's choice
