@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <shlwapi.h>
 
 using namespace DuiLib;
@@ -233,6 +234,16 @@ TEST_F(MessageDialog, MessageBoxByLanguageKeyWithItsCaption) {
     EXPECT_EQ(LangErrorBoxB64(Base64Encode("PathPermissions"), nullptr), 7);
     EXPECT_EQ(caption, L"Notice");
     EXPECT_EQ(text, expected);
+}
+
+TEST_F(MessageDialog, BoxOnAWorkerThread) {
+    int result = 0;
+    std::thread worker([&] {
+        DialogWatcher close([](CMessageDlg& dlg) { ClickIn(dlg, L"btnYes"); });
+        result = LangMessageBox(L"PathPermissions", nullptr, 0x40);
+    });
+    worker.join();
+    EXPECT_EQ(result, 6);
 }
 
 TEST_F(MessageDialog, ConfirmCloseAsksUntilTheUserTurnsItOff) {
