@@ -1,3 +1,4 @@
+#include "app/ui/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "core/CurlGlobal.h"
 #include "core/Handles.h"
@@ -20,12 +21,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     DuiLib::CPaintManagerUI::SetInstance(instance);
     DuiLib::CPaintManagerUI::SetSkinPath(AppPath(L"skin\\"));
-    if (OemConfig.LoadSkinResource()) {
-        (void)DuiLib::CPaintManagerUI::SetResourceZip(OemConfig.skinData, OemConfig.skinSize);
-    }
+    const bool skinned = OemConfig.LoadSkinResource() &&
+                         DuiLib::CPaintManagerUI::SetResourceZip(OemConfig.skinData, OemConfig.skinSize);
 
     const std::wstring summary = L"Program folder: " + std::wstring(AppFolder) + L"\nUser data folder: " +
                                  UserDataFolder + L"\nSystem: " + OsName + L"\nVersion: " + GetFileVersionText();
-    MessageBoxW(nullptr, summary.c_str(), L"Snipvera", MB_OK | MB_ICONINFORMATION);
+    if (skinned) ShowMessageDlg(nullptr, summary, L"Snipvera", MB_ICONINFORMATION, false);
+    else MessageBoxW(nullptr, summary.c_str(), L"Snipvera", MB_OK | MB_ICONINFORMATION);
     return 0;
 }

@@ -85,10 +85,19 @@ SIZE CLabelUI::MeasureText(int width) {
 SIZE CLabelUI::EstimateSize(SIZE available) {
     SIZE size = CControlUI::EstimateSize(available);
     if (autoHeight_ && size.cy == 0) {
-        const int width = size.cx ? size.cx : available.cx;
+        // A layout gives its whole width; once placed, the own width counts.
+        int width = size.cx ? size.cx : available.cx;
+        if (rcItem_.right > rcItem_.left) width = rcItem_.right - rcItem_.left;
+        measuredWidth_ = width;
         size.cy = MeasureText(width).cy;
     }
     return size;
+}
+
+void CLabelUI::SetPos(RECT rc) {
+    CControlUI::SetPos(rc);
+    // Placed narrower or wider than measured: the text needs another height.
+    if (autoHeight_ && measuredWidth_ >= 0 && rcItem_.right - rcItem_.left != measuredWidth_) NeedParentUpdate();
 }
 
 void CLabelUI::PaintText(HDC dc) {

@@ -30,6 +30,7 @@ public:
 
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
     SIZE EstimateSize(SIZE available) override;
+    void SetPos(RECT rc) override;
 
 protected:
     void PaintText(HDC dc) override;
@@ -43,6 +44,7 @@ private:
     RECT textPadding_{};
     bool showHtml_ = false;
     bool autoHeight_ = false;
+    int measuredWidth_ = -1;  // width the automatic height was measured for
 };
 
 // Multi-line text that grows to the height of its content.

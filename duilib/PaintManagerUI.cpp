@@ -203,17 +203,20 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
 }
 
 void CPaintManagerUI::UpdateLayout() {
-    if (!root_ || !needUpdate_ || !wnd_) return;
-    needUpdate_ = false;
-    RECT rc;
-    GetClientRect(wnd_, &rc);
-    {
-        EventScope scope(*this);
-        root_->SetPos(rc);
-    }
-    if (firstLayout_) {
-        firstLayout_ = false;
-        SendNotify(root_, DUI_MSGTYPE_WINDOWINIT);
+    // "windowinit" handlers change the tree (show controls, resize the
+    // window): lay out again, so that painting never sees a stale layout.
+    for (int round = 0; root_ && wnd_ && needUpdate_ && round < 4; ++round) {
+        needUpdate_ = false;
+        RECT rc;
+        GetClientRect(wnd_, &rc);
+        {
+            EventScope scope(*this);
+            root_->SetPos(rc);
+        }
+        if (firstLayout_) {
+            firstLayout_ = false;
+            SendNotify(root_, DUI_MSGTYPE_WINDOWINIT);
+        }
     }
 }
 

@@ -89,12 +89,16 @@ TEST_F(MessageDialog, OpenFolderFormAndCloseText) {
 TEST_F(MessageDialog, LongTextMakesTheBoxTaller) {
     auto height = [](const std::wstring& text) {
         CMessageDlg dlg(text, L"Notice", 0x40, false);
-        Open(dlg);
-        dlg.GetPaintManager().UpdateLayout();
+        Open(dlg);  // painted once: the layout it painted must be the final one
         RECT rc;
         GetWindowRect(dlg.GetHWND(), &rc);
         CControlUI* context = dlg.GetPaintManager().FindControl(L"context");
-        const bool inside = context->GetPos().bottom <= context->GetParent()->GetPos().bottom;
+        const RECT& icon = dlg.GetPaintManager().FindControl(L"infoLogo")->GetPos();
+        // Measured at its own width, beside the icon, not at the row's.
+        const RECT& at = context->GetPos();
+        const LONG needed = static_cast<CLabelUI*>(context->GetInterface(L"Label"))->MeasureText(at.right - at.left).cy;
+        const bool inside = at.bottom - at.top == needed && at.bottom <= context->GetParent()->GetPos().bottom &&
+                            !IsRectEmpty(&icon);
         DestroyWindow(dlg.GetHWND());
         return inside ? rc.bottom - rc.top : -1;
     };
