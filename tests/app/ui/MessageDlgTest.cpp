@@ -1,3 +1,4 @@
+#include "app/ui/Folders.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/MessageDlg.h"
 #include "core/AppConfig.h"
@@ -238,6 +239,23 @@ TEST_F(MessageDialog, MessageBoxByLanguageKeyWithItsCaption) {
     EXPECT_EQ(LangErrorBoxB64(Base64Encode("PathPermissions"), nullptr), 7);
     EXPECT_EQ(caption, L"Notice");
     EXPECT_EQ(text, expected);
+}
+
+TEST_F(MessageDialog, EnsureFolderCreatesParentsOrSaysWhyNot) {
+    testing_support::TempFolder folder;
+    const std::wstring nested = folder.file(L"a\\b\\c");
+    DialogWatcher none(nullptr);
+    EXPECT_TRUE(EnsureFolder(nullptr, nested));
+    EXPECT_TRUE(PathIsDirectoryW(nested.c_str()));
+    EXPECT_TRUE(EnsureFolder(nullptr, nested));  // already there
+    EXPECT_EQ(DialogWatcher::seen, 0);
+    std::wstring text;
+    DialogWatcher report([&](CMessageDlg& dlg) {
+        text = dlg.text;
+        PostMessageW(dlg.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    EXPECT_FALSE(EnsureFolder(nullptr, L"Q:\\no\\such\\drive"));
+    EXPECT_EQ(text, GetLangString(L"PathPermissions", L"Message"));
 }
 
 TEST_F(MessageDialog, BoxOnAWorkerThread) {
