@@ -1,0 +1,133 @@
+#include "app/imaging/Resample.h"
+
+#include "app/imaging/Parallel.h"
+#include "app/imaging/Simd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace imaging {
+namespace {
+
+// The source pixels one target pixel takes along one axis, and their weights.
+struct Taps {
+    std::vector<int> first;     // per target pixel: first source index
+    std::vector<int> count;     // per target pixel: number of taps
+    std::vector<int> offset;    // per target pixel: where its weights start
+    std::vector<float> weight;  // weights, summing to 1 per target pixel
+};
+
+Taps MakeTaps(double start, double length, int sourceSize, int targetSize) {
+    Taps taps;
+    taps.first.resize(targetSize);
+    taps.count.resize(targetSize);
+    taps.offset.resize(targetSize);
+    const double step = length / targetSize;
+    std::vector<double> w;
+    for (int i = 0; i < targetSize; ++i) {
+        w.clear();
+        int first;
+        if (step > 1.0) {
+            const double a = start + i * step;
+            const double b = a + step;
+            first = int(std::floor(a));
+            for (int k = first; k < b; ++k) w.push_back(std::min<double>(b, k + 1) - std::max<double>(a, k));
+        } else {
+            const double centre = start + (i + 0.5) * step - 0.5;
+            first = int(std::floor(centre));
+            const double t = centre - first;
+            w = {1.0 - t, t};
+        }
+        // Repeat the border pixels: fold taps outside the source onto the edge.
+        std::vector<double> folded;
+        const int lo = std::clamp(first, 0, sourceSize - 1);
+        const int hi = std::clamp(first + int(w.size()) - 1, 0, sourceSize - 1);
+        folded.assign(hi - lo + 1, 0.0);
+        double total = 0.0;
+        for (size_t k = 0; k < w.size(); ++k) {
+            folded[std::clamp(first + int(k), 0, sourceSize - 1) - lo] += w[k];
+            total += w[k];
+        }
+        taps.first[i] = lo;
+        taps.count[i] = int(folded.size());
+        taps.offset[i] = int(taps.weight.size());
+        for (double f : folded) taps.weight.push_back(float(f / total));
+    }
+    return taps;
+}
+
+// Colours c * a, alpha a * 255: exact in single precision.
+inline __m128 Premultiplied(uint32_t argb) {
+    const __m128 v = simd::Floats(argb);
+    return _mm_mul_ps(v, simd::WithAlpha(simd::Broadcast(v, 3), _mm_set1_ps(255.0f)));
+}
+
+}  // namespace
+
+bool Resample(const PixelView& src, const SourceRect& from, const PixelView& dst) {
+    if (src.empty() || dst.empty() || !(from.width > 0) || !(from.height > 0)) return false;
+    // Target rows go in chunks; a chunk first scales its source rows across
+    // into the band of its thread, then reads the band down.
+    constexpr int kChunkRows = 32;
+    const int chunks = (dst.height + kChunkRows - 1) / kChunkRows;
+    const int parts = std::min(ThreadCount(), chunks);
+    Taps across, down;
+    std::vector<simd::AlignedBuffer<__m128>> bands;
+    auto sourceRows = [&](int chunk, int& firstRow) {
+        const int y0 = chunk * kChunkRows;
+        const int y1 = std::min(y0 + kChunkRows, dst.height);
+        firstRow = down.first[y0];
+        int last = firstRow;
+        for (int y = y0; y < y1; ++y) last = std::max(last, down.first[y] + down.count[y]);
+        return last - firstRow;
+    };
+    try {
+        across = MakeTaps(from.x, from.width, src.width, dst.width);
+        down = MakeTaps(from.y, from.height, src.height, dst.height);
+        int maxRows = 0;
+        for (int chunk = 0, first = 0; chunk < chunks; ++chunk) maxRows = std::max(maxRows, sourceRows(chunk, first));
+        for (int part = 0; part < parts; ++part) bands.emplace_back(size_t(maxRows) * dst.width);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    ParallelFor(parts, [&](int part) {
+        __m128* band = bands[part].data();
+        for (int chunk = chunks * part / parts; chunk < chunks * (part + 1) / parts; ++chunk) {
+            int firstRow = 0;
+            const int rows = sourceRows(chunk, firstRow);
+            for (int r = 0; r < rows; ++r) {
+                const uint32_t* in = src.row(firstRow + r);
+                __m128* out = band + size_t(r) * dst.width;
+                for (int x = 0; x < dst.width; ++x) {
+                    const float* w = across.weight.data() + across.offset[x];
+                    const uint32_t* p = in + across.first[x];
+                    __m128 sum = _mm_mul_ps(Premultiplied(p[0]), _mm_set1_ps(w[0]));
+                    for (int k = 1; k < across.count[x]; ++k)
+                        sum = _mm_add_ps(sum, _mm_mul_ps(Premultiplied(p[k]), _mm_set1_ps(w[k])));
+                    out[x] = sum;
+                }
+            }
+            const int y0 = chunk * kChunkRows;
+            for (int y = y0; y < std::min(y0 + kChunkRows, dst.height); ++y) {
+                const float* w = down.weight.data() + down.offset[y];
+                const __m128* in = band + size_t(down.first[y] - firstRow) * dst.width;
+                uint32_t* out = dst.row(y);
+                for (int x = 0; x < dst.width; ++x) {
+                    __m128 sum = _mm_mul_ps(in[x], _mm_set1_ps(w[0]));
+                    for (int k = 1; k < down.count[y]; ++k)
+                        sum = _mm_add_ps(sum, _mm_mul_ps(in[x + size_t(k) * dst.width], _mm_set1_ps(w[k])));
+                    out[x] = simd::StraightFromPremultiplied(sum, 255.0f);
+                }
+            }
+        }
+    });
+    return true;
+}
+
+bool Resample(const PixelView& src, const PixelView& dst) {
+    return Resample(src, SourceRect{0, 0, double(src.width), double(src.height)}, dst);
+}
+
+}  // namespace imaging
