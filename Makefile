@@ -30,3 +30,6 @@ test: build
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log
+
+bench: build
+	python3 bench/imaging_bench.py $(BUILD)

@@ -11,176 +11,277 @@
 namespace imaging {
 namespace {
 
-// Columns handled together by the vertical passes: their running sums stay in
-// the cache while the passes walk down the picture.
-constexpr int kStripWidth = 16;
+// Columns handled together by the vertical boxes: one cache line of pixels.
+constexpr int kStripWidth = 128;
 
 struct Boxes {
     int half[3];
-    int reach;  // sum of the half-widths: how far the blur spreads
+    int reach;   // sum of the half-widths: how far the blur spreads
+    int weight;  // product of the box widths: what the three running sums add up to
 };
 
 Boxes BoxesFor(float radius) {
     Boxes boxes{};
     if (!(radius > 0.0f)) return boxes;  // also NaN
     const int r = int(std::lround(std::min(radius, 255.0f)));
-    for (int i = 0; i < 3; ++i) boxes.half[i] = r / 3 + (i < r % 3 ? 1 : 0);
     boxes.reach = r;
+    boxes.weight = 1;
+    for (int i = 0; i < 3; ++i) {
+        boxes.half[i] = r / 3 + (i < r % 3 ? 1 : 0);
+        boxes.weight *= 2 * boxes.half[i] + 1;
+    }
     return boxes;
 }
 
-// One pixel as four int32 lanes B, G, R, A; horizontally the colours are
-// premultiplied as c * a and alpha as a * 255 (exact, no rounding).
+// One pixel as four int32 lanes B, G, R, A with the colours premultiplied by
+// alpha, rounded to 8 bits: c * a / 255 exactly rounded.
 inline __m128i PremultipliedLanes(uint32_t argb) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(argb)), zero);
     const __m128i a16 = _mm_insert_epi16(_mm_shufflelo_epi16(c16, _MM_SHUFFLE(3, 3, 3, 3)), 255, 3);
-    return _mm_unpacklo_epi16(_mm_mullo_epi16(c16, a16), zero);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(c16, a16), _mm_set1_epi16(128));
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_unpacklo_epi16(t, zero);
 }
 
-inline __m128i Average(__m128i sum, __m128 scale) {
-    return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), scale));
-}
-
-// out[i] = mean of in[i .. i + 2h] for i < count (in holds count + 2h items).
-void BoxRow(const __m128i* in, __m128i* out, int count, int h) {
-    const __m128 scale = _mm_set1_ps(1.0f / float(2 * h + 1));
+// A horizontal box: the last 2h + 1 pixels pushed, in a ring, and their sum.
+struct LineBox {
+    __m128i* ring;  // not owned: size items
+    int size;
+    int next = 0;  // slot of the coming pixel
     __m128i sum = _mm_setzero_si128();
-    for (int k = 0; k < 2 * h; ++k) sum = _mm_add_epi32(sum, _mm_loadu_si128(in + k));
-    for (int i = 0; i < count; ++i) {
-        sum = _mm_add_epi32(sum, _mm_loadu_si128(in + i + 2 * h));
-        _mm_storeu_si128(out + i, Average(sum, scale));
-        sum = _mm_sub_epi32(sum, _mm_loadu_si128(in + i));
-    }
-}
 
-// The same down the rows of a strip `lanes` pixels wide.
-void BoxColumns(const __m128i* in, __m128i* out, __m128i* sums, int rows, int lanes, int h) {
-    const __m128 scale = _mm_set1_ps(1.0f / float(2 * h + 1));
-    for (int x = 0; x < lanes; ++x) sums[x] = _mm_setzero_si128();
-    for (int k = 0; k < 2 * h; ++k)
-        for (int x = 0; x < lanes; ++x) sums[x] = _mm_add_epi32(sums[x], _mm_loadu_si128(in + k * lanes + x));
-    for (int y = 0; y < rows; ++y) {
-        const __m128i* enter = in + (y + 2 * h) * lanes;
-        const __m128i* leave = in + y * lanes;
-        __m128i* dst = out + y * lanes;
-        for (int x = 0; x < lanes; ++x) {
-            const __m128i s = _mm_add_epi32(sums[x], _mm_loadu_si128(enter + x));
-            _mm_storeu_si128(dst + x, Average(s, scale));
-            sums[x] = _mm_sub_epi32(s, _mm_loadu_si128(leave + x));
+    // Adds v; once full (`full`: size pixels are in), v becomes the sum and
+    // the oldest pixel leaves it.
+    template <bool full>
+    void Push(__m128i& v) {
+        const int after = next + 1 == size ? 0 : next + 1;
+        const __m128i s = _mm_add_epi32(sum, v);
+        sum = full ? _mm_sub_epi32(s, ring[after]) : s;
+        ring[next] = v;
+        next = after;
+        v = s;
+    }
+};
+
+// A vertical box over a strip: the last 2h + 1 rows pushed, in a ring, and
+// their running sum.
+class RowBox {
+public:
+    RowBox(int h, int lanes, __m128i* memory) : size_(2 * h + 1), lanes_(lanes), ring_(memory) {
+        sums_ = ring_ + size_ * lanes_;
+        out_ = sums_ + lanes_;
+        for (int x = 0; x < lanes_; ++x) sums_[x] = _mm_setzero_si128();
+    }
+    static size_t Items(int h, int lanes) { return size_t(2 * h + 3) * lanes; }
+
+    // The sum of the last 2h + 1 rows once that many have been pushed, else null.
+    const __m128i* Push(const __m128i* row) {
+        const bool full = Full();
+        __m128i* slot = Slot();
+        const __m128i* oldest = Oldest();
+        Advance();
+        for (int x = 0; x < lanes_; ++x) {
+            const __m128i s = _mm_add_epi32(sums_[x], row[x]);
+            if (full) {
+                out_[x] = s;
+                sums_[x] = _mm_sub_epi32(s, oldest[x]);
+            } else {
+                sums_[x] = s;
+            }
+            slot[x] = row[x];
         }
+        return full ? out_ : nullptr;
     }
-}
 
-// Runs the three boxes over `count` items padded by `reach` on each side,
-// ping-ponging between a and b; returns where the result landed.
-template <typename Pass>
-__m128i* RunBoxes(const Boxes& boxes, __m128i* a, __m128i* b, int count, Pass pass) {
-    int length = count + 2 * boxes.reach;
-    for (int h : boxes.half) {
-        if (h == 0) continue;
-        length -= 2 * h;
-        pass(a, b, length, h);
-        std::swap(a, b);
-    }
-    return a;
-}
+    // A full box's push, spelled out for BoxBlur::SteadyRow: add the row to
+    // the sums, emit them, take the oldest row out, keep the row in Slot().
+    [[nodiscard]] bool Full() const { return pushed_ + 1 >= size_; }
+    [[nodiscard]] __m128i* Slot() const { return ring_ + (pushed_ % size_) * lanes_; }
+    [[nodiscard]] const __m128i* Oldest() const { return ring_ + ((pushed_ + 1) % size_) * lanes_; }
+    [[nodiscard]] __m128i* Sums() const { return sums_; }
+    void Advance() { ++pushed_; }
 
-// Scratch of one thread.
-struct Scratch {
-    simd::AlignedBuffer<__m128i> a, b, sums;
+private:
+    int size_;
+    int lanes_;
+    __m128i* ring_;  // not owned: size_ rows, then the sums, then the output row
+    __m128i* sums_;
+    __m128i* out_;
+    int pushed_ = 0;
 };
 
 class BoxBlur {
 public:
     BoxBlur(const PixelView& image, const Boxes& boxes, bool expandEdge)
-        : image_(image), boxes_(boxes), expand_(expandEdge) {}
+        : image_(image), boxes_(boxes), expand_(expandEdge) {
+        for (int h : boxes_.half)
+            if (h > 0) ++activeBoxes_;
+    }
 
     [[nodiscard]] bool Run() {
         const int parts = std::min({ThreadCount(), image_.height, 64});
         const int strips = (image_.width + kStripWidth - 1) / kStripWidth;
         try {
             if (!expand_) alpha_.resize(size_t(image_.width) * image_.height);
-            const size_t rowItems = size_t(image_.width) + 2 * boxes_.reach;
-            const size_t stripItems = (size_t(image_.height) + 2 * boxes_.reach) * kStripWidth;
-            scratch_.resize(parts);
-            for (auto& s : scratch_) {
-                s.a = simd::AlignedBuffer<__m128i>(std::max(rowItems, stripItems));
-                s.b = simd::AlignedBuffer<__m128i>(std::max(rowItems, stripItems));
-                s.sums = simd::AlignedBuffer<__m128i>(kStripWidth);
-            }
+            size_t columnItems = kStripWidth;
+            for (int h : boxes_.half) columnItems += RowBox::Items(h, kStripWidth);
+            for (int i = 0; i < parts; ++i) a_.emplace_back(columnItems);
         } catch (const std::bad_alloc&) {
             return false;
         }
         ParallelFor(parts, [&](int part) {
             for (int y = image_.height * part / parts; y < image_.height * (part + 1) / parts; ++y)
-                BlurRow(scratch_[part], y);
+                BlurRow(part, y);
         });
         const int stripParts = std::min(parts, strips);
         ParallelFor(stripParts, [&](int part) {
             for (int s = strips * part / stripParts; s < strips * (part + 1) / stripParts; ++s)
-                BlurStrip(scratch_[part], s * kStripWidth);
+                BlurStrip(part, s * kStripWidth);
         });
         return true;
     }
 
 private:
-    // Horizontal passes; the row is left premultiplied (8 bits) for the vertical ones.
-    void BlurRow(Scratch& s, int y) {
+    // Horizontal boxes; the row is left premultiplied (8 bits) for the vertical ones.
+    void BlurRow(int part, int y) {
         uint32_t* row = image_.row(y);
-        const int w = image_.width;
-        const int reach = boxes_.reach;
-        __m128i* line = s.a.data();
-        for (int i = 0; i < reach; ++i) {
-            line[i] = expand_ ? _mm_setzero_si128() : PremultipliedLanes(row[0]);
-            line[reach + w + i] = expand_ ? _mm_setzero_si128() : PremultipliedLanes(row[w - 1]);
-        }
-        for (int x = 0; x < w; ++x) line[reach + x] = PremultipliedLanes(row[x]);
         if (!expand_) {
-            uint8_t* alpha = alpha_.data() + size_t(y) * w;
-            for (int x = 0; x < w; ++x) alpha[x] = uint8_t(row[x] >> 24);
+            uint8_t* alpha = alpha_.data() + size_t(y) * image_.width;
+            for (int x = 0; x < image_.width; ++x) alpha[x] = uint8_t(row[x] >> 24);
         }
-        const __m128i* out = RunBoxes(boxes_, s.a.data(), s.b.data(), w, BoxRow);
-        const __m128 to8 = _mm_set1_ps(1.0f / 255.0f);
-        for (int x = 0; x < w; ++x) row[x] = simd::Pack(Average(_mm_loadu_si128(out + x), to8));
+        LineBox boxes[3];
+        __m128i* memory = a_[part].ints();
+        int count = 0;
+        for (int h : boxes_.half) {
+            if (h == 0) continue;
+            boxes[count++] = LineBox{memory, 2 * h + 1};
+            memory += 2 * h + 1;
+        }
+        switch (count) {
+            case 1: LineBoxes<1>(boxes, row); break;
+            case 2: LineBoxes<2>(boxes, row); break;
+            default: LineBoxes<3>(boxes, row); break;
+        }
     }
 
-    // Vertical passes over columns x0 .. x0 + kStripWidth, then back to straight colours.
-    void BlurStrip(Scratch& s, int x0) {
+    // Pixel p of the row padded by `reach` on each side goes in at step p and
+    // pixel p - 2 * reach comes out, so the row can be written in place.
+    template <int kBoxes>
+    void LineBoxes(LineBox* boxes, uint32_t* row) {
+        const int w = image_.width;
+        const int reach = boxes_.reach;
+        const __m128i left = expand_ ? _mm_setzero_si128() : PremultipliedLanes(row[0]);
+        const __m128i right = expand_ ? _mm_setzero_si128() : PremultipliedLanes(row[w - 1]);
+        auto at = [&](int p) {
+            return p < reach ? left : p >= reach + w ? right : PremultipliedLanes(row[p - reach]);
+        };
+        // Box k is full once the boxes before it have emitted 2 * half[k] pixels.
+        int fillsAt[kBoxes];
+        for (int k = 0, filled = 0; k < kBoxes; ++k) {
+            filled += boxes[k].size - 1;
+            fillsAt[k] = filled;
+        }
+        for (int p = 0; p < 2 * reach; ++p) {
+            __m128i v = at(p);
+            for (int k = 0; k < kBoxes; ++k) {
+                if (p < fillsAt[k]) {
+                    boxes[k].template Push<false>(v);
+                    break;
+                }
+                boxes[k].template Push<true>(v);
+            }
+        }
+        const __m128 scale = _mm_set1_ps(1.0f / float(boxes_.weight));
+        for (int p = 2 * reach; p < w + 2 * reach; ++p) {
+            __m128i v = at(p);
+            for (int k = 0; k < kBoxes; ++k) boxes[k].template Push<true>(v);
+            row[p - 2 * reach] = simd::PackRounded(_mm_mul_ps(_mm_cvtepi32_ps(v), scale));
+        }
+    }
+
+    // Vertical boxes down columns x0 .. x0 + kStripWidth, then back to straight colours.
+    void BlurStrip(int part, int x0) {
         const int lanes = std::min(kStripWidth, image_.width - x0);
         const int h = image_.height;
         const int reach = boxes_.reach;
-        __m128i* in = s.a.data();
-        for (int r = 0; r < h + 2 * reach; ++r) {
-            const int y = r - reach;
-            __m128i* dst = in + r * lanes;
-            if (expand_ && (y < 0 || y >= h)) {
-                for (int x = 0; x < lanes; ++x) dst[x] = _mm_setzero_si128();
-                continue;
-            }
-            const uint32_t* src = image_.row(std::clamp(y, 0, h - 1)) + x0;
-            for (int x = 0; x < lanes; ++x) dst[x] = _mm_slli_epi32(simd::Lanes(src[x]), 8);
+        __m128i* in = a_[part].ints();
+        __m128i* memory = in + kStripWidth;
+        std::vector<RowBox> boxes;
+        boxes.reserve(3);
+        for (int half : boxes_.half) {
+            if (half == 0) continue;
+            boxes.emplace_back(half, lanes, memory);
+            memory += RowBox::Items(half, lanes);
         }
-        __m128i* sums = s.sums.data();
-        const __m128i* out = RunBoxes(boxes_, s.a.data(), s.b.data(), h, [&](const __m128i* i, __m128i* o, int rows, int half) {
-            BoxColumns(i, o, sums, rows, lanes, half);
-        });
-        for (int y = 0; y < h; ++y) {
-            uint32_t* row = image_.row(y) + x0;
-            const uint8_t* alpha = expand_ ? nullptr : alpha_.data() + size_t(y) * image_.width + x0;
-            for (int x = 0; x < lanes; ++x) {
-                uint32_t px = simd::StraightFromPremultiplied(_mm_cvtepi32_ps(out[y * lanes + x]), 256.0f);
-                if (alpha && alpha[x] < (px >> 24)) px = alpha[x] ? (px & 0x00FFFFFF) | (uint32_t(alpha[x]) << 24) : 0;
-                row[x] = px;
+        // The boxes fill up over the first 2 * reach rows; from then on every row pushed gives one out.
+        for (int n = 0; n < 2 * reach; ++n) {
+            LoadRow(n - reach, x0, lanes, in);
+            const __m128i* sums = in;
+            for (RowBox& box : boxes)
+                if (!(sums = box.Push(sums))) break;
+        }
+        for (int n = 2 * reach; n < h + 2 * reach; ++n) {
+            const int y = n - reach;
+            const uint32_t* src = expand_ && y >= h ? nullptr : image_.row(std::min(y, h - 1)) + x0;
+            switch (activeBoxes_) {
+                case 1: SteadyRow<1>(boxes.data(), src, lanes, n - 2 * reach, x0); break;
+                case 2: SteadyRow<2>(boxes.data(), src, lanes, n - 2 * reach, x0); break;
+                default: SteadyRow<3>(boxes.data(), src, lanes, n - 2 * reach, x0); break;
             }
+        }
+    }
+
+    // Row y of the picture as lanes, with the picture's edge rules above and below it.
+    void LoadRow(int y, int x0, int lanes, __m128i* out) const {
+        if (expand_ && (y < 0 || y >= image_.height)) {
+            for (int x = 0; x < lanes; ++x) out[x] = _mm_setzero_si128();
+            return;
+        }
+        const uint32_t* src = image_.row(std::clamp(y, 0, image_.height - 1)) + x0;
+        for (int x = 0; x < lanes; ++x) out[x] = simd::Lanes(src[x]);
+    }
+
+    // Pushes one row (null: transparent) through full boxes and writes row outY.
+    // Rows above outY + reach have all been read before outY is written.
+    template <int kBoxes>
+    void SteadyRow(RowBox* boxes, const uint32_t* src, int lanes, int outY, int x0) {
+        __m128i* slot[kBoxes];
+        const __m128i* oldest[kBoxes];
+        __m128i* sums[kBoxes];
+        for (int k = 0; k < kBoxes; ++k) {
+            slot[k] = boxes[k].Slot();
+            oldest[k] = boxes[k].Oldest();
+            sums[k] = boxes[k].Sums();
+            boxes[k].Advance();
+        }
+        uint32_t* row = image_.row(outY) + x0;
+        const uint8_t* alpha = expand_ ? nullptr : alpha_.data() + size_t(outY) * image_.width + x0;
+        const __m128 alphaScale = _mm_set1_ps(1.0f / float(boxes_.weight));
+        for (int x = 0; x < lanes; ++x) {
+            __m128i v = src ? simd::Lanes(src[x]) : _mm_setzero_si128();
+            for (int k = 0; k < kBoxes; ++k) {
+                const __m128i s = _mm_add_epi32(sums[k][x], v);
+                sums[k][x] = _mm_sub_epi32(s, oldest[k][x]);
+                slot[k][x] = v;
+                v = s;
+            }
+            const __m128 f = _mm_cvtepi32_ps(v);
+            const __m128 a = simd::Broadcast(f, 3);
+            // Straight colour = premultiplied * 255 / alpha; a zero alpha gives NaN lanes, packed as 0.
+            const __m128 colour = _mm_mul_ps(f, _mm_div_ps(_mm_set1_ps(255.0f), a));
+            uint32_t px = simd::PackRounded(simd::WithAlpha(colour, _mm_mul_ps(a, alphaScale)));
+            if (alpha && alpha[x] < (px >> 24)) px = (px & 0x00FFFFFF) | (uint32_t(alpha[x]) << 24);
+            row[x] = (px >> 24) ? px : 0;
         }
     }
 
     const PixelView image_;
     const Boxes boxes_;
     const bool expand_;
+    int activeBoxes_ = 0;
     std::vector<uint8_t> alpha_;  // original alpha, for clipping without expandEdge
-    std::vector<Scratch> scratch_;
+    std::vector<simd::AlignedBuffer> a_;  // scratch of each part
 };
 
 }  // namespace

@@ -74,7 +74,7 @@ bool Resample(const PixelView& src, const SourceRect& from, const PixelView& dst
     const int chunks = (dst.height + kChunkRows - 1) / kChunkRows;
     const int parts = std::min(ThreadCount(), chunks);
     Taps across, down;
-    std::vector<simd::AlignedBuffer<__m128>> bands;
+    std::vector<simd::AlignedBuffer> bands, lines;
     auto sourceRows = [&](int chunk, int& firstRow) {
         const int y0 = chunk * kChunkRows;
         const int y1 = std::min(y0 + kChunkRows, dst.height);
@@ -88,24 +88,30 @@ bool Resample(const PixelView& src, const SourceRect& from, const PixelView& dst
         down = MakeTaps(from.y, from.height, src.height, dst.height);
         int maxRows = 0;
         for (int chunk = 0, first = 0; chunk < chunks; ++chunk) maxRows = std::max(maxRows, sourceRows(chunk, first));
-        for (int part = 0; part < parts; ++part) bands.emplace_back(size_t(maxRows) * dst.width);
+        for (int part = 0; part < parts; ++part) {
+            bands.emplace_back(size_t(maxRows) * dst.width);
+            lines.emplace_back(size_t(src.width));
+        }
     } catch (const std::bad_alloc&) {
         return false;
     }
     ParallelFor(parts, [&](int part) {
-        __m128* band = bands[part].data();
+        __m128* band = bands[part].floats();
+        __m128* line = lines[part].floats();
+        const int x0 = across.first[0];
+        const int x1 = across.first[dst.width - 1] + across.count[dst.width - 1];
         for (int chunk = chunks * part / parts; chunk < chunks * (part + 1) / parts; ++chunk) {
             int firstRow = 0;
             const int rows = sourceRows(chunk, firstRow);
             for (int r = 0; r < rows; ++r) {
                 const uint32_t* in = src.row(firstRow + r);
+                for (int x = x0; x < x1; ++x) line[x] = Premultiplied(in[x]);
                 __m128* out = band + size_t(r) * dst.width;
                 for (int x = 0; x < dst.width; ++x) {
                     const float* w = across.weight.data() + across.offset[x];
-                    const uint32_t* p = in + across.first[x];
-                    __m128 sum = _mm_mul_ps(Premultiplied(p[0]), _mm_set1_ps(w[0]));
-                    for (int k = 1; k < across.count[x]; ++k)
-                        sum = _mm_add_ps(sum, _mm_mul_ps(Premultiplied(p[k]), _mm_set1_ps(w[k])));
+                    const __m128* p = line + across.first[x];
+                    __m128 sum = _mm_mul_ps(p[0], _mm_set1_ps(w[0]));
+                    for (int k = 1; k < across.count[x]; ++k) sum = _mm_add_ps(sum, _mm_mul_ps(p[k], _mm_set1_ps(w[k])));
                     out[x] = sum;
                 }
             }

@@ -56,13 +56,13 @@ inline uint32_t StraightFromPremultiplied(__m128 v, float unitsPerLevel) {
 
 // Scratch memory aligned for SSE loads and stores: the C runtime's heap only
 // promises 8 bytes on 32-bit Windows. Throws std::bad_alloc like new.
-template <typename T>
 class AlignedBuffer {
 public:
     AlignedBuffer() = default;
+    // Room for `count` SSE registers.
     explicit AlignedBuffer(size_t count) {
-        if (count > (SIZE_MAX - 1) / sizeof(T)) throw std::bad_alloc();
-        data_ = static_cast<T*>(_aligned_malloc(count * sizeof(T) + 1, 16));
+        if (count > (SIZE_MAX - 1) / sizeof(__m128)) throw std::bad_alloc();
+        data_ = _aligned_malloc(count * sizeof(__m128) + 1, 16);
         if (!data_) throw std::bad_alloc();
     }
     ~AlignedBuffer() { _aligned_free(data_); }
@@ -74,10 +74,11 @@ public:
     AlignedBuffer(const AlignedBuffer&) = delete;
     AlignedBuffer& operator=(const AlignedBuffer&) = delete;
 
-    [[nodiscard]] T* data() const noexcept { return data_; }
+    [[nodiscard]] __m128i* ints() const noexcept { return static_cast<__m128i*>(data_); }
+    [[nodiscard]] __m128* floats() const noexcept { return static_cast<__m128*>(data_); }
 
 private:
-    T* data_ = nullptr;  // owned
+    void* data_ = nullptr;  // owned
 };
 
 }  // namespace imaging::simd
