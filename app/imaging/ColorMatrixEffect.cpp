@@ -3,15 +3,12 @@
 #include "app/imaging/Parallel.h"
 #include "app/imaging/Simd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace imaging {
 namespace {
-
-// Channel order of a pixel in memory and in the SSE lanes: B, G, R, A; the
-// matrix rows and columns are R, G, B, A.
-constexpr int kLaneOfChannel[4] = {2, 1, 0, 3};
 
 bool HasCrossTerms(const ColorMatrix& matrix) {
     for (int i = 0; i < 4; ++i)
@@ -45,22 +42,39 @@ void ApplyTables(const PixelView& image, const ColorMatrix& matrix) {
     });
 }
 
+// Four pixels at a time, one channel per register.
 void ApplyFull(const PixelView& image, const ColorMatrix& matrix) {
-    // rows[i] holds matrix row i (input channel R, G, B, A) in lane order.
-    __m128 rows[4];
-    float lanes[4];
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) lanes[kLaneOfChannel[j]] = matrix.m[i][j];
-        rows[i] = _mm_loadu_ps(lanes);
+    __m128 m[4][4];
+    __m128 offset[4];
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) m[i][j] = _mm_set1_ps(matrix.m[i][j]);
+        offset[j] = _mm_set1_ps(matrix.m[4][j] * 255.0f);
     }
-    for (int j = 0; j < 4; ++j) lanes[kLaneOfChannel[j]] = matrix.m[4][j] * 255.0f;
-    const __m128 offset = _mm_loadu_ps(lanes);
+    auto four = [&](uint32_t* px) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+        const __m128i byte = _mm_set1_epi32(0xFF);
+        const __m128 c[4] = {_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 16), byte)),
+                             _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 8), byte)),
+                             _mm_cvtepi32_ps(_mm_and_si128(p, byte)), _mm_cvtepi32_ps(_mm_srli_epi32(p, 24))};
+        __m128i out[4];  // R, G, B, A
+        for (int j = 0; j < 4; ++j) {
+            __m128 sum = _mm_mul_ps(c[0], m[0][j]);
+            for (int i = 1; i < 4; ++i) sum = _mm_add_ps(sum, _mm_mul_ps(c[i], m[i][j]));
+            out[j] = _mm_cvtps_epi32(_mm_add_ps(sum, offset[j]));
+        }
+        // Clamp to bytes as planes B, R, G, A, then interleave them to B G R A per pixel.
+        const __m128i planes = _mm_packus_epi16(_mm_packs_epi32(out[2], out[0]), _mm_packs_epi32(out[1], out[3]));
+        const __m128i pairs = _mm_unpacklo_epi8(planes, _mm_srli_si128(planes, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_unpacklo_epi16(pairs, _mm_srli_si128(pairs, 8)));
+    };
     ForEachRow(image, [&](uint32_t* row) {
-        for (int x = 0; x < image.width; ++x) {
-            const __m128 v = simd::Floats(row[x]);
-            __m128 sum = _mm_mul_ps(simd::Broadcast(v, kLaneOfChannel[0]), rows[0]);
-            for (int i = 1; i < 4; ++i) sum = _mm_add_ps(sum, _mm_mul_ps(simd::Broadcast(v, kLaneOfChannel[i]), rows[i]));
-            row[x] = simd::PackRounded(_mm_add_ps(sum, offset));
+        int x = 0;
+        for (; x + 4 <= image.width; x += 4) four(row + x);
+        if (x < image.width) {
+            uint32_t rest[4] = {};
+            std::copy(row + x, row + image.width, rest);
+            four(rest);
+            std::copy(rest, rest + (image.width - x), row + x);
         }
     });
 }

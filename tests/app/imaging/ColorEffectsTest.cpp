@@ -63,7 +63,7 @@ TEST(ColorEffects, ColorMatrixMatchesAReferenceComputation) {
         {"preset 7", FilterPresetMatrix(7, 0.5f)}, {"opacity 0", OpacityMatrix(0.0f)},
     };
     for (const auto& c : cases) {
-        PixelBuffer image = NoiseImage(64, 32, 11, false);
+        PixelBuffer image = NoiseImage(67, 32, 11, false);  // rows not a multiple of 4 pixels
         const PixelBuffer before = image;
         ApplyColorMatrix(image.view(), c.matrix);
         for (size_t i = 0; i < before.pixels().size(); ++i) {
