@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -19,12 +20,16 @@ struct Taps {
     std::vector<float> weight;  // weights, summing to 1 per target pixel
 };
 
+// Source pixel k covers [k, k + 1) along the axis; the border pixels reach
+// on outwards, which repeats them beyond the picture.
 Taps MakeTaps(double start, double length, int sourceSize, int targetSize) {
     Taps taps;
     taps.first.resize(targetSize);
     taps.count.resize(targetSize);
     taps.offset.resize(targetSize);
     const double step = length / targetSize;
+    const double inf = std::numeric_limits<double>::infinity();
+    auto index = [&](double k) { return int(std::clamp(k, 0.0, double(sourceSize - 1))); };
     std::vector<double> w;
     for (int i = 0; i < targetSize; ++i) {
         w.clear();
@@ -32,28 +37,28 @@ Taps MakeTaps(double start, double length, int sourceSize, int targetSize) {
         if (step > 1.0) {
             const double a = start + i * step;
             const double b = a + step;
-            first = int(std::floor(a));
-            for (int k = first; k < b; ++k) w.push_back(std::min<double>(b, k + 1) - std::max<double>(a, k));
+            first = index(std::floor(a));
+            const int last = index(std::ceil(b) - 1);
+            for (int k = first; k <= last; ++k) {
+                const double from = k == 0 ? -inf : k;
+                const double to = k == sourceSize - 1 ? inf : k + 1;
+                w.push_back(std::max(0.0, std::min(b, to) - std::max(a, from)));
+            }
         } else {
             const double centre = start + (i + 0.5) * step - 0.5;
-            first = int(std::floor(centre));
-            const double t = centre - first;
-            w = {1.0 - t, t};
+            const double left = std::floor(centre);
+            first = index(left);
+            if (index(left + 1) == first)
+                w = {1.0};
+            else
+                w = {1.0 - (centre - left), centre - left};
         }
-        // Repeat the border pixels: fold taps outside the source onto the edge.
-        std::vector<double> folded;
-        const int lo = std::clamp(first, 0, sourceSize - 1);
-        const int hi = std::clamp(first + int(w.size()) - 1, 0, sourceSize - 1);
-        folded.assign(hi - lo + 1, 0.0);
         double total = 0.0;
-        for (size_t k = 0; k < w.size(); ++k) {
-            folded[std::clamp(first + int(k), 0, sourceSize - 1) - lo] += w[k];
-            total += w[k];
-        }
-        taps.first[i] = lo;
-        taps.count[i] = int(folded.size());
+        for (double f : w) total += f;
+        taps.first[i] = first;
+        taps.count[i] = int(w.size());
         taps.offset[i] = int(taps.weight.size());
-        for (double f : folded) taps.weight.push_back(float(f / total));
+        for (double f : w) taps.weight.push_back(float(f / total));
     }
     return taps;
 }
@@ -68,6 +73,9 @@ inline __m128 Premultiplied(uint32_t argb) {
 
 bool Resample(const PixelView& src, const SourceRect& from, const PixelView& dst) {
     if (src.empty() || dst.empty() || !(from.width > 0) || !(from.height > 0)) return false;
+    if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.width) ||
+        !std::isfinite(from.height))
+        return false;
     // Target rows go in chunks; a chunk first scales its source rows across
     // into the band of its thread, then reads the band down.
     constexpr int kChunkRows = 32;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace imaging;
 using imaging_test::NoiseImage;
 
@@ -85,6 +87,17 @@ TEST(Resample, AreaOfTheSourceFillsTheTarget) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.at(x, y), src.at(6 + x, 5 + y));
 }
 
+TEST(Resample, AreasBeyondThePictureRepeatItsBorder) {
+    PixelBuffer src(2, 1);
+    src.at(0, 0) = 0xFF0000FF;
+    src.at(1, 0) = 0xFFFF0000;
+    PixelBuffer dst(3, 1);
+    // Thirds of [-1e9, 1e9]: the left third lies left of the picture, the middle holds it, the right lies right.
+    ASSERT_TRUE(Resample(src.view(), SourceRect{-1e9, 0, 2e9, 1}, dst.view()));
+    EXPECT_EQ(dst.at(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(dst.at(2, 0), 0xFFFF0000u);
+}
+
 TEST(Resample, EmptyPicturesOrAreasFailAndLeaveTheTarget) {
     PixelBuffer src = NoiseImage(4, 4, 1, true);
     PixelBuffer dst(2, 2, 0x12345678);
@@ -92,5 +105,6 @@ TEST(Resample, EmptyPicturesOrAreasFailAndLeaveTheTarget) {
     EXPECT_FALSE(Resample(empty.view(), dst.view()));
     EXPECT_FALSE(Resample(src.view(), empty.view()));
     EXPECT_FALSE(Resample(src.view(), SourceRect{1, 1, 0, 2}, dst.view()));
+    EXPECT_FALSE(Resample(src.view(), SourceRect{std::nan(""), 1, 2, 2}, dst.view()));
     for (uint32_t p : dst.pixels()) EXPECT_EQ(p, 0x12345678u);
 }
