@@ -120,7 +120,9 @@ public:
     }
 
     [[nodiscard]] bool Run() {
-        const int parts = std::min({ThreadCount(), image_.height, 64});
+        // Small pictures are not worth waking the other threads for.
+        const bool small = (long long)image_.width * image_.height < (1 << 16);
+        const int parts = small ? 1 : std::min(ThreadCount(), image_.height);
         const int strips = (image_.width + kStripWidth - 1) / kStripWidth;
         try {
             if (!expand_) alpha_.resize(size_t(image_.width) * image_.height);

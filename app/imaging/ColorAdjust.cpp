@@ -10,10 +10,7 @@ namespace {
 
 template <typename RowFn>
 void ForEachRow(const PixelView& image, RowFn fn) {
-    const int parts = PartCount(image.height * image.width, 1 << 16);
-    ParallelFor(parts, [&](int part) {
-        for (int y = image.height * part / parts; y < image.height * (part + 1) / parts; ++y) fn(image.row(y));
-    });
+    ParallelRows(image.height, image.width, [&](int y) { fn(image.row(y)); });
 }
 
 int RoundHalfUp(double v) { return int(std::floor(v + 0.5)); }

@@ -22,12 +22,9 @@ uint8_t ToByte(float v) {
     return uint8_t(r < 0 ? 0 : r > 255 ? 255 : r);
 }
 
-template <typename PixelFn>
-void ForEachRow(const PixelView& image, PixelFn fn) {
-    const int parts = PartCount(image.height * image.width, 1 << 16);
-    ParallelFor(parts, [&](int part) {
-        for (int y = image.height * part / parts; y < image.height * (part + 1) / parts; ++y) fn(image.row(y));
-    });
+template <typename RowFn>
+void ForEachRow(const PixelView& image, RowFn fn) {
+    ParallelRows(image.height, image.width, [&](int y) { fn(image.row(y)); });
 }
 
 void ApplyTables(const PixelView& image, const ColorMatrix& matrix) {

@@ -30,13 +30,10 @@ void BlendOver(const PixelView& dst, const PixelView& src, int x, int y) {
     const int x1 = std::min<long long>(dst.width, (long long)x + src.width);
     const int y1 = std::min<long long>(dst.height, (long long)y + src.height);
     if (x1 <= x0 || y1 <= y0) return;
-    const int parts = PartCount((x1 - x0) * (y1 - y0), 1 << 16);
-    ParallelFor(parts, [&](int part) {
-        for (int row = y0 + (y1 - y0) * part / parts; row < y0 + (y1 - y0) * (part + 1) / parts; ++row) {
-            uint32_t* out = dst.row(row);
-            const uint32_t* in = src.row(row - y) - x;
-            for (int col = x0; col < x1; ++col) out[col] = Over(in[col], out[col]);
-        }
+    ParallelRows(y1 - y0, x1 - x0, [&](int r) {
+        uint32_t* out = dst.row(y0 + r);
+        const uint32_t* in = src.row(y0 + r - y) - x;
+        for (int col = x0; col < x1; ++col) out[col] = Over(in[col], out[col]);
     });
 }
 

@@ -118,10 +118,16 @@ int ThreadCount() {
     return limit == 0 ? CoreCount() : std::min(limit, CoreCount());
 }
 
-int PartCount(int items, int minItems) {
-    if (items <= 0) return 0;
-    const int byThreads = ThreadCount() == 1 ? 1 : ThreadCount() * 4;
-    return std::clamp(items / std::max(minItems, 1), 1, byThreads);
+void ParallelRows(int rows, int width, const std::function<void(int)>& row) {
+    if (rows <= 0 || width <= 0) return;
+    // Bands of at least this many pixels are worth a thread's wake-up; a few
+    // bands per thread even out threads that start late.
+    constexpr long long kMinBandPixels = 1 << 16;
+    const long long byPixels = (long long)rows * width / kMinBandPixels;
+    const int bands = int(std::clamp<long long>(byPixels, 1, std::min(rows, ThreadCount() * 4)));
+    ParallelFor(bands, [&](int band) {
+        for (int y = int((long long)rows * band / bands); y < int((long long)rows * (band + 1) / bands); ++y) row(y);
+    });
 }
 
 void ParallelFor(int count, const std::function<void(int)>& part) {

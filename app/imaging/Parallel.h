@@ -19,8 +19,9 @@ void SetThreadLimit(int threads);
 // a second thread) runs its parts on its own thread.
 void ParallelFor(int count, const std::function<void(int)>& part);
 
-// How many parts to cut `items` units of work into, so that each part holds
-// at least `minItems` units and every thread gets a few parts.
-[[nodiscard]] int PartCount(int items, int minItems);
+// Runs row(y) for every y in 0 .. rows - 1 of a picture `width` pixels wide,
+// in bands of rows spread over the threads; small pictures stay on the
+// calling thread. row must not throw.
+void ParallelRows(int rows, int width, const std::function<void(int)>& row);
 
 }  // namespace imaging
