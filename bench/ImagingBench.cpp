@@ -124,7 +124,8 @@ int wmain(int argc, wchar_t** argv) {
     SetThreadLimit(0);
     Report("matrix", Best(fresh, [&] { ApplyColorMatrix(work.view(), FilterPresetMatrix(1, 0.8f)); }));
     Report("brightness_contrast", Best(fresh, [&] { ApplyBrightnessContrast(work.view(), {20, 15}); }));
-    Report("saturation", Best(fresh, [&] { ApplyHueSaturationLightness(work.view(), {0, -30, 0}); }));
+    Report("saturation_down", Best(fresh, [&] { ApplyHueSaturationLightness(work.view(), {0, -30, 0}); }));
+    Report("saturation_up", Best(fresh, [&] { ApplyHueSaturationLightness(work.view(), {0, 30, 0}); }));
 
     // The export chain: shadow, border, toning, then the layers composed over a
     // colour background. The layers are allocated once, before the timing.

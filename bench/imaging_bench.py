@@ -72,11 +72,16 @@ def main():
     # vips recomb: output row j = sum over bands i of m[j][i] * in[i]; our matrices are the transpose.
     grey = os.path.join(work, "grey.mat")  # preset 1 with opacity 0.8
     write_matrix(grey, [[0.3, 0.59, 0.11, 0], [0.3, 0.59, 0.11, 0], [0.3, 0.59, 0.11, 0], [0, 0, 0, 0.8]])
-    s = 0.7  # saturation -30 as a mix with luma
     luma = [0.299, 0.587, 0.114]
-    sat = os.path.join(work, "saturation.mat")
-    write_matrix(sat, [[(1 - s) * luma[i] + (s if i == j else 0) for i in range(3)] + [0] for j in range(3)]
-                 + [[0, 0, 0, 1]])
+
+    def saturation_matrix(name, s):  # a mix with luma: s < 1 less, s > 1 more saturated
+        path = os.path.join(work, name)
+        write_matrix(path, [[(1 - s) * luma[i] + (s if i == j else 0) for i in range(3)] + [0] for j in range(3)]
+                     + [[0, 0, 0, 1]])
+        return path
+
+    sat = saturation_matrix("saturation-down.mat", 0.7)
+    sat_up = saturation_matrix("saturation-up.mat", 1.3)
     warm = os.path.join(work, "warm.mat")  # preset 3 with opacity 0.9
     write_matrix(warm, [[1, 0, 0, 0], [0, 0.88, 0, 0], [0, 0, 0.69, 0], [0, 0, 0, 0.9]])
     k = 100.0 / 85.0  # brightness 20, contrast 15
@@ -109,7 +114,9 @@ def main():
                      "gaussblur sigma %.2f" % sigma_of(r)))
     rows.append(("colour matrix (preset 1)", ours["matrix"], vips(["recomb", pic, out, grey], to_float), "recomb"))
     rows.append(("brightness/contrast", ours["brightness_contrast"], vips(linear_bc), "linear"))
-    rows.append(("hue/saturation (sat -30)", ours["saturation"], vips(["recomb", pic, out, sat], to_float),
+    rows.append(("hue/saturation (sat -30)", ours["saturation_down"], vips(["recomb", pic, out, sat], to_float),
+                 "recomb"))
+    rows.append(("hue/saturation (sat +30)", ours["saturation_up"], vips(["recomb", pic, out, sat_up], to_float),
                  "recomb"))
     shadow = vips(colourize) + vips(blur(20)) + vips(opacity(0.5))
     border = vips(colourize) + vips(["resize", pic, out, "1.001"]) + vips(opacity(0.8))

@@ -1,6 +1,7 @@
 #include "app/imaging/ColorAdjust.h"
 
 #include "app/imaging/Parallel.h"
+#include "app/imaging/Simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,20 +46,30 @@ void TurnHue(Rgb& p, int degrees) {
     for (int i = 0; i < 3; ++i) p.c[i] = values[kOrder[sector][i]];
 }
 
-void Saturate(Rgb& p, int saturation) {
-    const int hi = std::max({p.c[0], p.c[1], p.c[2]});
-    const int lo = std::min({p.c[0], p.c[1], p.c[2]});
-    const int sum = hi + lo;  // 2L
-    if (hi == lo) return;
-    if (saturation <= 0) {
-        // v' = L + (v - L) * (100 + s) / 100, exactly, rounded half up.
-        for (int& v : p.c) v = (2 * v * (100 + saturation) - sum * saturation + 100) / 200;
-        return;
-    }
-    double f = 1.0 + saturation / 100.0;
-    if (2 * hi > sum) f = std::min(f, double(510 - sum) / (2 * hi - sum));
-    if (2 * lo < sum) f = std::min(f, double(sum) / (sum - 2 * lo));
-    for (int& v : p.c) v = ClampByte(RoundHalfUp((sum + (2 * v - sum) * f) / 2.0));
+// Saturation below 0: v' = L + (v - L) * (100 + s) / 100, exactly.
+void Desaturate(Rgb& p, int saturation) {
+    const int sum = std::max({p.c[0], p.c[1], p.c[2]}) + std::min({p.c[0], p.c[1], p.c[2]});  // 2L
+    for (int& v : p.c) v = (2 * v * (100 + saturation) - sum * saturation + 100) / 200;
+}
+
+// Saturation above 0 for four pixels: f = 1 + s / 100, reduced to what keeps
+// the largest channel <= 255 and the smallest >= 0, in single precision.
+void Saturate(uint32_t* px, int saturation) {
+    const simd::Planes p = simd::LoadPlanes(px);
+    const __m128 hi = _mm_max_ps(_mm_max_ps(p.r, p.g), p.b);
+    const __m128 lo = _mm_min_ps(_mm_min_ps(p.r, p.g), p.b);
+    const __m128 sum = _mm_add_ps(hi, lo);
+    // Both limits divide by hi - lo; grey pixels give inf or NaN there, which
+    // _mm_min_ps passes over (it returns its second operand on NaN).
+    const __m128 chroma = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sub_ps(hi, lo));
+    __m128 f = _mm_set1_ps(1.0f + saturation / 100.0f);
+    f = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(510.0f), sum), chroma), f);
+    f = _mm_min_ps(_mm_mul_ps(sum, chroma), f);
+    auto channel = [&](__m128 v) {
+        const __m128 spread = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(v, v), sum), f);
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_add_ps(sum, spread), _mm_set1_ps(0.5f)), _mm_set1_ps(0.5f)));
+    };
+    simd::StorePlanes(px, channel(p.r), channel(p.g), channel(p.b), _mm_cvttps_epi32(p.a));
 }
 
 }  // namespace
@@ -88,13 +99,20 @@ void ApplyHueSaturationLightness(const PixelView& image, const HueSaturationLigh
         light[v] = uint8_t(lightness <= 0 ? (v * (100 + lightness) + 50) / 100
                                           : (v * 100 + (255 - v) * lightness + 50) / 100);
     ForEachRow(image, [&](uint32_t* row) {
-        for (int x = 0; x < image.width; ++x) {
-            const uint32_t px = row[x];
-            Rgb p{{int(Red(px)), int(Green(px)), int(Blue(px))}};
-            if (hue != 0) TurnHue(p, hue);
-            if (saturation != 0) Saturate(p, saturation);
-            row[x] = MakeArgb(Alpha(px), light[p.c[0]], light[p.c[1]], light[p.c[2]]);
-        }
+        if (hue != 0 || saturation < 0)
+            for (int x = 0; x < image.width; ++x) {
+                const uint32_t px = row[x];
+                Rgb p{{int(Red(px)), int(Green(px)), int(Blue(px))}};
+                if (hue != 0) TurnHue(p, hue);
+                if (saturation < 0) Desaturate(p, saturation);
+                row[x] = MakeArgb(Alpha(px), uint32_t(p.c[0]), uint32_t(p.c[1]), uint32_t(p.c[2]));
+            }
+        if (saturation > 0) simd::ForEachFour(row, image.width, [&](uint32_t* px) { Saturate(px, saturation); });
+        if (lightness != 0)
+            for (int x = 0; x < image.width; ++x) {
+                const uint32_t px = row[x];
+                row[x] = MakeArgb(Alpha(px), light[Red(px)], light[Green(px)], light[Blue(px)]);
+            }
     });
 }
 

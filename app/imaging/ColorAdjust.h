@@ -12,7 +12,8 @@
 //   saturation: every channel moves away from or towards L = (max + min) / 2
 //        by the factor f = 1 + saturation / 100 (0 at -100: grey of L); a
 //        factor that would push a channel out of 0..255 is reduced until it
-//        does not, so the hue never shifts;
+//        does not, so the hue never shifts (computed in single precision
+//        above 0, exactly in integers below);
 //   lightness: below 0 every channel is scaled by (100 + lightness) / 100
 //        (-100 black); above 0 moved towards 255 by lightness / 100 of the
 //        distance (100 white).

@@ -3,7 +3,6 @@
 #include "app/imaging/Parallel.h"
 #include "app/imaging/Simd.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -47,32 +46,18 @@ void ApplyFull(const PixelView& image, const ColorMatrix& matrix) {
         for (int i = 0; i < 4; ++i) m[i][j] = _mm_set1_ps(matrix.m[i][j]);
         offset[j] = _mm_set1_ps(matrix.m[4][j] * 255.0f);
     }
-    auto four = [&](uint32_t* px) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
-        const __m128i byte = _mm_set1_epi32(0xFF);
-        const __m128 c[4] = {_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 16), byte)),
-                             _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 8), byte)),
-                             _mm_cvtepi32_ps(_mm_and_si128(p, byte)), _mm_cvtepi32_ps(_mm_srli_epi32(p, 24))};
-        __m128i out[4];  // R, G, B, A
-        for (int j = 0; j < 4; ++j) {
-            __m128 sum = _mm_mul_ps(c[0], m[0][j]);
-            for (int i = 1; i < 4; ++i) sum = _mm_add_ps(sum, _mm_mul_ps(c[i], m[i][j]));
-            out[j] = _mm_cvtps_epi32(_mm_add_ps(sum, offset[j]));
-        }
-        // Clamp to bytes as planes B, R, G, A, then interleave them to B G R A per pixel.
-        const __m128i planes = _mm_packus_epi16(_mm_packs_epi32(out[2], out[0]), _mm_packs_epi32(out[1], out[3]));
-        const __m128i pairs = _mm_unpacklo_epi8(planes, _mm_srli_si128(planes, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_unpacklo_epi16(pairs, _mm_srli_si128(pairs, 8)));
-    };
     ForEachRow(image, [&](uint32_t* row) {
-        int x = 0;
-        for (; x + 4 <= image.width; x += 4) four(row + x);
-        if (x < image.width) {
-            uint32_t rest[4] = {};
-            std::copy(row + x, row + image.width, rest);
-            four(rest);
-            std::copy(rest, rest + (image.width - x), row + x);
-        }
+        simd::ForEachFour(row, image.width, [&](uint32_t* px) {
+            const simd::Planes p = simd::LoadPlanes(px);
+            const __m128 c[4] = {p.r, p.g, p.b, p.a};
+            __m128i out[4];  // R, G, B, A
+            for (int j = 0; j < 4; ++j) {
+                __m128 sum = _mm_mul_ps(c[0], m[0][j]);
+                for (int i = 1; i < 4; ++i) sum = _mm_add_ps(sum, _mm_mul_ps(c[i], m[i][j]));
+                out[j] = _mm_cvtps_epi32(_mm_add_ps(sum, offset[j]));
+            }
+            simd::StorePlanes(px, out[0], out[1], out[2], out[3]);
+        });
     });
 }
 

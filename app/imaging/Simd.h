@@ -45,6 +45,40 @@ inline __m128 Broadcast(__m128 v, int lane) {
     }
 }
 
+// Four pixels as one register per channel (R, G, B, A), and back with each
+// value clamped to 0..255 (NaN gives 0).
+struct Planes {
+    __m128 r, g, b, a;
+};
+
+inline Planes LoadPlanes(const uint32_t* px) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    return {_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 16), byte)),
+            _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 8), byte)), _mm_cvtepi32_ps(_mm_and_si128(p, byte)),
+            _mm_cvtepi32_ps(_mm_srli_epi32(p, 24))};
+}
+
+inline void StorePlanes(uint32_t* px, __m128i r, __m128i g, __m128i b, __m128i a) {
+    // Bytes as planes B, R, G, A, then interleaved to B G R A per pixel.
+    const __m128i planes = _mm_packus_epi16(_mm_packs_epi32(b, r), _mm_packs_epi32(g, a));
+    const __m128i pairs = _mm_unpacklo_epi8(planes, _mm_srli_si128(planes, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_unpacklo_epi16(pairs, _mm_srli_si128(pairs, 8)));
+}
+
+// Runs fn(four pixels) along a row; the last pixels go through a copy.
+template <typename FourFn>
+void ForEachFour(uint32_t* row, int width, FourFn fn) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) fn(row + x);
+    if (x < width) {
+        uint32_t rest[4] = {};
+        for (int i = 0; x + i < width; ++i) rest[i] = row[x + i];
+        fn(rest);
+        for (int i = 0; x + i < width; ++i) row[x + i] = rest[i];
+    }
+}
+
 // Premultiplied lanes c * a, alpha a * 255 back to a straight pixel; a pixel
 // whose alpha rounds to 0 becomes 0.
 inline uint32_t StraightFromPremultiplied(__m128 v, float unitsPerLevel) {
