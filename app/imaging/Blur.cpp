@@ -11,7 +11,8 @@
 namespace imaging {
 namespace {
 
-// Columns handled together by the vertical boxes: one cache line of pixels.
+// Columns handled together by the vertical boxes: wide enough for whole cache
+// lines of each row, narrow enough for their rings to stay in the cache.
 constexpr int kStripWidth = 128;
 
 struct Boxes {
@@ -68,6 +69,7 @@ struct LineBox {
 // their running sum.
 class RowBox {
 public:
+    RowBox() = default;
     RowBox(int h, int lanes, __m128i* memory) : size_(2 * h + 1), lanes_(lanes), ring_(memory) {
         sums_ = ring_ + size_ * lanes_;
         out_ = sums_ + lanes_;
@@ -103,21 +105,18 @@ public:
     void Advance() { ++pushed_; }
 
 private:
-    int size_;
-    int lanes_;
-    __m128i* ring_;  // not owned: size_ rows, then the sums, then the output row
-    __m128i* sums_;
-    __m128i* out_;
+    int size_ = 1;
+    int lanes_ = 0;
+    __m128i* ring_ = nullptr;  // not owned: size_ rows, then the sums, then the output row
+    __m128i* sums_ = nullptr;
+    __m128i* out_ = nullptr;
     int pushed_ = 0;
 };
 
 class BoxBlur {
 public:
     BoxBlur(const PixelView& image, const Boxes& boxes, bool expandEdge)
-        : image_(image), boxes_(boxes), expand_(expandEdge) {
-        for (int h : boxes_.half)
-            if (h > 0) ++activeBoxes_;
-    }
+        : image_(image), boxes_(boxes), expand_(expandEdge) {}
 
     [[nodiscard]] bool Run() {
         // Small pictures are not worth waking the other threads for.
@@ -209,27 +208,26 @@ private:
         const int reach = boxes_.reach;
         __m128i* in = a_[part].ints();
         __m128i* memory = in + kStripWidth;
-        std::vector<RowBox> boxes;
-        boxes.reserve(3);
+        RowBox boxes[3];
+        int count = 0;
         for (int half : boxes_.half) {
             if (half == 0) continue;
-            boxes.emplace_back(half, lanes, memory);
+            boxes[count++] = RowBox(half, lanes, memory);
             memory += RowBox::Items(half, lanes);
         }
         // The boxes fill up over the first 2 * reach rows; from then on every row pushed gives one out.
         for (int n = 0; n < 2 * reach; ++n) {
             LoadRow(n - reach, x0, lanes, in);
             const __m128i* sums = in;
-            for (RowBox& box : boxes)
-                if (!(sums = box.Push(sums))) break;
+            for (int k = 0; k < count && sums; ++k) sums = boxes[k].Push(sums);
         }
         for (int n = 2 * reach; n < h + 2 * reach; ++n) {
             const int y = n - reach;
             const uint32_t* src = expand_ && y >= h ? nullptr : image_.row(std::min(y, h - 1)) + x0;
-            switch (activeBoxes_) {
-                case 1: SteadyRow<1>(boxes.data(), src, lanes, n - 2 * reach, x0); break;
-                case 2: SteadyRow<2>(boxes.data(), src, lanes, n - 2 * reach, x0); break;
-                default: SteadyRow<3>(boxes.data(), src, lanes, n - 2 * reach, x0); break;
+            switch (count) {
+                case 1: SteadyRow<1>(boxes, src, lanes, n - 2 * reach, x0); break;
+                case 2: SteadyRow<2>(boxes, src, lanes, n - 2 * reach, x0); break;
+                default: SteadyRow<3>(boxes, src, lanes, n - 2 * reach, x0); break;
             }
         }
     }
@@ -281,7 +279,6 @@ private:
     const PixelView image_;
     const Boxes boxes_;
     const bool expand_;
-    int activeBoxes_ = 0;
     std::vector<uint8_t> alpha_;  // original alpha, for clipping without expandEdge
     std::vector<simd::AlignedBuffer> a_;  // scratch of each part
 };

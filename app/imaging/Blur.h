@@ -5,8 +5,9 @@
 // pixel, so the soft edge reaches `radius` pixels; this approximates a
 // Gaussian of standard deviation close to radius / 3. Every box is a running
 // sum, so the cost does not depend on the radius. The filter runs on colours
-// premultiplied by alpha, so transparent pixels never lend their colour to
-// the subject's edge.
+// premultiplied by alpha (kept to 8 bits between the horizontal and the
+// vertical boxes), so transparent pixels never lend their colour to the
+// subject's edge.
 //
 // Edges: with expandEdge the picture is surrounded by transparent pixels and
 // the blurred result keeps all of its spread alpha. Without it the border

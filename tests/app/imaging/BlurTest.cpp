@@ -49,7 +49,9 @@ TEST(Blur, SpreadEdgeKeepsTheSubjectColour) {
             const uint32_t p = image.at(x, y);
             if (Alpha(p) == 0) continue;
             if (std::hypot(x + 0.5 - 40, y + 0.5 - 40) > 21) ++spread;
-            if (Alpha(p) >= 8) ASSERT_EQ(p & 0x00FFFFFF, 0x00FF0000u) << x << "," << y;
+            if (Alpha(p) >= 8) {
+                ASSERT_EQ(p & 0x00FFFFFF, 0x00FF0000u) << x << "," << y;
+            }
         }
     EXPECT_GT(spread, 0);
 }
