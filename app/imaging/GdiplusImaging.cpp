@@ -4,7 +4,6 @@
 #include "app/imaging/BrushMask.h"
 #include "app/imaging/ColorAdjust.h"
 #include "app/imaging/ColorMatrixEffect.h"
-#include "app/imaging/Resample.h"
 #include "app/imaging/Silhouette.h"
 
 #include <memory>
@@ -57,6 +56,18 @@ Gdiplus::Bitmap* ResizeBitmap(Gdiplus::Bitmap* source, int width, int height) {
         if (!from.ok() || !to.ok() || !Resample(from.view(), to.view())) return nullptr;
     }
     return resized.release();
+}
+
+Gdiplus::Bitmap* CropToSize(Gdiplus::Bitmap* source, const SourceRect& from, int width, int height) {
+    if (!source) return nullptr;
+    auto cropped = NewBitmap(width, height, PixelFormat32bppARGB);
+    if (!cropped) return nullptr;
+    {
+        LockedBitmap in(source, Gdiplus::ImageLockModeRead);
+        LockedBitmap out(cropped.get(), Gdiplus::ImageLockModeWrite);
+        if (!in.ok() || !out.ok() || !Resample(in.view(), from, out.view())) return nullptr;
+    }
+    return cropped.release();
 }
 
 Gdiplus::Bitmap* ColorizeSilhouette(Gdiplus::ARGB colour, Gdiplus::Bitmap* bitmap) {

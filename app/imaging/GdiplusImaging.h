@@ -8,6 +8,7 @@
 
 #include "app/imaging/EffectParams.h"
 #include "app/imaging/PixelBuffer.h"
+#include "app/imaging/Resample.h"
 
 #include <windows.h>
 #include <objidl.h>  // PROPID, which the lean Windows headers leave out
@@ -36,6 +37,11 @@ private:
 // A new width x height bitmap in the source's pixel format (32-bit ARGB for
 // indexed formats, which cannot be written) holding the source scaled into it.
 [[nodiscard]] Gdiplus::Bitmap* ResizeBitmap(Gdiplus::Bitmap* source, int width, int height);
+
+// A new 32-bit ARGB width x height bitmap holding the area `from` of the
+// source (in its pixels) scaled to fill it: the crop frame of a size preset
+// saved at the preset's pixel size.
+[[nodiscard]] Gdiplus::Bitmap* CropToSize(Gdiplus::Bitmap* source, const SourceRect& from, int width, int height);
 
 // A new 32-bit ARGB copy of bitmap in which every pixel with non-zero alpha
 // takes the R, G, B of colour; alpha stays, so the soft edges stay.

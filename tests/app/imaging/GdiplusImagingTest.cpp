@@ -75,6 +75,20 @@ TEST_F(GdiplusImaging, ResizeOfAnIndexedPictureGivesArgbAndEmptySizesFail) {
     EXPECT_EQ(ResizeBitmap(nullptr, 4, 4), nullptr);
 }
 
+TEST_F(GdiplusImaging, CropToSizeScalesTheFrameToThePresetSize) {
+    const PixelBuffer pixels = NoiseImage(80, 60, 6, true);
+    auto source = MakeBitmap(pixels, PixelFormat24bppRGB);
+    ASSERT_TRUE(source);
+    const SourceRect frame{10.5, 4.0, 41.3, 50.0};
+    std::unique_ptr<Gdiplus::Bitmap> cropped(CropToSize(source.get(), frame, 26, 38));
+    ASSERT_TRUE(cropped);
+    EXPECT_EQ(cropped->GetPixelFormat(), PixelFormat32bppARGB);
+    PixelBuffer expected(26, 38);
+    ASSERT_TRUE(Resample(PixelBuffer(pixels).view(), frame, expected.view()));
+    EXPECT_EQ(Read(cropped.get()).pixels(), expected.pixels());
+    EXPECT_EQ(CropToSize(source.get(), SourceRect{0, 0, 0, 10}, 26, 38), nullptr);
+}
+
 TEST_F(GdiplusImaging, SilhouetteIsANewArgbBitmap) {
     PixelBuffer pixels(2, 1);
     pixels.at(0, 0) = 0x40102030;
