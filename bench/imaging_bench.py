@@ -20,7 +20,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WIDTH, HEIGHT = 4000, 3000
-RUNS = 7
+RUNS = 9
 
 
 def sigma_of(radius):
@@ -63,7 +63,11 @@ def main():
     ours = run_ours(build, work)
 
     pic = os.path.join(work, "picture.v")
-    out = os.path.join(work, "out.v")
+    outputs = {}
+
+    def out(name):
+        """Every operation writes its own file, so none pays for replacing another's output of another size."""
+        return outputs.setdefault(name, os.path.join(work, "out-%s.v" % name))
     subprocess.run(["vips", "rawload", os.path.join(work, "picture.rgba"), pic, str(WIDTH), str(HEIGHT), "4",
                     "--interpretation", "srgb"], check=True)
     base = os.path.join(work, "background.v")
@@ -80,48 +84,52 @@ def main():
                      + [[0, 0, 0, 1]])
         return path
 
-    sat = saturation_matrix("saturation-down.mat", 0.7)
-    sat_up = saturation_matrix("saturation-up.mat", 1.3)
     warm = os.path.join(work, "warm.mat")  # preset 3 with opacity 0.9
     write_matrix(warm, [[1, 0, 0, 0], [0, 0.88, 0, 0], [0, 0, 0.69, 0], [0, 0, 0, 0.9]])
     k = 100.0 / 85.0  # brightness 20, contrast 15
     b = 127.5 * (1 - k) + 20
 
-    copy = ["vips", "copy", pic, out]
-    to_float = ["vips", "cast", pic, out, "float"]
-
-    def vips(args, baseline=copy):
-        """Best time of the operation net of the best time of its baseline, the two run in turn."""
-        op, base = float("inf"), float("inf")
-        for _ in range(RUNS):
-            base = min(base, wall_time(baseline))
-            op = min(op, wall_time(["vips"] + args))
-        return max(op - base, 0.0)
+    copy = ("copy", pic, out("copy"))
+    to_float = ("cast", pic, out("cast"), "float")
 
     def blur(radius):
-        return ["gaussblur", pic, out, "%.3f" % sigma_of(radius)]
+        return ("gaussblur", pic, out("blur%d" % radius), "%.3f" % sigma_of(radius))
+
+    def recomb(matrix):
+        return ("recomb", pic, out(os.path.basename(matrix)), matrix)
+
+    def opacity(o):
+        return ("linear", pic, out("opacity%g" % o), "1 1 1 %g" % o, "0 0 0 0", "--uchar")
 
     # "--" ends the options, so that a negative offset is not taken for one
-    linear_bc = ["linear", "--uchar", "--", pic, out, "%g %g %g 1" % (k, k, k), "%g %g %g 0" % (b, b, b)]
-    colourize = ["linear", pic, out, "0 0 0 1", "32 32 32 0", "--uchar"]
-    def opacity(o):
-        return ["linear", pic, out, "1 1 1 %g" % o, "0 0 0 0", "--uchar"]
-    over = ["composite2", base, pic, out, "over", "--x", "20"]
+    linear_bc = ("linear", "--uchar", "--", pic, out("bc"), "%g %g %g 1" % (k, k, k), "%g %g %g 0" % (b, b, b))
+    colourize = ("linear", pic, out("colourize"), "0 0 0 1", "32 32 32 0", "--uchar")
+    over = ("composite2", base, pic, out("over"), "over", "--x", "20")
+    resize = ("resize", pic, out("resize"), "1.001")
+    sat_down = recomb(saturation_matrix("saturation-down.mat", 0.7))
+    sat_up = recomb(saturation_matrix("saturation-up.mat", 1.3))
+    # Each operation with the baseline whose loading and saving it shares.
+    baseline_of = {blur(5): copy, blur(20): copy, blur(60): copy, blur(2): copy, recomb(grey): to_float,
+                   linear_bc: copy, sat_down: to_float, sat_up: to_float, recomb(warm): to_float,
+                   colourize: copy, opacity(0.5): copy, opacity(0.8): copy, resize: copy, over: copy}
+    best = {}
+    for _ in range(RUNS):  # all operations in turn, so that a busy moment of the machine hits them alike
+        for op in [copy, to_float] + list(baseline_of):
+            best[op] = min(best.get(op, float("inf")), wall_time(["vips"] + list(op)))
+
+    def vips(op):
+        return max(best[op] - best[baseline_of[op]], 0.0)
 
     rows = []  # (name, ours, vips, vips operations)
     for r in (5, 20, 60):
-        rows.append(("blur radius %d" % r, ours["blur%d" % r], vips(blur(r)),
-                     "gaussblur sigma %.2f" % sigma_of(r)))
-    rows.append(("colour matrix (preset 1)", ours["matrix"], vips(["recomb", pic, out, grey], to_float), "recomb"))
+        rows.append(("blur radius %d" % r, ours["blur%d" % r], vips(blur(r)), "gaussblur sigma %.2f" % sigma_of(r)))
+    rows.append(("colour matrix (preset 1)", ours["matrix"], vips(recomb(grey)), "recomb"))
     rows.append(("brightness/contrast", ours["brightness_contrast"], vips(linear_bc), "linear"))
-    rows.append(("hue/saturation (sat -30)", ours["saturation_down"], vips(["recomb", pic, out, sat], to_float),
-                 "recomb"))
-    rows.append(("hue/saturation (sat +30)", ours["saturation_up"], vips(["recomb", pic, out, sat_up], to_float),
-                 "recomb"))
+    rows.append(("hue/saturation (sat -30)", ours["saturation_down"], vips(sat_down), "recomb"))
+    rows.append(("hue/saturation (sat +30)", ours["saturation_up"], vips(sat_up), "recomb"))
     shadow = vips(colourize) + vips(blur(20)) + vips(opacity(0.5))
-    border = vips(colourize) + vips(["resize", pic, out, "1.001"]) + vips(opacity(0.8))
-    toning = (vips(linear_bc) + vips(["recomb", pic, out, sat], to_float)
-              + vips(["recomb", pic, out, warm], to_float) + vips(blur(2)))
+    border = vips(colourize) + vips(resize) + vips(opacity(0.8))
+    toning = vips(linear_bc) + vips(sat_down) + vips(recomb(warm)) + vips(blur(2))
     compose = 3 * vips(over)
     rows.append(("export: shadow layer", ours["export_shadow"], shadow, "linear + gaussblur + linear"))
     rows.append(("export: border layer", ours["export_border"], border, "linear + resize + linear"))
@@ -137,8 +145,10 @@ def main():
     print("| kernel | ours | libvips | ratio | libvips operations |")
     print("|---|---:|---:|---:|---|")
     for name, mine, ref, ops in rows:
-        ratio = mine / ref if ref > 0 else float("inf")
-        print("| %s | %.1f | %.1f | %.2f | %s |" % (name, mine, ref, ratio, ops))
+        if ref < 1.0:  # the operation costs vips no more than its own loading and saving
+            print("| %s | %.1f | < 1 | - | %s |" % (name, mine, ops))
+        else:
+            print("| %s | %.1f | %.1f | %.2f | %s |" % (name, mine, ref, mine / ref, ops))
     print()
     print("Blur flat in the radius: %.1f / %.1f / %.1f ms at radius 5 / 20 / 60 (one thread at radius 20: %.1f ms)"
           % (ours["blur5"], ours["blur20"], ours["blur60"], ours["blur20_1thread"]))
@@ -149,6 +159,11 @@ def main():
     print("libvips %s: best wall time of the command minus the best wall time of `vips copy` of the same"
           % subprocess.run(["vips", "--version"], stdout=subprocess.PIPE, text=True).stdout.strip())
     print("picture (`vips cast ... float` for recomb, whose output is float); chains add their operations.")
+    print("Those baselines took %.1f ms and %.1f ms. vips computes while it loads and saves, so a cheap operation"
+          % (best[copy], best[to_float]))
+    print("can cost it almost nothing beyond them; every figure is the best of %d runs on a machine shared with"
+          % RUNS)
+    print("other work, so single figures vary between runs.")
 
 
 if __name__ == "__main__":
