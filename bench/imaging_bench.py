@@ -6,13 +6,14 @@
 Runs build/bin/imaging_bench.exe under Wine (tools/with-wine.sh): it makes a
 4000 x 3000 cut-out with alpha, writes it as raw RGBA and prints the time of
 each kernel measured inside the process (best of several runs, input
-preparation not counted). Then times the libvips command-line tool on the same
-picture (converted once to the .v format, which vips maps straight into
-memory): every vips operation is run several times and its best wall time is
-taken net of the best wall time of a plain `vips copy` (or `vips cast ...
-float` for operations whose output is float) of the same picture, which
-loads, starts and saves the same way but computes nothing.
+preparation not counted). Then loads the same picture into memory with
+libvips (libvips.so.42, which Debian's libvips-tools brings, called through
+ctypes) and times each libvips operation the same way inside this process:
+the operation, with its result computed into memory by all of vips's
+threads, net of the time vips takes to copy the picture into memory (so that
+writing the result costs neither side anything).
 """
+import ctypes
 import os
 import subprocess
 import sys
@@ -30,10 +31,65 @@ def sigma_of(radius):
     return (sum(h * (h + 1) for h in halves) / 3.0) ** 0.5
 
 
-def wall_time(cmd):
-    start = time.perf_counter()
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return (time.perf_counter() - start) * 1000.0
+class Vips:
+    """The few libvips calls the comparison needs, through ctypes."""
+
+    def __init__(self):
+        self.lib = ctypes.CDLL("libvips.so.42")
+        self.glib = ctypes.CDLL("libglib-2.0.so.0")
+        self.gobject = ctypes.CDLL("libgobject-2.0.so.0")
+        for name in ("vips_image_new_from_file", "vips_image_copy_memory", "vips_image_write_to_memory",
+                     "vips_error_buffer", "vips_version_string"):
+            getattr(self.lib, name).restype = ctypes.c_void_p
+        self.gobject.g_object_unref.argtypes = [ctypes.c_void_p]
+        self.glib.g_free.argtypes = [ctypes.c_void_p]
+        if self.lib.vips_init(b"imaging_bench") != 0:
+            raise RuntimeError("vips_init failed")
+
+    def version(self):
+        return ctypes.string_at(self.lib.vips_version_string()).decode()
+
+    def fail(self, what):
+        raise RuntimeError("%s: %s" % (what, ctypes.string_at(self.lib.vips_error_buffer()).decode()))
+
+    def load(self, path):
+        image = self.lib.vips_image_new_from_file(path.encode(), None)
+        return image or self.fail(path)
+
+    def load_to_memory(self, path):
+        image = self.lib.vips_image_copy_memory(ctypes.c_void_p(self.load(path)))
+        return image or self.fail(path)
+
+    @staticmethod
+    def doubles(*values):
+        return (ctypes.c_double * len(values))(*values)
+
+    def call(self, operation, image, *args):
+        """vips_<operation>(image, &out, args..., NULL), or for composite2 (base, overlay, &out, ...):
+        a lazy result."""
+        out = ctypes.c_void_p()
+        function = getattr(self.lib, "vips_" + operation)
+        if operation == "composite2":
+            status = function(ctypes.c_void_p(image), ctypes.c_void_p(args[0]), ctypes.byref(out), *args[1:], None)
+        else:
+            status = function(ctypes.c_void_p(image), ctypes.byref(out), *args, None)
+        if status != 0:
+            self.fail(operation)
+        return out.value
+
+    def time_into_memory(self, build):
+        """Milliseconds to build the operation's result and compute it into memory."""
+        start = time.perf_counter()
+        images = build()
+        size = ctypes.c_size_t()
+        pixels = self.lib.vips_image_write_to_memory(ctypes.c_void_p(images[-1]), ctypes.byref(size))
+        elapsed = (time.perf_counter() - start) * 1000.0
+        if not pixels:
+            self.fail("write to memory")
+        self.glib.g_free(ctypes.c_void_p(pixels))
+        for image in images:
+            self.gobject.g_object_unref(image)
+        return elapsed
 
 
 def run_ours(build, work):
@@ -62,16 +118,12 @@ def main():
     os.makedirs(work, exist_ok=True)
     ours = run_ours(build, work)
 
-    pic = os.path.join(work, "picture.v")
-    outputs = {}
-
-    def out(name):
-        """Every operation writes its own file, so none pays for replacing another's output of another size."""
-        return outputs.setdefault(name, os.path.join(work, "out-%s.v" % name))
-    subprocess.run(["vips", "rawload", os.path.join(work, "picture.rgba"), pic, str(WIDTH), str(HEIGHT), "4",
-                    "--interpretation", "srgb"], check=True)
-    base = os.path.join(work, "background.v")
-    subprocess.run(["vips", "linear", pic, base, "0 0 0 0", "240 240 240 255", "--uchar"], check=True)
+    subprocess.run(["vips", "rawload", os.path.join(work, "picture.rgba"), os.path.join(work, "picture.v"),
+                    str(WIDTH), str(HEIGHT), "4", "--interpretation", "srgb"], check=True)
+    vips_lib = Vips()
+    pic = vips_lib.load_to_memory(os.path.join(work, "picture.v"))
+    base = vips_lib.call("linear", pic, vips_lib.doubles(0, 0, 0, 0), vips_lib.doubles(240, 240, 240, 255),
+                         ctypes.c_int(4), b"uchar", ctypes.c_int(1))
 
     # vips recomb: output row j = sum over bands i of m[j][i] * in[i]; our matrices are the transpose.
     grey = os.path.join(work, "grey.mat")  # preset 1 with opacity 0.8
@@ -89,51 +141,54 @@ def main():
     k = 100.0 / 85.0  # brightness 20, contrast 15
     b = 127.5 * (1 - k) + 20
 
-    copy = ("copy", pic, out("copy"))
-    to_float = ("cast", pic, out("cast"), "float")
-
+    # Each operation builds its (lazy) result; timing computes it into memory.
     def blur(radius):
-        return ("gaussblur", pic, out("blur%d" % radius), "%.3f" % sigma_of(radius))
+        return lambda: [vips_lib.call("gaussblur", pic, ctypes.c_double(sigma_of(radius)))]
 
-    def recomb(matrix):
-        return ("recomb", pic, out(os.path.basename(matrix)), matrix)
+    def recomb(path):
+        matrix = vips_lib.load(path)
+        def build():
+            mixed = vips_lib.call("recomb", pic, ctypes.c_void_p(matrix))
+            return [mixed, vips_lib.call("cast", mixed, ctypes.c_int(0))]  # back to 8 bits, as ours
+        return build
 
-    def opacity(o):
-        return ("linear", pic, out("opacity%g" % o), "1 1 1 %g" % o, "0 0 0 0", "--uchar")
+    def linear(a, offset):
+        return lambda: [vips_lib.call("linear", pic, vips_lib.doubles(*a), vips_lib.doubles(*offset), ctypes.c_int(4),
+                                      b"uchar", ctypes.c_int(1))]
 
-    # "--" ends the options, so that a negative offset is not taken for one
-    linear_bc = ("linear", "--uchar", "--", pic, out("bc"), "%g %g %g 1" % (k, k, k), "%g %g %g 0" % (b, b, b))
-    colourize = ("linear", pic, out("colourize"), "0 0 0 1", "32 32 32 0", "--uchar")
-    over = ("composite2", base, pic, out("over"), "over", "--x", "20")
-    resize = ("resize", pic, out("resize"), "1.001")
+    copy = lambda: [vips_lib.call("copy", pic)]
+    bc = linear([k, k, k, 1], [b, b, b, 0])
+    colourize = linear([0, 0, 0, 1], [32, 32, 32, 0])
     sat_down = recomb(saturation_matrix("saturation-down.mat", 0.7))
     sat_up = recomb(saturation_matrix("saturation-up.mat", 1.3))
-    # Each operation with the baseline whose loading and saving it shares.
-    baseline_of = {blur(5): copy, blur(20): copy, blur(60): copy, blur(2): copy, recomb(grey): to_float,
-                   linear_bc: copy, sat_down: to_float, sat_up: to_float, recomb(warm): to_float,
-                   colourize: copy, opacity(0.5): copy, opacity(0.8): copy, resize: copy, over: copy}
+    over = lambda: [vips_lib.call("composite2", base, pic, ctypes.c_int(2), b"x", ctypes.c_int(20))]  # mode 2: over
+    resize = lambda: [vips_lib.call("resize", pic, ctypes.c_double(1.001))]
+    ops = {"blur5": blur(5), "blur20": blur(20), "blur60": blur(60), "blur2": blur(2), "grey": recomb(grey),
+           "bc": bc, "sat_down": sat_down, "sat_up": sat_up, "warm": recomb(warm), "colourize": colourize,
+           "opacity0.5": linear([1, 1, 1, 0.5], [0, 0, 0, 0]), "opacity0.8": linear([1, 1, 1, 0.8], [0, 0, 0, 0]),
+           "resize": resize, "over": over, "copy": copy}
     best = {}
     for _ in range(RUNS):  # all operations in turn, so that a busy moment of the machine hits them alike
-        for op in [copy, to_float] + list(baseline_of):
-            best[op] = min(best.get(op, float("inf")), wall_time(["vips"] + list(op)))
+        for name, build in ops.items():
+            best[name] = min(best.get(name, float("inf")), vips_lib.time_into_memory(build))
 
-    def vips(op):
-        return max(best[op] - best[baseline_of[op]], 0.0)
+    def vips(name):
+        return max(best[name] - best["copy"], 0.0)
 
     rows = []  # (name, ours, vips, vips operations)
     for r in (5, 20, 60):
-        rows.append(("blur radius %d" % r, ours["blur%d" % r], vips(blur(r)), "gaussblur sigma %.2f" % sigma_of(r)))
-    rows.append(("colour matrix (preset 1)", ours["matrix"], vips(recomb(grey)), "recomb"))
-    rows.append(("brightness/contrast", ours["brightness_contrast"], vips(linear_bc), "linear"))
-    rows.append(("hue/saturation (sat -30)", ours["saturation_down"], vips(sat_down), "recomb"))
-    rows.append(("hue/saturation (sat +30)", ours["saturation_up"], vips(sat_up), "recomb"))
-    shadow = vips(colourize) + vips(blur(20)) + vips(opacity(0.5))
-    border = vips(colourize) + vips(resize) + vips(opacity(0.8))
-    toning = vips(linear_bc) + vips(sat_down) + vips(recomb(warm)) + vips(blur(2))
-    compose = 3 * vips(over)
+        rows.append(("blur radius %d" % r, ours["blur%d" % r], vips("blur%d" % r), "gaussblur sigma %.2f" % sigma_of(r)))
+    rows.append(("colour matrix (preset 1)", ours["matrix"], vips("grey"), "recomb + cast"))
+    rows.append(("brightness/contrast", ours["brightness_contrast"], vips("bc"), "linear"))
+    rows.append(("hue/saturation (sat -30)", ours["saturation_down"], vips("sat_down"), "recomb + cast"))
+    rows.append(("hue/saturation (sat +30)", ours["saturation_up"], vips("sat_up"), "recomb + cast"))
+    shadow = vips("colourize") + vips("blur20") + vips("opacity0.5")
+    border = vips("colourize") + vips("resize") + vips("opacity0.8")
+    toning = vips("bc") + vips("sat_down") + vips("warm") + vips("blur2")
+    compose = 3 * vips("over")
     rows.append(("export: shadow layer", ours["export_shadow"], shadow, "linear + gaussblur + linear"))
     rows.append(("export: border layer", ours["export_border"], border, "linear + resize + linear"))
-    rows.append(("export: toning chain", ours["export_toning"], toning, "linear + 2 recomb + gaussblur"))
+    rows.append(("export: toning chain", ours["export_toning"], toning, "linear + 2 (recomb + cast) + gaussblur"))
     rows.append(("export: compose 3 layers", ours["export_compose"], compose, "3 x composite2 over"))
     rows.append(("export: whole chain", ours["export_chain"], shadow + border + toning + compose,
                  "sum of the above"))
@@ -155,16 +210,11 @@ def main():
     print("Screen-size toning chain (1280 x 960; target under 16 ms): %.1f ms without blur, %.1f ms with blur 5"
           % (ours["screen_toning_blur0"], ours["screen_toning_blur5"]))
     print()
-    print("Ours: time of the kernel inside the process, best of several runs, under Wine.")
-    print("libvips %s: best wall time of the command minus the best wall time of `vips copy` of the same"
-          % subprocess.run(["vips", "--version"], stdout=subprocess.PIPE, text=True).stdout.strip())
-    print("picture (`vips cast ... float` for recomb, whose output is float); chains add their operations.")
-    print("Those baselines took %.1f ms and %.1f ms. vips computes while it loads and saves, so a cheap operation"
-          % (best[copy], best[to_float]))
-    print("can cost it almost nothing beyond them; every figure is the best of %d runs on a machine shared with"
-          % RUNS)
-    print("other work, so single figures vary between runs.")
-
+    print("Ours: time of the kernel inside the process under Wine, best of several runs.")
+    print("libvips %s: time of the operation computed into memory inside this process, best of %d runs, net of"
+          % (vips_lib.version(), RUNS))
+    print("the %.1f ms vips takes to copy the picture into memory; chains add their operations."
+          % best["copy"])
 
 if __name__ == "__main__":
     main()
