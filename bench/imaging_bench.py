@@ -56,9 +56,9 @@ class Vips:
         image = self.lib.vips_image_new_from_file(path.encode(), None)
         return image or self.fail(path)
 
-    def load_to_memory(self, path):
-        image = self.lib.vips_image_copy_memory(ctypes.c_void_p(self.load(path)))
-        return image or self.fail(path)
+    def in_memory(self, image):
+        """The image computed once and kept in memory."""
+        return self.lib.vips_image_copy_memory(ctypes.c_void_p(image)) or self.fail("copy to memory")
 
     @staticmethod
     def doubles(*values):
@@ -121,9 +121,10 @@ def main():
     subprocess.run(["vips", "rawload", os.path.join(work, "picture.rgba"), os.path.join(work, "picture.v"),
                     str(WIDTH), str(HEIGHT), "4", "--interpretation", "srgb"], check=True)
     vips_lib = Vips()
-    pic = vips_lib.load_to_memory(os.path.join(work, "picture.v"))
-    base = vips_lib.call("linear", pic, vips_lib.doubles(0, 0, 0, 0), vips_lib.doubles(240, 240, 240, 255),
-                         ctypes.c_int(4), b"uchar", ctypes.c_int(1))
+    pic = vips_lib.in_memory(vips_lib.load(os.path.join(work, "picture.v")))
+    base = vips_lib.in_memory(vips_lib.call("linear", pic, vips_lib.doubles(0, 0, 0, 0),
+                                            vips_lib.doubles(240, 240, 240, 255), ctypes.c_int(4), b"uchar",
+                                            ctypes.c_int(1)))
 
     # vips recomb: output row j = sum over bands i of m[j][i] * in[i]; our matrices are the transpose.
     grey = os.path.join(work, "grey.mat")  # preset 1 with opacity 0.8
