@@ -21,7 +21,7 @@ struct SourceRect {
 };
 
 // Fills all of dst with the area `from` of src scaled to dst's size. Parts of
-// `from` outside src repeat src's border pixels. False, with dst unchanged,
+// `from` outside src repeat src's border pixels. src and dst must not overlap. False, with dst unchanged,
 // when either picture or the area is empty or working memory cannot be had.
 [[nodiscard]] bool Resample(const PixelView& src, const SourceRect& from, const PixelView& dst);
 
