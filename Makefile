@@ -39,3 +39,7 @@ screenshots: build
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log
+
+bench: build
+	/usr/bin/python3 bench/imaging_bench.py $(BUILD)
+	bash tools/with-wine.sh $(BUILD) bash bench/run-matting-bench.sh $(BUILD)

@@ -1,0 +1,179 @@
+// Times the imaging kernels on a 4000 x 3000 cut-out with alpha and on the
+// screen-size picture of the toning sliders. Writes the picture as raw RGBA
+// bytes for the reference run of bench/imaging_bench.py and prints one line
+// "key<TAB>milliseconds" per measurement (the best of several runs of the
+// kernel alone; preparing its input is not counted).
+//   imaging_bench.exe <folder for picture.rgba>
+#include "app/imaging/Blur.h"
+#include "app/imaging/ColorAdjust.h"
+#include "app/imaging/ColorMatrixEffect.h"
+#include "app/imaging/Compose.h"
+#include "app/imaging/Parallel.h"
+#include "app/imaging/Resample.h"
+#include "app/imaging/Silhouette.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace imaging;
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+constexpr int kRuns = 9;
+
+// A photograph-like cut-out: smooth colour fields with grain, an elliptic
+// subject with a 6-pixel soft edge, transparent black around it.
+PixelBuffer MakePicture() {
+    PixelBuffer picture(kWidth, kHeight);
+    uint32_t grain = 12345;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double dx = (x - kWidth * 0.5) / (kWidth * 0.36);
+            const double dy = (y - kHeight * 0.52) / (kHeight * 0.42);
+            const double inside = (1.0 - std::sqrt(dx * dx + dy * dy)) * kWidth * 0.36 / 6.0;
+            const int alpha = int(std::clamp(inside, 0.0, 1.0) * 255.0 + 0.5);
+            if (alpha == 0) continue;
+            grain = grain * 1664525u + 1013904223u;
+            const int n = int(grain >> 28) - 8;
+            const int r = std::clamp(int(128 + 100 * std::sin(x * 0.003) + n), 0, 255);
+            const int g = std::clamp(int(110 + 90 * std::cos(y * 0.004) + n), 0, 255);
+            const int b = std::clamp(int(90 + 60 * std::sin((x + y) * 0.002) + n), 0, 255);
+            picture.at(x, y) = MakeArgb(alpha, r, g, b);
+        }
+    return picture;
+}
+
+bool WriteRgba(const PixelBuffer& picture, const std::wstring& path) {
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file) return false;
+    std::vector<uint8_t> row(size_t(picture.width()) * 4);
+    bool ok = true;
+    for (int y = 0; y < picture.height() && ok; ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const uint32_t p = picture.at(x, y);
+            uint8_t* out = &row[size_t(x) * 4];
+            out[0] = uint8_t(Red(p));
+            out[1] = uint8_t(Green(p));
+            out[2] = uint8_t(Blue(p));
+            out[3] = uint8_t(Alpha(p));
+        }
+        ok = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
+// Best of kRuns: prepare() is not timed, run() is.
+double Best(const std::function<void()>& prepare, const std::function<void()>& run) {
+    double best = 1e30;
+    for (int i = 0; i < kRuns; ++i) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const auto stop = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::milli>(stop - start).count());
+    }
+    return best;
+}
+
+void Report(const char* key, double ms) {
+    std::printf("%s\t%.2f\n", key, ms);
+    std::fflush(stdout);
+}
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "%s failed\n", what);
+        std::exit(1);
+    }
+}
+
+// The export's toning chain with the canvas's order of effects.
+void ToningChain(PixelBuffer& image, float blur) {
+    ApplyBrightnessContrast(image.view(), {20, 15});
+    ApplyHueSaturationLightness(image.view(), {0, -30, 0});
+    ApplyColorMatrix(image.view(), FilterPresetMatrix(3, 0.9f));
+    Check(ApplyBlur(image.view(), {blur, FALSE}), "toning blur");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: imaging_bench <folder>\n");
+        return 2;
+    }
+    PixelBuffer picture = MakePicture();
+    Check(WriteRgba(picture, std::wstring(argv[1]) + L"\\picture.rgba"), "writing picture.rgba");
+    std::printf("threads\t%d\n", ThreadCount());
+
+    PixelBuffer work;
+    auto fresh = [&] { work = picture; };
+    for (int radius : {5, 20, 60}) {
+        const std::string key = "blur" + std::to_string(radius);
+        Report(key.c_str(), Best(fresh, [&] { Check(ApplyBlur(work.view(), {float(radius), TRUE}), "blur"); }));
+    }
+    SetThreadLimit(1);
+    Report("blur20_1thread", Best(fresh, [&] { Check(ApplyBlur(work.view(), {20.0f, TRUE}), "blur"); }));
+    SetThreadLimit(0);
+    Report("matrix", Best(fresh, [&] { ApplyColorMatrix(work.view(), FilterPresetMatrix(1, 0.8f)); }));
+    Report("brightness_contrast", Best(fresh, [&] { ApplyBrightnessContrast(work.view(), {20, 15}); }));
+    Report("saturation_down", Best(fresh, [&] { ApplyHueSaturationLightness(work.view(), {0, -30, 0}); }));
+    Report("saturation_up", Best(fresh, [&] { ApplyHueSaturationLightness(work.view(), {0, 30, 0}); }));
+
+    // The export chain: shadow, border, toning, then the layers composed over a
+    // colour background. The layers are allocated once, before the timing.
+    PixelBuffer shadow(kWidth, kHeight), silhouette(kWidth, kHeight), border(kWidth + 4, kHeight + 4),
+        toned(kWidth, kHeight), composite(kWidth, kHeight);
+    auto shadowLayer = [&] {
+        Colorize(picture.view(), 0xFF202020, shadow.view());
+        Check(ApplyBlur(shadow.view(), {20.0f, TRUE}), "shadow blur");
+        ApplyColorMatrix(shadow.view(), OpacityMatrix(0.5f));
+    };
+    auto borderLayer = [&] {
+        Colorize(picture.view(), 0xFFFFFFFF, silhouette.view());
+        Check(Resample(silhouette.view(), border.view()), "border resize");
+        ApplyColorMatrix(border.view(), OpacityMatrix(0.8f));
+    };
+    auto toningLayer = [&] {
+        CopyPixels(picture.view(), toned.view());
+        ToningChain(toned, 2.0f);
+    };
+    auto compose = [&] {
+        for (int y = 0; y < kHeight; ++y) std::fill_n(composite.view().row(y), kWidth, 0xFFF0F0F0u);
+        BlendOver(composite.view(), shadow.view(), 20, 0);
+        BlendOver(composite.view(), border.view(), -2, -2);
+        BlendOver(composite.view(), toned.view(), 0, 0);
+    };
+    auto none = [] {};
+    Report("export_shadow", Best(none, shadowLayer));
+    Report("export_border", Best(none, borderLayer));
+    Report("export_toning", Best(none, toningLayer));
+    Report("export_compose", Best(none, compose));
+    Report("export_chain", Best(none, [&] {
+               shadowLayer();
+               borderLayer();
+               toningLayer();
+               compose();
+           }));
+
+    // The slider path: the toning chain on the screen-size copy of the result,
+    // copied into a picture kept from one move to the next.
+    PixelBuffer screen(1280, 960);
+    Check(Resample(picture.view(), screen.view()), "screen resize");
+    PixelBuffer slider(1280, 960);
+    for (float blur : {0.0f, 5.0f}) {
+        const std::string key = "screen_toning_blur" + std::to_string(int(blur));
+        Report(key.c_str(), Best(none, [&] {
+                   CopyPixels(screen.view(), slider.view());
+                   ToningChain(slider, blur);
+               }));
+    }
+    return 0;
+}
