@@ -8,6 +8,7 @@
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 #include "duilib/SliderUI.h"
+#include "duilib/WkeWebkitUI.h"
 
 #include <pugixml.hpp>
 
@@ -192,6 +193,7 @@ CControlUI* CDialogBuilder::CreateStandardControl(const std::wstring& className)
         {L"ListElement", [] { return new CListElementUI; }},
         {L"ListContainerElement", [] { return new CListContainerElementUI; }},
         {L"MenuElement", [] { return new CMenuElementUI; }},
+        {L"WkeWebkit", [] { return new CWkeWebkitUI; }},
     };
     const auto it = factory.find(className);
     return it == factory.end() ? nullptr : it->second();

@@ -20,3 +20,5 @@
 #include "duilib/WaitCursor.h"
 #include "duilib/WindowImplBase.h"
 #include "duilib/WindowWnd.h"
+#include "duilib/WkeBinding.h"
+#include "duilib/WkeWebkitUI.h"

@@ -1,0 +1,84 @@
+// CWkeWebkitUI: a web page inside a skinned window. The page itself is a
+// child window of the web engine node.dll (duilib/WkeApi.h), made once the
+// engine is bound (wkeInitializeEx, duilib/WkeBinding.h) and the control has
+// a window; the control keeps that child window over its own place and
+// visibility and hands the engine's callbacks to the IWkeCallback set on it.
+// Without the engine every operation does nothing. Skins name it "WkeWebkit".
+#pragma once
+
+#include "duilib/ControlUI.h"
+#include "duilib/WkeApi.h"
+
+namespace DuiLib {
+
+class CWkeWebkitUI;
+
+// What a window learns from its web views, on the views' thread. `webView` is
+// the control that reports (not owned).
+class DUILIB_API IWkeCallback {
+public:
+    virtual void OnWkeTitleChange(CWkeWebkitUI* webView, const wchar_t* title) = 0;
+    virtual void OnWkeUrlChange(CWkeWebkitUI* webView, const wchar_t* url) = 0;
+    virtual void OnWkeAlertBox(CWkeWebkitUI* webView, const wchar_t* message) = 0;
+    // True lets the engine load `url`.
+    virtual bool OnWkeNavigation(CWkeWebkitUI* webView, wkeNavigationType type, const wchar_t* url) = 0;
+    // The engine view that shows a new window the page asked for; null for none.
+    virtual wkeWebView OnWkeCreateView(CWkeWebkitUI* webView, const wkeNewViewInfo* info) = 0;
+    virtual void OnWkeDocumentReady(CWkeWebkitUI* webView);
+    virtual void OnWkeLoadingFinish(CWkeWebkitUI* webView, const wchar_t* url, wkeLoadingResult result,
+                                    const wchar_t* failedReason) = 0;
+    // A page's call into the program; the result is the page's answer.
+    virtual std::wstring OnWkeJsCall(CWkeWebkitUI* webView, const wchar_t* method, const wchar_t* content,
+                                     wkeJsListener listener) = 0;
+    virtual void OnWkeDownload(CWkeWebkitUI* webView, const wchar_t* url);
+
+protected:
+    ~IWkeCallback() = default;
+};
+
+class DUILIB_API CWkeWebkitUI : public CControlUI {
+public:
+    CWkeWebkitUI();
+    ~CWkeWebkitUI() override;
+    std::wstring GetClass() const override;
+    void* GetInterface(const wchar_t* name) override;
+
+    void Navigate(const std::wstring& url);
+    // POSTs the first `length` characters of `data`, sent as UTF-8.
+    void PostUrl(const std::wstring& url, const std::wstring& data, int length);
+    void Reload();
+    void Back();
+    void Forward();
+    // `callback` is not owned and must outlive the control or be replaced.
+    void SetWkeCallback(IWkeCallback* callback) { callback_ = callback; }
+    IWkeCallback* GetWkeCallback() const { return callback_; }
+    // The engine view (owned by the control), made on first use; null while
+    // the engine is unbound or the control has no window.
+    wkeWebView GetWebView();
+
+    void SetPos(RECT rc) override;
+    void SetVisible(bool visible = true) override;
+    void SetInternVisible(bool visible = true) override;
+
+private:
+    void CreateView();
+    void ShowView();
+
+    static void WKE_CALL TitleChanged(wkeWebView, void* param, const wchar_t* title);
+    static void WKE_CALL UrlChanged(wkeWebView, void* param, const wchar_t* url);
+    static void WKE_CALL AlertBox(wkeWebView, void* param, const wchar_t* message);
+    static bool WKE_CALL Navigation(wkeWebView, void* param, wkeNavigationType type, const wchar_t* url);
+    static wkeWebView WKE_CALL CreateViewRequest(wkeWebView, void* param, const wkeNewViewInfo* info);
+    static void WKE_CALL DocumentReady(wkeWebView, void* param);
+    static void WKE_CALL LoadingFinish(wkeWebView, void* param, const wchar_t* url, wkeLoadingResult result,
+                                       const wchar_t* failedReason);
+    static const wchar_t* WKE_CALL JsCall(wkeWebView, void* param, const wchar_t* method, const wchar_t* content,
+                                          wkeJsListener listener);
+    static void WKE_CALL Download(wkeWebView, void* param, const wchar_t* url);
+
+    wkeWebView view_ = nullptr;       // owned
+    IWkeCallback* callback_ = nullptr;  // not owned
+    std::wstring jsAnswer_;           // the last answer handed to the engine
+};
+
+}  // namespace DuiLib

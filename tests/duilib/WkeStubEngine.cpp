@@ -1,0 +1,218 @@
+// A stand-in for node.dll in the web view tests. It offers the engine
+// contract, makes each view a plain child window (so tests can check where
+// it is and whether it shows), records every call as a line of text, and
+// lets the test raise the engine's callbacks. Built twice: whole, and with
+// WKE_STUB_WITHOUT_DEBUG_CONFIG lacking wkeSetDebugConfig.
+#include "duilib/WkeApi.h"
+
+#include <cstdio>
+#include <string>
+
+#define STUB_EXPORT extern "C" __declspec(dllexport)
+
+struct wkeWebViewImpl {
+    HWND wnd = nullptr;
+    wkeTitleChangedCallback title = nullptr;
+    void* titleParam = nullptr;
+    wkeURLChangedCallback url = nullptr;
+    void* urlParam = nullptr;
+    wkeAlertBoxCallback alert = nullptr;
+    void* alertParam = nullptr;
+    wkeNavigationCallback navigation = nullptr;
+    void* navigationParam = nullptr;
+    wkeCreateViewCallback createView = nullptr;
+    void* createViewParam = nullptr;
+    wkeDocumentReadyCallback ready = nullptr;
+    void* readyParam = nullptr;
+    wkeLoadingFinishCallback finish = nullptr;
+    void* finishParam = nullptr;
+    wkeJsCallCallback js = nullptr;
+    void* jsParam = nullptr;
+    wkeDownloadCallback download = nullptr;
+    void* downloadParam = nullptr;
+};
+
+struct wkeStringImpl {
+    std::wstring text;
+};
+
+namespace {
+
+std::string g_log;
+
+std::string Narrow(const wchar_t* text) {
+    std::string out;
+    for (; text && *text; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+void Record(const std::string& line) { g_log += line + "\n"; }
+
+}  // namespace
+
+STUB_EXPORT void WKE_CALL wkeInitializeEx(const wkeSettings* settings) {
+    Record(settings ? "init mask=" + std::to_string(settings->mask) + " proxy=" + std::to_string(settings->proxy.type)
+                    : "init none");
+}
+
+STUB_EXPORT void WKE_CALL wkeConfigure(const wkeSettings* settings) {
+    if (!settings) return;
+    Record("configure mask=" + std::to_string(settings->mask) + " proxy=" + std::to_string(settings->proxy.type));
+}
+
+STUB_EXPORT wkeWebView WKE_CALL wkeCreateWebWindow(HWND parent, int x, int y, int width, int height) {
+    auto* view = new wkeWebViewImpl;
+    view->wnd = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
+                                nullptr, nullptr);
+    Record("create");
+    return view;
+}
+
+STUB_EXPORT void WKE_CALL wkeDestroyWebWindow(wkeWebView view) {
+    if (IsWindow(view->wnd)) DestroyWindow(view->wnd);
+    delete view;
+    Record("destroy");
+}
+
+STUB_EXPORT void WKE_CALL wkeMoveWindow(wkeWebView view, int x, int y, int width, int height) {
+    MoveWindow(view->wnd, x, y, width, height, TRUE);
+}
+
+STUB_EXPORT void WKE_CALL wkeShowWindow(wkeWebView view, bool show) { ShowWindow(view->wnd, show ? SW_SHOW : SW_HIDE); }
+
+STUB_EXPORT void WKE_CALL wkeLoadURLW(wkeWebView, const wchar_t* url) { Record("load " + Narrow(url)); }
+
+STUB_EXPORT void WKE_CALL wkePostURLW(wkeWebView, const wchar_t* url, const char* data, int length) {
+    std::string hex;
+    for (int i = 0; i < length; ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(data[i]));
+        hex += byte;
+    }
+    Record("post " + Narrow(url) + " " + hex);
+}
+
+STUB_EXPORT void WKE_CALL wkeReload(wkeWebView) { Record("reload"); }
+
+STUB_EXPORT bool WKE_CALL wkeGoBack(wkeWebView) {
+    Record("back");
+    return true;
+}
+
+STUB_EXPORT bool WKE_CALL wkeGoForward(wkeWebView) {
+    Record("forward");
+    return true;
+}
+
+STUB_EXPORT void WKE_CALL wkeSetZoomFactor(wkeWebView, float factor) {
+    Record("zoom " + std::to_string(static_cast<int>(factor * 100)));
+}
+
+STUB_EXPORT float WKE_CALL wkeGetZoomFactor(wkeWebView) { return 1.0f; }
+
+#ifndef WKE_STUB_WITHOUT_DEBUG_CONFIG
+STUB_EXPORT void WKE_CALL wkeSetDebugConfig(wkeWebView, const char* name, const char* value) {
+    Record(std::string("debugconfig ") + name + "=" + value);
+}
+#endif
+
+STUB_EXPORT void WKE_CALL wkeSetCookieJarPath(wkeWebView, const wchar_t* path) { Record("cookiejar " + Narrow(path)); }
+
+STUB_EXPORT const wchar_t* WKE_CALL wkeGetStringW(wkeString string) { return string->text.c_str(); }
+
+STUB_EXPORT void WKE_CALL wkeOnTitleChanged(wkeWebView view, wkeTitleChangedCallback callback, void* param) {
+    view->title = callback;
+    view->titleParam = param;
+}
+
+STUB_EXPORT void WKE_CALL wkeOnURLChanged(wkeWebView view, wkeURLChangedCallback callback, void* param) {
+    view->url = callback;
+    view->urlParam = param;
+}
+
+STUB_EXPORT void WKE_CALL wkeOnAlertBox(wkeWebView view, wkeAlertBoxCallback callback, void* param) {
+    view->alert = callback;
+    view->alertParam = param;
+}
+
+STUB_EXPORT void WKE_CALL wkeOnNavigation(wkeWebView view, wkeNavigationCallback callback, void* param) {
+    view->navigation = callback;
+    view->navigationParam = param;
+}
+
+STUB_EXPORT void WKE_CALL wkeOnCreateView(wkeWebView view, wkeCreateViewCallback callback, void* param) {
+    view->createView = callback;
+    view->createViewParam = param;
+}
+
+STUB_EXPORT void WKE_CALL wkeOnDocumentReady(wkeWebView view, wkeDocumentReadyCallback callback, void* param) {
+    view->ready = callback;
+    view->readyParam = param;
+}
+
+STUB_EXPORT void WKE_CALL wkeOnLoadingFinish(wkeWebView view, wkeLoadingFinishCallback callback, void* param) {
+    view->finish = callback;
+    view->finishParam = param;
+}
+
+STUB_EXPORT void WKE_CALL wkeOnJsCall(wkeWebView view, wkeJsCallCallback callback, void* param) {
+    view->js = callback;
+    view->jsParam = param;
+}
+
+STUB_EXPORT void WKE_CALL wkeOnDownload(wkeWebView view, wkeDownloadCallback callback, void* param) {
+    view->download = callback;
+    view->downloadParam = param;
+}
+
+// Test side.
+
+// Every call so far, one line each.
+STUB_EXPORT const char* wkeStubLog() { return g_log.c_str(); }
+
+// The child window of a view.
+STUB_EXPORT HWND wkeStubWindow(wkeWebView view) { return view ? view->wnd : nullptr; }
+
+// Raises one callback of `view` as the page would; the answer is the
+// callback's result as text ("1"/"0" for a navigation, "view"/"none" for a
+// new window, the page's answer for a script call), empty for the others.
+// Without a registered callback the answer is "unregistered".
+STUB_EXPORT const wchar_t* wkeStubFire(wkeWebView view, const char* event, const wchar_t* a, const wchar_t* b) {
+    static std::wstring answer;
+    static wkeStringImpl newUrl;
+    static wkeStringImpl newTarget;
+    const std::string e = event;
+    answer.clear();
+    if (e == "title") {
+        if (!view->title) return L"unregistered";
+        view->title(view, view->titleParam, a);
+    } else if (e == "url") {
+        if (!view->url) return L"unregistered";
+        view->url(view, view->urlParam, a);
+    } else if (e == "alert") {
+        if (!view->alert) return L"unregistered";
+        view->alert(view, view->alertParam, a);
+    } else if (e == "navigation") {
+        if (!view->navigation) return L"unregistered";
+        answer = view->navigation(view, view->navigationParam, WKE_NAVIGATION_TYPE_LINKCLICK, a) ? L"1" : L"0";
+    } else if (e == "createview") {
+        if (!view->createView) return L"unregistered";
+        newUrl.text = a;
+        newTarget.text = L"_blank";
+        const wkeNewViewInfo info{WKE_NAVIGATION_TYPE_LINKCLICK, &newUrl, &newTarget, 0, 0, 640, 480};
+        answer = view->createView(view, view->createViewParam, &info) ? L"view" : L"none";
+    } else if (e == "ready") {
+        if (!view->ready) return L"unregistered";
+        view->ready(view, view->readyParam);
+    } else if (e == "finish") {
+        if (!view->finish) return L"unregistered";
+        view->finish(view, view->finishParam, a, b ? WKE_LOADING_FAILED : WKE_LOADING_SUCCEEDED, b);
+    } else if (e == "js") {
+        if (!view->js) return L"unregistered";
+        answer = view->js(view, view->jsParam, a, b, nullptr);
+    } else if (e == "download") {
+        if (!view->download) return L"unregistered";
+        view->download(view, view->downloadParam, a);
+    }
+    return answer.c_str();
+}

@@ -1,0 +1,356 @@
+#include "DuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace DuiLib;
+using duitest::TestWindow;
+
+namespace {
+
+// Every engine pointer of the binding, with its export name.
+struct BoundPointer {
+    const char* name;
+    const void* value;
+};
+
+std::vector<BoundPointer> BoundPointers() {
+    return {
+        {"wkeConfigure", reinterpret_cast<const void*>(wkeConfigure)},
+        {"wkeCreateWebWindow", reinterpret_cast<const void*>(wkeCreateWebWindow)},
+        {"wkeDestroyWebWindow", reinterpret_cast<const void*>(wkeDestroyWebWindow)},
+        {"wkeMoveWindow", reinterpret_cast<const void*>(wkeMoveWindow)},
+        {"wkeShowWindow", reinterpret_cast<const void*>(wkeShowWindow)},
+        {"wkeLoadURLW", reinterpret_cast<const void*>(wkeLoadURLW)},
+        {"wkePostURLW", reinterpret_cast<const void*>(wkePostURLW)},
+        {"wkeReload", reinterpret_cast<const void*>(wkeReload)},
+        {"wkeGoBack", reinterpret_cast<const void*>(wkeGoBack)},
+        {"wkeGoForward", reinterpret_cast<const void*>(wkeGoForward)},
+        {"wkeSetZoomFactor", reinterpret_cast<const void*>(wkeSetZoomFactor)},
+        {"wkeGetZoomFactor", reinterpret_cast<const void*>(wkeGetZoomFactor)},
+        {"wkeSetDebugConfig", reinterpret_cast<const void*>(wkeSetDebugConfig)},
+        {"wkeSetCookieJarPath", reinterpret_cast<const void*>(wkeSetCookieJarPath)},
+        {"wkeGetStringW", reinterpret_cast<const void*>(wkeGetStringW)},
+        {"wkeOnTitleChanged", reinterpret_cast<const void*>(wkeOnTitleChanged)},
+        {"wkeOnURLChanged", reinterpret_cast<const void*>(wkeOnURLChanged)},
+        {"wkeOnAlertBox", reinterpret_cast<const void*>(wkeOnAlertBox)},
+        {"wkeOnNavigation", reinterpret_cast<const void*>(wkeOnNavigation)},
+        {"wkeOnCreateView", reinterpret_cast<const void*>(wkeOnCreateView)},
+        {"wkeOnDocumentReady", reinterpret_cast<const void*>(wkeOnDocumentReady)},
+        {"wkeOnLoadingFinish", reinterpret_cast<const void*>(wkeOnLoadingFinish)},
+        {"wkeOnJsCall", reinterpret_cast<const void*>(wkeOnJsCall)},
+        {"wkeOnDownload", reinterpret_cast<const void*>(wkeOnDownload)},
+    };
+}
+
+// Loads a stand-in engine ("full" or "partial") by its path. Loaded under the
+// module name node.dll, it is the module the binding's LoadLibraryW finds.
+HMODULE LoadStub(const wchar_t* variant) {
+    const std::wstring path = std::wstring(DUI_TEST_WKE_STUB_DIR) + L"\\" + variant + L"\\node.dll";
+    return LoadLibraryW(path.c_str());
+}
+
+// A test function of the stand-in.
+template <typename Proc>
+Proc StubProc(HMODULE stub, const char* name) {
+    return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(stub, name)));
+}
+
+std::string StubLog(HMODULE stub) {
+    auto log = StubProc<const char* (*)()>(stub, "wkeStubLog");
+    return log ? log() : "";
+}
+
+std::wstring Fire(HMODULE stub, wkeWebView view, const char* event, const wchar_t* a = nullptr,
+                  const wchar_t* b = nullptr) {
+    using FireProc = const wchar_t* (*)(wkeWebView, const char*, const wchar_t*, const wchar_t*);
+    auto fire = StubProc<FireProc>(stub, "wkeStubFire");
+    return fire ? fire(view, event, a, b) : L"no stub";
+}
+
+HWND StubWindow(HMODULE stub, wkeWebView view) {
+    auto window = StubProc<HWND (*)(wkeWebView)>(stub, "wkeStubWindow");
+    return window ? window(view) : nullptr;
+}
+
+// Closes the message boxes that the thread `owner` shows while it lives and
+// records their captions and texts. Its work ends when it is destroyed, or
+// after ten seconds at the latest.
+class MessageBoxCloser {
+public:
+    explicit MessageBoxCloser(DWORD owner) : owner_(owner), thread_([this] { Run(); }) {}
+    ~MessageBoxCloser() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::vector<std::string> Seen() {
+        std::lock_guard lock(lock_);
+        return seen_;
+    }
+
+private:
+    void Run() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stop_ && std::chrono::steady_clock::now() < deadline) {
+            EnumThreadWindows(owner_, &MessageBoxCloser::Visit, reinterpret_cast<LPARAM>(this));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    static BOOL CALLBACK Visit(HWND wnd, LPARAM param) {
+        auto* self = reinterpret_cast<MessageBoxCloser*>(param);
+        char cls[32] = {};
+        GetClassNameA(wnd, cls, sizeof cls);
+        if (std::string(cls) != "#32770" || !IsWindowVisible(wnd) || self->closed_.contains(wnd)) return TRUE;
+        char caption[128] = {};
+        char text[128] = {};
+        GetWindowTextA(wnd, caption, sizeof caption);
+        GetDlgItemTextA(wnd, 0xFFFF, text, sizeof text);
+        {
+            std::lock_guard lock(self->lock_);
+            self->seen_.push_back(std::string(caption) + ": " + text);
+        }
+        self->closed_.insert(wnd);
+        PostMessageW(wnd, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    }
+
+    DWORD owner_;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::vector<std::string> seen_;
+    std::set<HWND> closed_;
+    std::thread thread_;
+};
+
+// Records what the web view reports, as "kind:arguments".
+class RecordingCallback : public IWkeCallback {
+public:
+    void OnWkeTitleChange(CWkeWebkitUI* view, const wchar_t* title) override { Add(view, L"title", title); }
+    void OnWkeUrlChange(CWkeWebkitUI* view, const wchar_t* url) override { Add(view, L"url", url); }
+    void OnWkeAlertBox(CWkeWebkitUI* view, const wchar_t* message) override { Add(view, L"alert", message); }
+    bool OnWkeNavigation(CWkeWebkitUI* view, wkeNavigationType, const wchar_t* url) override {
+        Add(view, L"navigation", url);
+        return allowNavigation;
+    }
+    wkeWebView OnWkeCreateView(CWkeWebkitUI* view, const wkeNewViewInfo* info) override {
+        Add(view, L"createview", wkeGetStringW(info->url));
+        return nullptr;
+    }
+    void OnWkeLoadingFinish(CWkeWebkitUI* view, const wchar_t* url, wkeLoadingResult result,
+                            const wchar_t* reason) override {
+        Add(view, L"finish", std::wstring(url) + L"," + std::to_wstring(result) + L"," + (reason ? reason : L"-"));
+    }
+    std::wstring OnWkeJsCall(CWkeWebkitUI* view, const wchar_t* method, const wchar_t* content,
+                             wkeJsListener) override {
+        Add(view, L"js", std::wstring(method) + L"|" + content);
+        return L"answer to " + std::wstring(method);
+    }
+
+    std::vector<std::wstring> log;
+    CWkeWebkitUI* expectedView = nullptr;
+    bool allowNavigation = false;
+
+private:
+    void Add(CWkeWebkitUI* view, const wchar_t* kind, const std::wstring& args) {
+        log.push_back(std::wstring(view == expectedView ? L"" : L"(other view) ") + kind + L":" + args);
+    }
+};
+
+RECT ChildRect(HWND child) {
+    RECT rc{};
+    GetWindowRect(child, &rc);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+class WkeBinding : public testing::Test {
+protected:
+    void SetUp() override { duitest::UseTestSkins(); }
+};
+
+TEST_F(WkeBinding, WithoutTheEngineNothingIsBoundAndTheViewDoesNothing) {
+    ASSERT_EQ(GetModuleHandleW(L"node.dll"), nullptr);
+    EXPECT_FALSE(wkeInitializeEx());
+    for (const BoundPointer& p : BoundPointers()) EXPECT_EQ(p.value, nullptr) << p.name;
+
+    TestWindow w(L"webview.xml");
+    ASSERT_TRUE(w.Open());
+    auto* view = w.Find<CWkeWebkitUI>(L"ie", L"WkeWebkit");
+    ASSERT_NE(view, nullptr);
+    RecordingCallback callback;
+    view->SetWkeCallback(&callback);
+    view->Navigate(L"http://127.0.0.1/");
+    view->PostUrl(L"http://127.0.0.1/", L"a=1", 3);
+    view->Reload();
+    view->Back();
+    view->Forward();
+    view->SetVisible(false);
+    EXPECT_EQ(view->GetWebView(), nullptr);
+    EXPECT_EQ(GetWindow(w.GetHWND(), GW_CHILD), nullptr);
+}
+
+TEST_F(WkeBinding, BindsEveryFunctionOfTheEngineAndPassesTheSettingsEachTime) {
+    HMODULE stub = LoadStub(L"full");
+    ASSERT_NE(stub, nullptr);
+    wkeSettings noProxy{};
+    noProxy.mask = WKE_SETTING_PROXY;
+    MessageBoxCloser closer(GetCurrentThreadId());
+    ASSERT_TRUE(wkeInitializeEx(&noProxy));
+    ASSERT_TRUE(wkeInitializeEx());
+    for (const BoundPointer& p : BoundPointers()) {
+        EXPECT_EQ(p.value, StubProc<const void*>(stub, p.name)) << p.name;
+        EXPECT_NE(p.value, nullptr) << p.name;
+    }
+    EXPECT_EQ(StubLog(stub), "init mask=1 proxy=0\ninit none\n");
+    EXPECT_TRUE(closer.Seen().empty());
+}
+
+TEST_F(WkeBinding, AMissingFunctionIsReportedOnceAndStaysUnbound) {
+    HMODULE stub = LoadStub(L"partial");
+    ASSERT_NE(stub, nullptr);
+    MessageBoxCloser closer(GetCurrentThreadId());
+    ASSERT_TRUE(wkeInitializeEx());
+    ASSERT_TRUE(wkeInitializeEx());
+    EXPECT_EQ(closer.Seen(), (std::vector<std::string>{"wkeSetDebugConfig: wke api not found"}));
+    for (const BoundPointer& p : BoundPointers()) {
+        if (std::string(p.name) == "wkeSetDebugConfig") {
+            EXPECT_EQ(p.value, nullptr);
+        } else {
+            EXPECT_NE(p.value, nullptr) << p.name;
+        }
+    }
+}
+
+// A skinned window whose web view runs on the whole stand-in engine.
+class WkeWebkit : public testing::Test {
+protected:
+    void SetUp() override {
+        duitest::UseTestSkins();
+        stub = LoadStub(L"full");
+        ASSERT_NE(stub, nullptr);
+        ASSERT_TRUE(w.Open());
+        view = w.Find<CWkeWebkitUI>(L"ie", L"WkeWebkit");
+        ASSERT_NE(view, nullptr);
+        callback.expectedView = view;
+    }
+    // The log lines of the stand-in after those present now.
+    std::string LogSince(size_t mark) { return StubLog(stub).substr(mark); }
+
+    HMODULE stub = nullptr;
+    TestWindow w{L"webview.xml"};
+    CWkeWebkitUI* view = nullptr;
+    RecordingCallback callback;
+};
+
+TEST_F(WkeWebkit, TheViewIsMadeOnceTheEngineIsBoundAndFollowsTheControl) {
+    EXPECT_EQ(view->GetWebView(), nullptr);
+    ASSERT_TRUE(wkeInitializeEx());
+    view->Navigate(L"http://127.0.0.1/start");
+    EXPECT_EQ(StubLog(stub), "init none\ncreate\nload http://127.0.0.1/start\n");
+
+    HWND child = StubWindow(stub, view->GetWebView());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetParent(child), w.GetHWND());
+    const RECT expected{0, 40, 400, 300};
+    EXPECT_TRUE(EqualRect(&view->GetPos(), &expected));
+    RECT rc = ChildRect(child);
+    EXPECT_TRUE(EqualRect(&rc, &expected));
+    EXPECT_TRUE(IsWindowVisible(child));
+
+    SetWindowPos(w.GetHWND(), nullptr, 0, 0, 500, 350, SWP_NOMOVE | SWP_NOZORDER);
+    duitest::Pump();
+    rc = ChildRect(child);
+    const RECT resized{0, 40, 500, 350};
+    EXPECT_TRUE(EqualRect(&rc, &resized));
+
+    auto* pages = w.Find<CTabLayoutUI>(L"pages", L"TabLayout");
+    ASSERT_NE(pages, nullptr);
+    pages->SelectItem(1);
+    EXPECT_FALSE(IsWindowVisible(child));
+    pages->SelectItem(0);
+    EXPECT_TRUE(IsWindowVisible(child));
+    pages->SetVisible(false);
+    EXPECT_FALSE(IsWindowVisible(child));
+    pages->SetVisible(true);
+    EXPECT_TRUE(IsWindowVisible(child));
+    view->SetVisible(false);
+    EXPECT_FALSE(IsWindowVisible(child));
+    view->SetVisible(true);
+    EXPECT_TRUE(IsWindowVisible(child));
+}
+
+TEST_F(WkeWebkit, OperationsReachTheEngine) {
+    ASSERT_TRUE(wkeInitializeEx());
+    ASSERT_NE(view->GetWebView(), nullptr);
+    const size_t mark = StubLog(stub).size();
+    view->Navigate(L"http://127.0.0.1/a");
+    view->PostUrl(L"http://127.0.0.1/login", L"id=7&n=\u00e9x", 6);  // only "id=7&n"
+    view->PostUrl(L"http://127.0.0.1/login", L"n=\u00e9", 50);         // the whole text, UTF-8
+    view->PostUrl(L"http://127.0.0.1/login", L"n=1", -1);
+    view->Reload();
+    view->Back();
+    view->Forward();
+    EXPECT_EQ(LogSince(mark),
+              "load http://127.0.0.1/a\n"
+              "post http://127.0.0.1/login 69643D37266E\n"
+              "post http://127.0.0.1/login 6E3DC3A9\n"
+              "post http://127.0.0.1/login \n"
+              "reload\nback\nforward\n");
+}
+
+TEST_F(WkeWebkit, EngineCallbacksReachTheWindowsCallback) {
+    ASSERT_TRUE(wkeInitializeEx());
+    wkeWebView engineView = view->GetWebView();
+    ASSERT_NE(engineView, nullptr);
+
+    // Without a callback the page may go anywhere, opens no window and gets an empty answer.
+    EXPECT_EQ(Fire(stub, engineView, "navigation", L"http://127.0.0.1/x"), L"1");
+    EXPECT_EQ(Fire(stub, engineView, "createview", L"http://127.0.0.1/new"), L"none");
+    EXPECT_EQ(Fire(stub, engineView, "js", L"CloseWindow", L""), L"");
+
+    view->SetWkeCallback(&callback);
+    EXPECT_EQ(Fire(stub, engineView, "js", L"{\"code\":1}", L"800x600"), L"answer to {\"code\":1}");
+    EXPECT_EQ(Fire(stub, engineView, "navigation", L"about:blank"), L"0");
+    callback.allowNavigation = true;
+    EXPECT_EQ(Fire(stub, engineView, "navigation", L"http://127.0.0.1/y"), L"1");
+    EXPECT_EQ(Fire(stub, engineView, "createview", L"http://127.0.0.1/new"), L"none");
+    Fire(stub, engineView, "title", L"Title");
+    Fire(stub, engineView, "url", L"http://127.0.0.1/z");
+    Fire(stub, engineView, "alert", L"careful");
+    Fire(stub, engineView, "finish", L"http://127.0.0.1/ok");
+    Fire(stub, engineView, "finish", L"http://127.0.0.1/bad", L"refused");
+    EXPECT_EQ(Fire(stub, engineView, "ready"), L"");
+    EXPECT_EQ(Fire(stub, engineView, "download", L"http://127.0.0.1/f.zip"), L"");
+    EXPECT_EQ(callback.log, (std::vector<std::wstring>{
+                                L"js:{\"code\":1}|800x600",
+                                L"navigation:about:blank",
+                                L"navigation:http://127.0.0.1/y",
+                                L"createview:http://127.0.0.1/new",
+                                L"title:Title",
+                                L"url:http://127.0.0.1/z",
+                                L"alert:careful",
+                                L"finish:http://127.0.0.1/ok,0,-",
+                                L"finish:http://127.0.0.1/bad,1,refused",
+                            }));
+}
+
+TEST_F(WkeWebkit, RemovingTheControlReleasesTheView) {
+    ASSERT_TRUE(wkeInitializeEx());
+    HWND child = StubWindow(stub, view->GetWebView());
+    ASSERT_TRUE(IsWindow(child));
+    const size_t mark = StubLog(stub).size();
+    auto* pages = w.Find<CTabLayoutUI>(L"pages", L"TabLayout");
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(pages->Remove(view));
+    EXPECT_EQ(LogSince(mark), "destroy\n");
+    EXPECT_FALSE(IsWindow(child));
+}
+
+}  // namespace
