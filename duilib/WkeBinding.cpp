@@ -1,6 +1,7 @@
 #include "duilib/WkeBinding.h"
 
 #include <mutex>
+#include <type_traits>
 
 namespace DuiLib {
 
@@ -31,41 +32,42 @@ wkeOnDownloadProc wkeOnDownload = nullptr;
 
 namespace {
 
+// One function of the engine: its export name and where its pointer goes.
 struct Binding {
     const char* name;
-    void* slot;  // the address of one of the pointers above
+    void (*assign)(FARPROC proc);
 };
 
-template <typename Proc>
-Binding Bind(const char* name, Proc& pointer) {
-    return {name, &pointer};
+template <auto& Pointer>
+void Assign(FARPROC proc) {
+    Pointer = reinterpret_cast<std::remove_reference_t<decltype(Pointer)>>(reinterpret_cast<void*>(proc));
 }
 
 const Binding kBindings[] = {
-    Bind("wkeConfigure", wkeConfigure),
-    Bind("wkeCreateWebWindow", wkeCreateWebWindow),
-    Bind("wkeDestroyWebWindow", wkeDestroyWebWindow),
-    Bind("wkeMoveWindow", wkeMoveWindow),
-    Bind("wkeShowWindow", wkeShowWindow),
-    Bind("wkeLoadURLW", wkeLoadURLW),
-    Bind("wkePostURLW", wkePostURLW),
-    Bind("wkeReload", wkeReload),
-    Bind("wkeGoBack", wkeGoBack),
-    Bind("wkeGoForward", wkeGoForward),
-    Bind("wkeSetZoomFactor", wkeSetZoomFactor),
-    Bind("wkeGetZoomFactor", wkeGetZoomFactor),
-    Bind("wkeSetDebugConfig", wkeSetDebugConfig),
-    Bind("wkeSetCookieJarPath", wkeSetCookieJarPath),
-    Bind("wkeGetStringW", wkeGetStringW),
-    Bind("wkeOnTitleChanged", wkeOnTitleChanged),
-    Bind("wkeOnURLChanged", wkeOnURLChanged),
-    Bind("wkeOnAlertBox", wkeOnAlertBox),
-    Bind("wkeOnNavigation", wkeOnNavigation),
-    Bind("wkeOnCreateView", wkeOnCreateView),
-    Bind("wkeOnDocumentReady", wkeOnDocumentReady),
-    Bind("wkeOnLoadingFinish", wkeOnLoadingFinish),
-    Bind("wkeOnJsCall", wkeOnJsCall),
-    Bind("wkeOnDownload", wkeOnDownload),
+    {"wkeConfigure", &Assign<wkeConfigure>},
+    {"wkeCreateWebWindow", &Assign<wkeCreateWebWindow>},
+    {"wkeDestroyWebWindow", &Assign<wkeDestroyWebWindow>},
+    {"wkeMoveWindow", &Assign<wkeMoveWindow>},
+    {"wkeShowWindow", &Assign<wkeShowWindow>},
+    {"wkeLoadURLW", &Assign<wkeLoadURLW>},
+    {"wkePostURLW", &Assign<wkePostURLW>},
+    {"wkeReload", &Assign<wkeReload>},
+    {"wkeGoBack", &Assign<wkeGoBack>},
+    {"wkeGoForward", &Assign<wkeGoForward>},
+    {"wkeSetZoomFactor", &Assign<wkeSetZoomFactor>},
+    {"wkeGetZoomFactor", &Assign<wkeGetZoomFactor>},
+    {"wkeSetDebugConfig", &Assign<wkeSetDebugConfig>},
+    {"wkeSetCookieJarPath", &Assign<wkeSetCookieJarPath>},
+    {"wkeGetStringW", &Assign<wkeGetStringW>},
+    {"wkeOnTitleChanged", &Assign<wkeOnTitleChanged>},
+    {"wkeOnURLChanged", &Assign<wkeOnURLChanged>},
+    {"wkeOnAlertBox", &Assign<wkeOnAlertBox>},
+    {"wkeOnNavigation", &Assign<wkeOnNavigation>},
+    {"wkeOnCreateView", &Assign<wkeOnCreateView>},
+    {"wkeOnDocumentReady", &Assign<wkeOnDocumentReady>},
+    {"wkeOnLoadingFinish", &Assign<wkeOnLoadingFinish>},
+    {"wkeOnJsCall", &Assign<wkeOnJsCall>},
+    {"wkeOnDownload", &Assign<wkeOnDownload>},
 };
 
 std::mutex g_bindLock;
@@ -90,7 +92,7 @@ bool wkeInitializeEx(const wkeSettings* settings) {
         for (const Binding& b : kBindings) {
             FARPROC proc = GetProcAddress(engine, b.name);
             if (!proc) MessageBoxA(nullptr, "wke api not found", b.name, MB_OK);
-            *static_cast<FARPROC*>(b.slot) = proc;
+            b.assign(proc);
         }
         g_engineInitialize = initialize;
         return true;

@@ -51,7 +51,6 @@ public:
     void Forward();
     // `callback` is not owned and must outlive the control or be replaced.
     void SetWkeCallback(IWkeCallback* callback) { callback_ = callback; }
-    IWkeCallback* GetWkeCallback() const { return callback_; }
     // The engine view (owned by the control), made on first use; null while
     // the engine is unbound or the control has no window.
     wkeWebView GetWebView();

@@ -50,10 +50,12 @@ void Record(const std::string& line) { g_log += line + "\n"; }
 
 }  // namespace
 
+#ifndef WKE_STUB_WITHOUT_INITIALIZE
 STUB_EXPORT void WKE_CALL wkeInitializeEx(const wkeSettings* settings) {
     Record(settings ? "init mask=" + std::to_string(settings->mask) + " proxy=" + std::to_string(settings->proxy.type)
                     : "init none");
 }
+#endif
 
 STUB_EXPORT void WKE_CALL wkeConfigure(const wkeSettings* settings) {
     if (!settings) return;

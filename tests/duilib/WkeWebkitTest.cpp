@@ -50,7 +50,7 @@ std::vector<BoundPointer> BoundPointers() {
     };
 }
 
-// Loads a stand-in engine ("full" or "partial") by its path. Loaded under the
+// Loads a stand-in engine ("full", "partial" or "noinit") by its path. Loaded under the
 // module name node.dll, it is the module the binding's LoadLibraryW finds.
 HMODULE LoadStub(const wchar_t* variant) {
     const std::wstring path = std::wstring(DUI_TEST_WKE_STUB_DIR) + L"\\" + variant + L"\\node.dll";
@@ -177,7 +177,7 @@ protected:
 
 TEST_F(WkeBinding, WithoutTheEngineNothingIsBoundAndTheViewDoesNothing) {
     ASSERT_EQ(GetModuleHandleW(L"node.dll"), nullptr);
-    EXPECT_FALSE(wkeInitializeEx());
+    EXPECT_FALSE(wkeInitializeEx()) << "is there a node.dll beside the test program?";
     for (const BoundPointer& p : BoundPointers()) EXPECT_EQ(p.value, nullptr) << p.name;
 
     TestWindow w(L"webview.xml");
@@ -196,37 +196,49 @@ TEST_F(WkeBinding, WithoutTheEngineNothingIsBoundAndTheViewDoesNothing) {
     EXPECT_EQ(GetWindow(w.GetHWND(), GW_CHILD), nullptr);
 }
 
-TEST_F(WkeBinding, BindsEveryFunctionOfTheEngineAndPassesTheSettingsEachTime) {
-    HMODULE stub = LoadStub(L"full");
+// A stand-in engine and what binding it twice (with settings, then without) gives.
+struct EngineCase {
+    const wchar_t* variant;
+    bool bound;
+    std::vector<std::string> boxes;  // "caption: text"
+    const char* unbound;             // the one function left null, or null
+    std::string engineLog;
+};
+
+void PrintTo(const EngineCase& c, std::ostream* os) {
+    const std::wstring v = c.variant;
+    *os << std::string(v.begin(), v.end());
+}
+
+class WkeBindingOf : public testing::TestWithParam<EngineCase> {};
+
+TEST_P(WkeBindingOf, BindsWhatTheEngineOffersReportingEachMissingFunctionOnce) {
+    const EngineCase& c = GetParam();
+    HMODULE stub = LoadStub(c.variant);
     ASSERT_NE(stub, nullptr);
     wkeSettings noProxy{};
     noProxy.mask = WKE_SETTING_PROXY;
     MessageBoxCloser closer(GetCurrentThreadId());
-    ASSERT_TRUE(wkeInitializeEx(&noProxy));
-    ASSERT_TRUE(wkeInitializeEx());
+    EXPECT_EQ(wkeInitializeEx(&noProxy), c.bound);
+    EXPECT_EQ(wkeInitializeEx(), c.bound);
+    EXPECT_EQ(closer.Seen(), c.boxes);
+    EXPECT_EQ(StubLog(stub), c.engineLog);
     for (const BoundPointer& p : BoundPointers()) {
-        EXPECT_EQ(p.value, StubProc<const void*>(stub, p.name)) << p.name;
-        EXPECT_NE(p.value, nullptr) << p.name;
+        const bool expectNull = !c.bound || (c.unbound && std::string(p.name) == c.unbound);
+        EXPECT_EQ(p.value, expectNull ? nullptr : StubProc<const void*>(stub, p.name)) << p.name;
     }
-    EXPECT_EQ(StubLog(stub), "init mask=1 proxy=0\ninit none\n");
-    EXPECT_TRUE(closer.Seen().empty());
 }
 
-TEST_F(WkeBinding, AMissingFunctionIsReportedOnceAndStaysUnbound) {
-    HMODULE stub = LoadStub(L"partial");
-    ASSERT_NE(stub, nullptr);
-    MessageBoxCloser closer(GetCurrentThreadId());
-    ASSERT_TRUE(wkeInitializeEx());
-    ASSERT_TRUE(wkeInitializeEx());
-    EXPECT_EQ(closer.Seen(), (std::vector<std::string>{"wkeSetDebugConfig: wke api not found"}));
-    for (const BoundPointer& p : BoundPointers()) {
-        if (std::string(p.name) == "wkeSetDebugConfig") {
-            EXPECT_EQ(p.value, nullptr);
-        } else {
-            EXPECT_NE(p.value, nullptr) << p.name;
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Engines, WkeBindingOf,
+    testing::Values(EngineCase{L"full", true, {}, nullptr, "init mask=1 proxy=0\ninit none\n"},
+                    EngineCase{L"partial", true, {"wkeSetDebugConfig: wke api not found"}, "wkeSetDebugConfig",
+                               "init mask=1 proxy=0\ninit none\n"},
+                    EngineCase{L"noinit", false, {}, nullptr, ""}),
+    [](const testing::TestParamInfo<EngineCase>& info) {
+        const std::wstring v = info.param.variant;
+        return std::string(v.begin(), v.end());
+    });
 
 // A skinned window whose web view runs on the whole stand-in engine.
 class WkeWebkit : public testing::Test {
