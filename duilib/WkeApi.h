@@ -2,8 +2,9 @@
 // rely on. node.dll exports every function below under its plain name with
 // the C calling convention (extern "C" __cdecl), so GetProcAddress finds
 // each one by the name written here. The library binds them at run time
-// (duilib/WkeBinding.h); node.dll includes this header to check its own
-// definitions against the types.
+// (duilib/WkeBinding.h). node.dll includes this header and checks each of its
+// definitions against the function's type, for example
+// static_assert(std::is_same_v<decltype(&wkeConfigure), wkeConfigureProc>).
 //
 // Rules every function keeps:
 // - Texts are wide (UTF-16) unless the type says char; the engine copies what
@@ -59,10 +60,10 @@ struct wkeSettings {
 
 enum wkeNavigationType {
     WKE_NAVIGATION_TYPE_LINKCLICK = 0,
-    WKE_NAVIGATION_TYPE_FORMSUBMITTE = 1,
+    WKE_NAVIGATION_TYPE_FORMSUBMIT = 1,
     WKE_NAVIGATION_TYPE_BACKFORWARD = 2,
     WKE_NAVIGATION_TYPE_RELOAD = 3,
-    WKE_NAVIGATION_TYPE_FORMRESUBMITT = 4,
+    WKE_NAVIGATION_TYPE_FORMRESUBMIT = 4,
     WKE_NAVIGATION_TYPE_OTHER = 5,
 };
 
@@ -113,7 +114,8 @@ typedef void(WKE_CALL* wkeConfigureProc)(const wkeSettings* settings);
 // A view as a visible child window of `parent` at the given client
 // rectangle; null when it cannot be made.
 typedef wkeWebView(WKE_CALL* wkeCreateWebWindowProc)(HWND parent, int x, int y, int width, int height);
-// Releases the view; its window may already be gone with its parent.
+// Releases the view; its window may already be gone with its parent. No
+// callback of the view runs afterwards.
 typedef void(WKE_CALL* wkeDestroyWebWindowProc)(wkeWebView view);
 // Places the view's window in its parent's client area.
 typedef void(WKE_CALL* wkeMoveWindowProc)(wkeWebView view, int x, int y, int width, int height);

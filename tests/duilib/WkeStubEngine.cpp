@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #define STUB_EXPORT extern "C" __declspec(dllexport)
 
@@ -166,6 +167,37 @@ STUB_EXPORT void WKE_CALL wkeOnDownload(wkeWebView view, wkeDownloadCallback cal
     view->download = callback;
     view->downloadParam = param;
 }
+
+// The definitions above have the contract's types.
+#ifndef WKE_STUB_WITHOUT_INITIALIZE
+static_assert(std::is_same_v<decltype(&wkeInitializeEx), wkeInitializeExProc>);
+#endif
+#ifndef WKE_STUB_WITHOUT_DEBUG_CONFIG
+static_assert(std::is_same_v<decltype(&wkeSetDebugConfig), wkeSetDebugConfigProc>);
+#endif
+static_assert(std::is_same_v<decltype(&wkeConfigure), wkeConfigureProc>);
+static_assert(std::is_same_v<decltype(&wkeCreateWebWindow), wkeCreateWebWindowProc>);
+static_assert(std::is_same_v<decltype(&wkeDestroyWebWindow), wkeDestroyWebWindowProc>);
+static_assert(std::is_same_v<decltype(&wkeMoveWindow), wkeMoveWindowProc>);
+static_assert(std::is_same_v<decltype(&wkeShowWindow), wkeShowWindowProc>);
+static_assert(std::is_same_v<decltype(&wkeLoadURLW), wkeLoadURLWProc>);
+static_assert(std::is_same_v<decltype(&wkePostURLW), wkePostURLWProc>);
+static_assert(std::is_same_v<decltype(&wkeReload), wkeReloadProc>);
+static_assert(std::is_same_v<decltype(&wkeGoBack), wkeGoBackProc>);
+static_assert(std::is_same_v<decltype(&wkeGoForward), wkeGoForwardProc>);
+static_assert(std::is_same_v<decltype(&wkeSetZoomFactor), wkeSetZoomFactorProc>);
+static_assert(std::is_same_v<decltype(&wkeGetZoomFactor), wkeGetZoomFactorProc>);
+static_assert(std::is_same_v<decltype(&wkeSetCookieJarPath), wkeSetCookieJarPathProc>);
+static_assert(std::is_same_v<decltype(&wkeGetStringW), wkeGetStringWProc>);
+static_assert(std::is_same_v<decltype(&wkeOnTitleChanged), wkeOnTitleChangedProc>);
+static_assert(std::is_same_v<decltype(&wkeOnURLChanged), wkeOnURLChangedProc>);
+static_assert(std::is_same_v<decltype(&wkeOnAlertBox), wkeOnAlertBoxProc>);
+static_assert(std::is_same_v<decltype(&wkeOnNavigation), wkeOnNavigationProc>);
+static_assert(std::is_same_v<decltype(&wkeOnCreateView), wkeOnCreateViewProc>);
+static_assert(std::is_same_v<decltype(&wkeOnDocumentReady), wkeOnDocumentReadyProc>);
+static_assert(std::is_same_v<decltype(&wkeOnLoadingFinish), wkeOnLoadingFinishProc>);
+static_assert(std::is_same_v<decltype(&wkeOnJsCall), wkeOnJsCallProc>);
+static_assert(std::is_same_v<decltype(&wkeOnDownload), wkeOnDownloadProc>);
 
 // Test side.
 
