@@ -1,6 +1,7 @@
 #include "MattingService.h"
 
 #include "TestSupport.h"
+#include "core/Base64.h"
 
 #include "core/Handles.h"
 
@@ -18,24 +19,6 @@ std::string UrlDecode(const std::string& text) {
             i += 2;
         } else {
             out += text[i];
-        }
-    }
-    return out;
-}
-
-std::string Base64DecodeStd(const std::string& text) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    int bits = 0;
-    unsigned value = 0;
-    for (char c : text) {
-        const size_t pos = alphabet.find(c);
-        if (pos == std::string::npos) break;
-        value = (value << 6) | static_cast<unsigned>(pos);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((value >> bits) & 0xFF);
         }
     }
     return out;
@@ -70,16 +53,12 @@ std::string ServiceUrl(const std::string& replyCase, const std::string& tag, con
 }
 
 Json::Value RequestsTagged(const std::string& tag) {
-    Json::Value all;
-    Json::Reader().parse(testing_support::FixtureCall("matting", "GET", "/__requests"), all);
-    Json::Value tagged(Json::arrayValue);
-    for (const auto& request : all)
-        if (request["target"].asString().find("tag=" + tag) != std::string::npos) tagged.append(request);
-    return tagged;
+    return testing_support::FixtureRequests(
+        "matting", [&](const std::string& target) { return target.find("tag=" + tag) != std::string::npos; });
 }
 
 Json::Value FormOf(const Json::Value& request) {
-    const std::string body = Base64DecodeStd(request["body"].asString());
+    const std::string body = Base64Decode(request["body"].asString());
     Json::Value form(Json::objectValue);
     size_t start = 0;
     while (start <= body.size() && !body.empty()) {

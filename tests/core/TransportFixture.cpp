@@ -81,13 +81,9 @@ Json::Value ShortReply(const std::string& body, size_t announced) {
 }
 
 std::vector<Json::Value> Requests(const std::string& path) {
-    Json::Value all;
-    Json::Reader().parse(FixtureCall("transport", "GET", "/__requests"), all);
-    std::vector<Json::Value> found;
-    for (const Json::Value& request : all) {
-        if (request["target"].asString().rfind(path, 0) == 0) found.push_back(request);
-    }
-    return found;
+    const Json::Value kept = testing_support::FixtureRequests(
+        "transport", [&](const std::string& target) { return target.rfind(path, 0) == 0; });
+    return std::vector<Json::Value>(kept.begin(), kept.end());
 }
 
 std::string Decode64(const std::string& text) { return Base64Decode(text); }

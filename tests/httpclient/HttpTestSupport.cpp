@@ -23,14 +23,8 @@ std::wstring UrlW(const std::string& pathAndQuery) {
 }
 
 Json::Value Recorded(const std::string& path) {
-    Json::Value all;
-    Json::Reader().parse(testing_support::FixtureCall("httpclient", "GET", "/__requests"), all);
-    Json::Value matching(Json::arrayValue);
-    for (const auto& request : all) {
-        const std::string target = request["target"].asString();
-        if (target.substr(0, target.find('?')) == path) matching.append(request);
-    }
-    return matching;
+    return testing_support::FixtureRequests(
+        "httpclient", [&](const std::string& target) { return target.substr(0, target.find('?')) == path; });
 }
 
 namespace {

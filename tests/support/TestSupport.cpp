@@ -154,6 +154,15 @@ std::string FixtureCall(const std::string& server, const std::string& method, co
     return reply;
 }
 
+Json::Value FixtureRequests(const std::string& server, const std::function<bool(const std::string&)>& keep) {
+    Json::Value all;
+    Json::Reader().parse(FixtureCall(server, "GET", "/__requests"), all);
+    Json::Value kept(Json::arrayValue);
+    for (const auto& request : all)
+        if (keep(request["target"].asString())) kept.append(request);
+    return kept;
+}
+
 std::wstring SourcePath(const std::wstring& relative) {
     return std::wstring(SNIPVERA_SOURCE_DIR_W) + L"\\" + relative;
 }

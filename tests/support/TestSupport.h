@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <json/json.h>
+
+#include <functional>
 #include <string>
 
 namespace testing_support {
@@ -54,6 +57,11 @@ std::wstring FixtureUrl(const std::string& server);
 // (scripting replies, reading recorded requests). Returns the reply body.
 std::string FixtureCall(const std::string& server, const std::string& method, const std::string& path,
                         const std::string& body = {});
+
+// The requests a fixture server recorded whose target passes `keep`,
+// oldest first (each with its method, target, headers, and body and raw
+// bytes in base64).
+Json::Value FixtureRequests(const std::string& server, const std::function<bool(const std::string&)>& keep);
 
 // The repository's source folder (Windows form).
 std::wstring SourcePath(const std::wstring& relative);
