@@ -91,7 +91,13 @@ std::wstring CCutoutWorker::ResultPath(int64_t micros) {
 }
 
 DWORD WINAPI CCutoutWorker::ThreadProc(void* param) {
-    static_cast<CCutoutWorker*>(param)->WorkerRun();
+    // Nothing may leave the thread; a failure outside a request (no memory
+    // for the batch list) ends the worker, and StopWorker still joins it.
+    try {
+        static_cast<CCutoutWorker*>(param)->WorkerRun();
+    } catch (...) {
+        return 1;
+    }
     return 0;
 }
 
