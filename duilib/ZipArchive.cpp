@@ -170,16 +170,16 @@ bool ZipArchive::LocalHeaderAgrees(const unsigned char* bytes, size_t dataEnd, c
     if (Get16(local + 6) != m.flags || Get16(local + 8) != m.method) return false;
     // With bit 3 the sizes and CRC follow the data; the header may hold zeros.
     const bool described = (m.flags & 8) != 0;
-    const auto agrees = [described](uint32_t local, uint32_t central) {
-        return local == central || (described && local == 0);
+    const auto agrees = [described](uint32_t stated, uint32_t central) {
+        return stated == central || (described && stated == 0);
     };
     if (!agrees(Get32(local + 14), m.crc) || !agrees(Get32(local + 18), m.packedSize) ||
         !agrees(Get32(local + 22), m.size))
         return false;
-    if (Get16(local + 26) != nameLength || std::memcmp(local + 30, name, nameLength) != 0) return false;
     const size_t header = 30 + nameLength + Get16(local + 28);
     const size_t room = dataEnd - m.localOffset;
-    return header <= room && m.packedSize <= room - header;
+    if (header > room || m.packedSize > room - header) return false;
+    return Get16(local + 26) == nameLength && std::memcmp(local + 30, name, nameLength) == 0;
 }
 
 const ZipArchive::Member* ZipArchive::Find(const std::wstring& name) const {
