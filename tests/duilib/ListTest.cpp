@@ -72,8 +72,8 @@ TEST_F(ListRows, RowRemovedInsideItsButtonsOwnClick) {
 // and goes on using itself after the notification returned.
 struct SelfReportingRow : CListElementUI {
     explicit SelfReportingRow(bool& destroyed) : destroyed_(destroyed) { SetFixedHeight(30); }
-    ~SelfReportingRow() override { destroyed_ = true; }
-    void DoEvent(TEventUI& e) override {
+    ~SelfReportingRow() noexcept override { destroyed_ = true; }
+    void DoEvent(TEventUI& e) noexcept override {
         if (e.Type == UIEVENT_BUTTONUP) {
             GetManager()->SendNotify(this, L"clickbottom_deletebtn");
             aliveAfterNotify = !destroyed_;

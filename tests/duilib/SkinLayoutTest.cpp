@@ -17,7 +17,7 @@ TEST_F(SkinLayout, SkinBecomesControlTreeWithAttributesDefaultsAndStyles) {
     ASSERT_TRUE(w.Open());
     EXPECT_EQ(w.initCalls, 1);
     ASSERT_NE(w.Find(L"root"), nullptr);
-    EXPECT_EQ(w.Find(L"root")->GetClass(), L"VerticalLayout");
+    EXPECT_STREQ(w.Find(L"root")->GetClass(), L"VerticalLayout");
     EXPECT_EQ(w.Find(L"top")->GetText(), L"Top");
     EXPECT_EQ(w.Find(L"top")->GetUserData(), L"from-default");  // class default
     EXPECT_EQ(w.Find(L"top")->GetBorderSize().left, 2);       // named style
@@ -63,7 +63,7 @@ TEST_F(SkinLayout, MissingSkinMakesNoWindowAndNoTree) {
 
 TEST_F(SkinLayout, BuilderKeepsMarkupAndAsksTheCallbackFirst) {
     struct Callback : IDialogBuilderCallback {
-        CControlUI* CreateControl(const wchar_t* name) override {
+        CControlUI* CreateControl(const wchar_t* name) noexcept override {
             asked.push_back(name);
             return wcscmp(name, L"Label") == 0 ? new CButtonUI : nullptr;
         }
@@ -79,7 +79,7 @@ TEST_F(SkinLayout, BuilderKeepsMarkupAndAsksTheCallbackFirst) {
     EXPECT_NE(first.get(), second.get());
     auto* container = static_cast<CContainerUI*>(second->GetInterface(L"Container"));
     ASSERT_NE(container, nullptr);
-    EXPECT_EQ(container->GetItemAt(0)->GetClass(), L"Button");  // made by the callback
+    EXPECT_STREQ(container->GetItemAt(0)->GetClass(), L"Button");  // made by the callback
 }
 
 struct Expected {

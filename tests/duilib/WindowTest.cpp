@@ -103,7 +103,7 @@ TEST_F(Windows, ShadowWindowOnlyWhenEnabled) {
 class MenuOwner : public TestWindow {
 public:
     MenuOwner() : TestWindow(L"layout.xml") {}
-    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM, bool& handled) override {
+    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM, bool& handled) noexcept override {
         handled = false;
         if (msg == WM_USER + 121) {
             auto* cmd = reinterpret_cast<MenuCmd*>(wParam);
@@ -168,7 +168,7 @@ TEST_F(Windows, MenuAlignedRightAndBottomEndsAtThePoint) {
 class KeyWatcher : public TestWindow {
 public:
     KeyWatcher() : TestWindow(L"layout.xml") {}
-    LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+    LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override {
         if (msg == WM_KEYDOWN && wParam == 'Z') {
             ++keys;
             handled = true;
@@ -200,14 +200,14 @@ TEST_F(Windows, KeysTypedIntoAChildWindowPassTheHostsFilterFirst) {
 class SelfDeletingWindow : public TestWindow {
 public:
     explicit SelfDeletingWindow(std::vector<std::string>& events) : TestWindow(L"controls.xml"), events_(events) {}
-    void Notify(TNotifyUI& msg) override {
+    void Notify(TNotifyUI& msg) noexcept override {
         if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender->GetName() == L"opt2") {
             events_.push_back("click");
             DestroyWindow(GetHWND());
             events_.push_back("destroyed");
         }
     }
-    void OnFinalMessage(HWND wnd) override {
+    void OnFinalMessage(HWND wnd) noexcept override {
         TestWindow::OnFinalMessage(wnd);
         events_.push_back("final");
         delete this;

@@ -122,8 +122,8 @@ void ShowDialog(HWND owner, const Dialog& d, int dpi) {
 
 class Gallery : public WindowImplBase {
 public:
-    const wchar_t* GetWindowClassName() const override { return L"ScreenshotGallery"; }
-    std::wstring GetSkinFile() override { return L"../tools/screenshots/gallery.xml"; }
+    const wchar_t* GetWindowClassName() const noexcept override { return L"ScreenshotGallery"; }
+    std::wstring GetSkinFile() noexcept override { return L"../tools/screenshots/gallery.xml"; }
 };
 
 void ShowGallery(HWND owner, int dpi) {
