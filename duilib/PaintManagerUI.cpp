@@ -135,6 +135,10 @@ bool CPaintManagerUI::TranslateMessage(const MSG* msg) noexcept try {
 
 void CPaintManagerUI::DeletePtr(MenuCmd* cmd) noexcept { delete cmd; }
 
+void CPaintManagerUI::SetLogFile(const wchar_t* path) noexcept {
+    if (path) SetLogFilePath(path);
+}
+
 void CPaintManagerUI::ForgetControl(CControlUI* control) noexcept {
     std::lock_guard guard(RegistryLock());
     for (CPaintManagerUI* m : Registry()) {

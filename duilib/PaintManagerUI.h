@@ -59,6 +59,10 @@ public:
     static bool TranslateMessage(const MSG* msg) noexcept;
     // Releases the record a menu window sent with WM_MENUCLICK.
     static void DeletePtr(MenuCmd* cmd) noexcept;
+    // The file the library appends its own failure lines to (the format of
+    // core/Log.h). The library carries its own copy of core and so of the
+    // log setting: the program hands it its log file.
+    static void SetLogFile(const wchar_t* path) noexcept;
 
     // --- per window --------------------------------------------------------
     void Init(HWND wnd) noexcept;

@@ -31,5 +31,6 @@ public:
     bool openPathMode = false;  // btnOpenPath in place of btnYes
 
 private:
+    void FillControls();
     void FitText(DuiLib::CControlUI* context);
 };

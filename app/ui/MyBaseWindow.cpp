@@ -1,5 +1,6 @@
 #include "app/ui/MyBaseWindow.h"
 
+#include "app/ui/HandlerGuard.h"
 #include "core/AppConfig.h"
 
 MyBaseWindow::MyBaseWindow() {
@@ -26,10 +27,12 @@ void MyBaseWindow::InitWindow(DuiLib::TNotifyUI&) noexcept {}
 
 void MyBaseWindow::Notify(DuiLib::TNotifyUI& msg) noexcept {
     if (msg.sType != DuiLib::DUI_MSGTYPE_WINDOWINIT) return;
-    if (DuiLib::CControlUI* frame = m_pm.FindControl(L"DlgFrame")) {
-        const LONG width = AppConfig.showDlgBorder ? 1 : 0;
-        frame->SetBorderSize(RECT{width, width, width, width});
-    }
+    RunHandler(L"MyBaseWindow::Notify", [&] {
+        if (DuiLib::CControlUI* frame = m_pm.FindControl(L"DlgFrame")) {
+            const LONG width = AppConfig.showDlgBorder ? 1 : 0;
+            frame->SetBorderSize(RECT{width, width, width, width});
+        }
+    });
     InitWindow(msg);
 }
 

@@ -6,6 +6,10 @@
 // Every dialog is shown the same way: allocate, Create(owner, "",
 // kDialogStyle, 0, 0, 0, 0, 0) (the skin gives the size), CenterWindow,
 // ShowModal, read the result, delete.
+//
+// Every handler the library calls is noexcept; a window's handler whose
+// body can throw runs it through RunHandler (app/ui/HandlerGuard.h), InitWindow
+// included.
 #pragma once
 
 #include "duilib/UIlib.h"

@@ -1,6 +1,7 @@
 // Saves pictures of the library's windows in the program's look, for a
 // person to look at: `make screenshots` writes them to build/screenshots.
 //   snipvera_screenshots.exe <output folder> <skin folder>
+#include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageDlg.h"
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
@@ -123,7 +124,10 @@ void ShowDialog(HWND owner, const Dialog& d, int dpi) {
 class Gallery : public WindowImplBase {
 public:
     const wchar_t* GetWindowClassName() const noexcept override { return L"ScreenshotGallery"; }
-    std::wstring GetSkinFile() noexcept override { return L"../tools/screenshots/gallery.xml"; }
+    std::wstring GetSkinFile() noexcept override {
+        return RunHandler(L"Gallery::GetSkinFile", std::wstring(),
+                          [] { return std::wstring(L"../tools/screenshots/gallery.xml"); });
+    }
 };
 
 void ShowGallery(HWND owner, int dpi) {
