@@ -65,7 +65,7 @@ bool CContainerUI::RemoveAt(int index) noexcept {
 }
 
 void CContainerUI::RemoveAll() noexcept {
-    while (!items_.empty()) Remove(items_.back());
+    while (!items_.empty()) (void)Remove(items_.back());  // a child is always removed
     if (scrollBar_) scrollBar_->SetScrollRange(0, 0);
 }
 

@@ -20,12 +20,13 @@ public:
     const wchar_t* GetClass() const noexcept override;
     void* GetInterface(const wchar_t* name) noexcept override;
 
-    // The container owns added controls.
-    virtual bool Add(CControlUI* control) noexcept;
-    virtual bool AddAt(CControlUI* control, int index) noexcept;
-    // Removes and deletes the control (deferred while an event is running).
-    virtual bool Remove(CControlUI* control) noexcept;
-    virtual bool RemoveAt(int index) noexcept;
+    // The container owns added controls. On false the caller still owns `control`.
+    [[nodiscard]] virtual bool Add(CControlUI* control) noexcept;
+    [[nodiscard]] virtual bool AddAt(CControlUI* control, int index) noexcept;
+    // Removes and deletes the control (deferred while an event is running);
+    // false when it is not a child here, and nothing changes.
+    [[nodiscard]] virtual bool Remove(CControlUI* control) noexcept;
+    [[nodiscard]] virtual bool RemoveAt(int index) noexcept;
     virtual void RemoveAll() noexcept;
     CControlUI* GetItemAt(int index) const noexcept;
     int GetItemIndex(CControlUI* control) const noexcept;
@@ -97,13 +98,15 @@ public:
     void* GetInterface(const wchar_t* name) noexcept override;
 
     int GetCurSel() const noexcept { return curSel_; }
-    // Shows page `index`; "tabselect" only when `notify` is set.
-    bool SelectItem(int index, bool notify = false) noexcept;
-    bool SelectItem(CControlUI* control, bool notify = false) noexcept;
+    // Shows page `index`; "tabselect" only when `notify` is set. False when
+    // there is no such page.
+    [[nodiscard]] bool SelectItem(int index, bool notify = false) noexcept;
+    [[nodiscard]] bool SelectItem(CControlUI* control, bool notify = false) noexcept;
 
-    bool Add(CControlUI* control) noexcept override;
-    bool AddAt(CControlUI* control, int index) noexcept override;
-    bool Remove(CControlUI* control) noexcept override;
+    // On false the caller still owns `control`.
+    [[nodiscard]] bool Add(CControlUI* control) noexcept override;
+    [[nodiscard]] bool AddAt(CControlUI* control, int index) noexcept override;
+    [[nodiscard]] bool Remove(CControlUI* control) noexcept override;
     void RemoveAll() noexcept override;
     void SetPos(RECT rc) noexcept override;
     void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept override;

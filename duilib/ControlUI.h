@@ -126,7 +126,7 @@ public:
 
     // Handlers that see this control's notifications before the window does,
     // in the order added. False when the handler could not be kept.
-    bool AddNotifyHandler(NotifyHandler handler, void* context) noexcept;
+    [[nodiscard]] bool AddNotifyHandler(NotifyHandler handler, void* context) noexcept;
     void RunNotifyHandlers(TNotifyUI& msg) noexcept;
 
 protected:

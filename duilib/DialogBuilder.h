@@ -22,16 +22,16 @@ public:
     // is made a child of `parent` but not added to it. The caller owns the
     // tree. Null when the file is missing or holds no control, or when the
     // tree cannot be made (written to the log).
-    CControlUI* Create(const std::wstring& skinFile, IDialogBuilderCallback* callback = nullptr,
-                       CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr) noexcept;
+    [[nodiscard]] CControlUI* Create(const std::wstring& skinFile, IDialogBuilderCallback* callback = nullptr,
+                                     CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr) noexcept;
     // Builds again from the markup parsed before.
-    CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
-                       CControlUI* parent = nullptr) noexcept;
+    [[nodiscard]] CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
+                                     CControlUI* parent = nullptr) noexcept;
     bool HasMarkup() const noexcept;
 
     // The library's own control for a class name (the caller owns it), null
     // when unknown.
-    static CControlUI* CreateStandardControl(const std::wstring& className) noexcept;
+    [[nodiscard]] static CControlUI* CreateStandardControl(const std::wstring& className) noexcept;
 
 private:
     struct Markup;

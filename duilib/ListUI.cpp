@@ -19,7 +19,8 @@ bool RowEvent(CControlUI* row, IListItemUI* item, bool& captured, TEventUI& even
     case UIEVENT_RBUTTONDOWN: {
         captured = true;
         CListUI* owner = item->GetOwner();
-        if (owner) owner->SelectItem(owner->GetItemIndex(row), true);
+        // Always true: a row of its owner has an index there.
+        if (owner) (void)owner->SelectItem(owner->GetItemIndex(row), true);
         return true;
     }
     case UIEVENT_BUTTONUP:

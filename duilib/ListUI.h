@@ -30,13 +30,15 @@ public:
     const wchar_t* GetClass() const noexcept override;
     void* GetInterface(const wchar_t* name) noexcept override;
 
-    // Only rows (controls with a "ListItem" interface) are accepted.
-    bool AddAt(CControlUI* control, int index) noexcept override;
-    bool Remove(CControlUI* control) noexcept override;
+    // Only rows (controls with a "ListItem" interface) are accepted; on
+    // false the caller still owns `control`.
+    [[nodiscard]] bool AddAt(CControlUI* control, int index) noexcept override;
+    [[nodiscard]] bool Remove(CControlUI* control) noexcept override;
     void RemoveAll() noexcept override;
 
     int GetCurSel() const noexcept { return curSel_; }
-    bool SelectItem(int index, bool notify = false) noexcept;
+    // -1 selects nothing; false when there is no such row.
+    [[nodiscard]] bool SelectItem(int index, bool notify = false) noexcept;
     void UnSelect() noexcept { (void)SelectItem(-1); }
 
     DWORD GetItemBkColor() const noexcept { return itemBkColor_; }

@@ -97,8 +97,7 @@ LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept
         pm_.Init(wnd_);
         CDialogBuilder builder;
         CControlUI* root = builder.Create(skinFile_, nullptr, &pm_);
-        if (!root) return -1;
-        pm_.AttachDialog(root);
+        if (!pm_.AttachDialog(root)) return -1;  // no skin, no tree
         pm_.AddNotifier(this);
         MarkChecked(root);
         SIZE size = pm_.GetInitSize();

@@ -34,9 +34,10 @@ enum MenuAlignment : DWORD {
 class DUILIB_API CStdStringPtrMap {
 public:
     // False when the entry could not be stored.
-    bool Set(const std::wstring& key, void* value) noexcept;
+    [[nodiscard]] bool Set(const std::wstring& key, void* value) noexcept;
     void* Find(const std::wstring& key) const noexcept;
-    bool Remove(const std::wstring& key) noexcept { return items_.erase(key) > 0; }
+    // False when there was no such entry.
+    [[nodiscard]] bool Remove(const std::wstring& key) noexcept { return items_.erase(key) > 0; }
     void RemoveAll() noexcept { items_.clear(); }
     int GetSize() const noexcept { return static_cast<int>(items_.size()); }
 
@@ -81,7 +82,7 @@ public:
     static ContextMenuObserver& GetGlobalContextMenuObserver() noexcept;
 
     // False when the skin cannot be built or the window not made.
-    bool Init(const std::wstring& skinFile, POINT screenPoint, CPaintManagerUI* ownerManager,
+    [[nodiscard]] bool Init(const std::wstring& skinFile, POINT screenPoint, CPaintManagerUI* ownerManager,
               DWORD alignment = eMenuAlignment_Left | eMenuAlignment_Top) noexcept;
 
     const wchar_t* GetWindowClassName() const noexcept override;

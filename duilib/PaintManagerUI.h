@@ -43,20 +43,20 @@ public:
     // not copied: they must stay alive while set). Members enciphered with
     // the program's password are deciphered, plain members read as stored.
     // A damaged archive is refused: false, and no archive is in use.
-    static bool SetResourceZip(const void* data, unsigned size) noexcept;
+    [[nodiscard]] static bool SetResourceZip(const void* data, unsigned size) noexcept;
     static const void* GetResourceZip() noexcept;
     static unsigned GetResourceZipSize() noexcept;
     // Reads a skin file or image by name (archive, else skin folder).
-    static bool LoadResourceFile(const std::wstring& name, std::string& bytes) noexcept;
+    [[nodiscard]] static bool LoadResourceFile(const std::wstring& name, std::string& bytes) noexcept;
     // DPI of windows created from now on (96, 120, 144, 192).
     static void SetAllDPI(int dpi) noexcept;
     static int GetAllDPI() noexcept;
     // 0: DPI unaware, 1: system aware, 2: per-monitor aware.
-    static bool SetDPIAwareness(int awareness) noexcept;
+    [[nodiscard]] static bool SetDPIAwareness(int awareness) noexcept;
     // Runs until WM_QUIT, giving the managers' filters the first look.
     static void MessageLoop() noexcept;
     // True when a message filter consumed the message.
-    static bool TranslateMessage(const MSG* msg) noexcept;
+    [[nodiscard]] static bool TranslateMessage(const MSG* msg) noexcept;
     // Releases the record a menu window sent with WM_MENUCLICK.
     static void DeletePtr(MenuCmd* cmd) noexcept;
     // The file the library appends its own failure lines to (the format of
@@ -73,8 +73,9 @@ public:
     const CDPI* GetDPIObj() const noexcept { return &dpi_; }
     void SetDPI(int dpi) noexcept;
 
-    // Takes ownership of the tree and attaches it to this window.
-    bool AttachDialog(CControlUI* root) noexcept;
+    // Takes ownership of the tree and attaches it to this window; false (a
+    // null root) takes nothing.
+    [[nodiscard]] bool AttachDialog(CControlUI* root) noexcept;
     CControlUI* GetRoot() const noexcept { return root_; }
     // Lays the tree out now when anything changed (painting does it too).
     void UpdateLayout() noexcept;
@@ -126,8 +127,9 @@ public:
     CControlUI* GetHotControl() const noexcept { return hot_; }
 
     // Timers of controls; they arrive as UIEVENT_TIMER with the id in wParam.
-    bool SetTimer(CControlUI* control, UINT id, UINT elapse) noexcept;
-    bool KillTimer(CControlUI* control, UINT id) noexcept;
+    [[nodiscard]] bool SetTimer(CControlUI* control, UINT id, UINT elapse) noexcept;
+    // False when the control had no such timer.
+    [[nodiscard]] bool KillTimer(CControlUI* control, UINT id) noexcept;
 
     void Invalidate(const RECT& rc) noexcept;
     void NeedUpdate() noexcept;
@@ -143,9 +145,9 @@ public:
     void OnControlHidden(CControlUI* control) noexcept;
 
     // The window's messages; true when handled (result in `result`).
-    bool MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept;
+    [[nodiscard]] bool MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept;
     // The pre-message filters on their own.
-    bool PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept;
+    [[nodiscard]] bool PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept;
 
 private:
     struct Timer {

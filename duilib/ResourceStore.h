@@ -37,12 +37,12 @@ std::wstring GetSkinExt() noexcept;
 
 // Switches the archive (bytes not copied; null or size 0 switches it off).
 // A damaged archive is refused: false, and no archive is in use.
-bool SetZip(const void* data, unsigned size) noexcept;
+[[nodiscard]] bool SetZip(const void* data, unsigned size) noexcept;
 void GetZip(const void*& data, unsigned& size) noexcept;
 
 // A skin file or image by name: from the archive when one is set, else from
 // the skin folder; `fullPath` names a file of the file system instead.
-bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) noexcept;
+[[nodiscard]] bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) noexcept;
 
 // A cached decoded image; null when it cannot be read or decoded.
 std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) noexcept;

@@ -137,8 +137,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) noexcept try {
     m_pm.AddPreMessageFilter(this);
     CDialogBuilder builder;
     CControlUI* root = builder.Create(GetSkinFolder() + GetSkinFile(), this, &m_pm);
-    if (!root) return -1;
-    m_pm.AttachDialog(root);
+    if (!m_pm.AttachDialog(root)) return -1;  // no skin, no tree
     m_pm.AddNotifier(this);
     const SIZE size = m_pm.GetInitSize();
     if (size.cx > 0 && size.cy > 0) {

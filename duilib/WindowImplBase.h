@@ -87,17 +87,17 @@ public:
     CPaintManagerUI& GetPaintManager() noexcept { return m_pm; }
 
     // Helpers acting on controls by name; false when there is no such control.
-    bool SetDlgItemTextW(const wchar_t* name, const std::wstring& text) noexcept;
+    [[nodiscard]] bool SetDlgItemTextW(const wchar_t* name, const std::wstring& text) noexcept;
     std::wstring GetDlgItemTextW(const wchar_t* name) noexcept;
-    bool CheckDlgButton(const wchar_t* name, bool check) noexcept;
+    [[nodiscard]] bool CheckDlgButton(const wchar_t* name, bool check) noexcept;
     bool IsDlgButtonChecked(const wchar_t* name) noexcept;
-    bool EnableWindow(const wchar_t* name, bool enable) noexcept;
+    [[nodiscard]] bool EnableWindow(const wchar_t* name, bool enable) noexcept;
     using CWindowWnd::ShowWindow;
-    bool ShowWindow(const wchar_t* name, bool show) noexcept;
-    bool SetFocus(const wchar_t* name) noexcept;
-    bool SetControlBkImage(const wchar_t* name, const std::wstring& attr) noexcept;
-    bool SetSliderValue(const wchar_t* name, int value) noexcept;
-    bool SetProgressValue(const wchar_t* name, int value) noexcept;
+    [[nodiscard]] bool ShowWindow(const wchar_t* name, bool show) noexcept;
+    [[nodiscard]] bool SetFocus(const wchar_t* name) noexcept;
+    [[nodiscard]] bool SetControlBkImage(const wchar_t* name, const std::wstring& attr) noexcept;
+    [[nodiscard]] bool SetSliderValue(const wchar_t* name, int value) noexcept;
+    [[nodiscard]] bool SetProgressValue(const wchar_t* name, int value) noexcept;
     RECT GetControlRect(const wchar_t* name) noexcept;
 
 protected:

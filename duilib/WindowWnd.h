@@ -30,10 +30,12 @@ public:
     HWND GetHWND() const noexcept { return wnd_; }
     operator HWND() const noexcept { return wnd_; }
 
-    HWND Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, int x = CW_USEDEFAULT,
-                int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU menu = nullptr) noexcept;
-    HWND Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, const RECT& rc,
-                HMENU menu = nullptr) noexcept;
+    // The window, null when it cannot be made (its skin missing, say).
+    [[nodiscard]] HWND Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, int x = CW_USEDEFAULT,
+                              int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT,
+                              HMENU menu = nullptr) noexcept;
+    [[nodiscard]] HWND Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, const RECT& rc,
+                              HMENU menu = nullptr) noexcept;
 
     // Disables the owner and dispatches messages until the window is gone;
     // returns the code given to Close (IDCANCEL when closed otherwise).
@@ -47,7 +49,7 @@ public:
 
 protected:
     static LRESULT CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-    bool RegisterWindowClass() noexcept;
+    [[nodiscard]] bool RegisterWindowClass() noexcept;
 
     HWND wnd_ = nullptr;  // the window while it exists (destroyed by its own close)
     WNDPROC superProc_ = nullptr;

@@ -56,7 +56,7 @@ TEST_F(ListRows, RowRemovedInsideItsButtonsOwnClick) {
     AddRow(L"b");
     w.onNotify = [&](TNotifyUI& msg) {
         if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender->GetName() == L"btnCloseItem") {
-            list->Remove(msg.pSender->GetParent());
+            EXPECT_TRUE(list->Remove(msg.pSender->GetParent()));
         }
     };
     Click(w.GetHWND(), w.GetPaintManager().FindSubControlByName(a, L"btnCloseItem"));
@@ -92,7 +92,9 @@ TEST_F(ListRows, RowDeletingItselfFromItsOwnEventLivesUntilTheEventEnds) {
     ASSERT_TRUE(list->Add(row));
     w.GetPaintManager().UpdateLayout();
     w.onNotify = [&](TNotifyUI& msg) {
-        if (msg.sType == L"clickbottom_deletebtn") list->Remove(msg.pSender);
+        if (msg.sType == L"clickbottom_deletebtn") {
+            EXPECT_TRUE(list->Remove(msg.pSender));
+        }
     };
     Click(w.GetHWND(), row);
     EXPECT_TRUE(SelfReportingRow::aliveAfterNotify);
@@ -113,7 +115,7 @@ TEST_F(ListRows, TallContentScrollsWithTheWheel) {
     EXPECT_EQ(first->GetPos().top, top - 48);
     list->SetScrollPos(1000);
     EXPECT_EQ(list->GetScrollPos(), 200);
-    list->SelectItem(0);
+    EXPECT_TRUE(list->SelectItem(0));
     EXPECT_EQ(list->GetScrollPos(), 0);  // the selected row is brought into view
 }
 

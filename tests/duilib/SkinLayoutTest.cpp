@@ -82,6 +82,29 @@ TEST_F(SkinLayout, BuilderKeepsMarkupAndAsksTheCallbackFirst) {
     EXPECT_STREQ(container->GetItemAt(0)->GetClass(), L"Button");  // made by the callback
 }
 
+TEST_F(SkinLayout, BuilderDeletesAControlItsContainerRefuses) {
+    // A list takes only rows: the builder owns the refused control and deletes it.
+    struct Tracked : CControlUI {
+        explicit Tracked(int& deleted) noexcept : deleted_(deleted) {}
+        ~Tracked() override { ++deleted_; }
+        int& deleted_;
+    };
+    struct Callback : IDialogBuilderCallback {
+        CControlUI* CreateControl(const wchar_t* name) noexcept override {
+            return wcscmp(name, L"Tracked") == 0 ? new Tracked(deleted) : nullptr;
+        }
+        int deleted = 0;
+    } callback;
+    CDialogBuilder builder;
+    std::unique_ptr<CControlUI> root(builder.Create(L"refused.xml", &callback));
+    ASSERT_TRUE(root);
+    auto* list = static_cast<CListUI*>(root->GetInterface(L"List"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(callback.deleted, 1);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetItemAt(0)->GetName(), L"row");
+}
+
 struct Expected {
     const wchar_t* name;
     RECT at96;

@@ -138,7 +138,7 @@ TEST_F(Windows, MenuItemsInTheCheckMapShowChecked) {
     ASSERT_TRUE(owner.Open());
     CStdStringPtrMap checks;
     int on = 1;
-    checks.Set(L"menuSecond", &on);
+    ASSERT_TRUE(checks.Set(L"menuSecond", &on));
     CMenuWnd::GetGlobalContextMenuObserver().SetMenuCheckInfo(&checks);
     CMenuWnd menu;
     ASSERT_TRUE(menu.Init(L"menu.xml", {40, 50}, &owner.GetPaintManager()));

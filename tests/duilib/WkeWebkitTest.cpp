@@ -284,9 +284,9 @@ TEST_F(WkeWebkit, TheViewIsMadeOnceTheEngineIsBoundAndFollowsTheControl) {
 
     auto* pages = w.Find<CTabLayoutUI>(L"pages", L"TabLayout");
     ASSERT_NE(pages, nullptr);
-    pages->SelectItem(1);
+    EXPECT_TRUE(pages->SelectItem(1));
     EXPECT_FALSE(IsWindowVisible(child));
-    pages->SelectItem(0);
+    EXPECT_TRUE(pages->SelectItem(0));
     EXPECT_TRUE(IsWindowVisible(child));
     pages->SetVisible(false);
     EXPECT_FALSE(IsWindowVisible(child));

@@ -138,7 +138,7 @@ void ShowGallery(HWND owner, int dpi) {
     CControlUI* root = gallery.GetPaintManager().GetRoot();
     auto* layout = static_cast<CContainerUI*>(root->GetInterface(L"Container"));
     auto* list = static_cast<CListUI*>(layout->GetItemAt(layout->GetCount() - 1)->GetInterface(L"List"));
-    if (list) list->SelectItem(1);
+    if (!list || !list->SelectItem(1)) fwprintf(stderr, L"gallery: no second list row to select\n");
     Capture(gallery.GetHWND(), L"gallery_" + std::to_wstring(dpi));
     DestroyWindow(gallery.GetHWND());
 }
@@ -147,7 +147,7 @@ void ShowMenu(HWND owner, int dpi) {
     // One item checked, to show the look.
     CStdStringPtrMap checks;
     int on = 1;
-    checks.Set(L"menuSetting", &on);
+    if (!checks.Set(L"menuSetting", &on)) fwprintf(stderr, L"menu: the checked item could not be marked\n");
     CMenuWnd::GetGlobalContextMenuObserver().SetMenuCheckInfo(&checks);
     CMenuWnd menu;
     CPaintManagerUI pm;
