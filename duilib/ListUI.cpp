@@ -19,7 +19,8 @@ bool RowEvent(CControlUI* row, IListItemUI* item, bool& captured, TEventUI& even
     case UIEVENT_RBUTTONDOWN: {
         captured = true;
         CListUI* owner = item->GetOwner();
-        if (owner) owner->SelectItem(owner->GetItemIndex(row), true);
+        // Always true: a row of its owner has an index there.
+        if (owner) (void)owner->SelectItem(owner->GetItemIndex(row), true);
         return true;
     }
     case UIEVENT_BUTTONUP:
@@ -58,15 +59,15 @@ DWORD RowColor(const CControlUI* row, const IListItemUI* item, CPaintManagerUI* 
 
 }  // namespace
 
-CListUI::CListUI() { EnableScrollBar(true); }
+CListUI::CListUI() noexcept { EnableScrollBar(true); }
 
-std::wstring CListUI::GetClass() const { return L"List"; }
+const wchar_t* CListUI::GetClass() const noexcept { return L"List"; }
 
-void* CListUI::GetInterface(const wchar_t* name) {
+void* CListUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"List") == 0 ? this : CVerticalLayoutUI::GetInterface(name);
 }
 
-bool CListUI::AddAt(CControlUI* control, int index) {
+bool CListUI::AddAt(CControlUI* control, int index) noexcept {
     IListItemUI* item = AsItem(control);
     if (!item) return false;
     if (!CVerticalLayoutUI::AddAt(control, index)) return false;
@@ -75,7 +76,7 @@ bool CListUI::AddAt(CControlUI* control, int index) {
     return true;
 }
 
-bool CListUI::Remove(CControlUI* control) {
+bool CListUI::Remove(CControlUI* control) noexcept {
     const int index = GetItemIndex(control);
     if (index < 0) return false;
     if (index == curSel_) curSel_ = -1;
@@ -84,12 +85,12 @@ bool CListUI::Remove(CControlUI* control) {
     return CVerticalLayoutUI::Remove(control);
 }
 
-void CListUI::RemoveAll() {
+void CListUI::RemoveAll() noexcept {
     curSel_ = -1;
     CVerticalLayoutUI::RemoveAll();
 }
 
-bool CListUI::SelectItem(int index, bool notify) {
+bool CListUI::SelectItem(int index, bool notify) noexcept {
     if (index >= GetCount()) return false;
     if (index == curSel_) return true;
     const int old = curSel_;
@@ -104,7 +105,7 @@ bool CListUI::SelectItem(int index, bool notify) {
     return true;
 }
 
-void CListUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+void CListUI::SetAttribute(const std::wstring& name, const std::wstring& value) noexcept {
     const wchar_t* v = value.c_str();
     if (name == L"itembkcolor") itemBkColor_ = Parse::Color(v);
     else if (name == L"itemhotbkcolor") itemHotBkColor_ = Parse::Color(v);
@@ -114,56 +115,58 @@ void CListUI::SetAttribute(const std::wstring& name, const std::wstring& value) 
 
 // --- CListElementUI --------------------------------------------------------
 
-std::wstring CListElementUI::GetClass() const { return L"ListElement"; }
+const wchar_t* CListElementUI::GetClass() const noexcept { return L"ListElement"; }
 
-void* CListElementUI::GetInterface(const wchar_t* name) {
+void* CListElementUI::GetInterface(const wchar_t* name) noexcept {
     if (wcscmp(name, L"ListItem") == 0) return static_cast<IListItemUI*>(this);
     return wcscmp(name, L"ListElement") == 0 ? this : CControlUI::GetInterface(name);
 }
 
-void CListElementUI::SetSelectedState(bool selected) {
+void CListElementUI::SetSelectedState(bool selected) noexcept {
     selected_ = selected;
     Invalidate();
 }
 
-bool CListElementUI::IsHot() const { return RowIsHot(this, manager_); }
+bool CListElementUI::IsHot() const noexcept { return RowIsHot(this, manager_); }
 
-int CListElementUI::GetIndex() const { return owner_ ? owner_->GetItemIndex(const_cast<CListElementUI*>(this)) : -1; }
+int CListElementUI::GetIndex() const noexcept {
+    return owner_ ? owner_->GetItemIndex(const_cast<CListElementUI*>(this)) : -1;
+}
 
-void CListElementUI::DoEvent(TEventUI& event) {
+void CListElementUI::DoEvent(TEventUI& event) noexcept {
     if (!RowEvent(this, this, captured_, event, manager_)) CControlUI::DoEvent(event);
 }
 
-void CListElementUI::PaintBkColor(HDC dc) {
+void CListElementUI::PaintBkColor(HDC dc) noexcept {
     const SIZE round = GetBorderRound();
     Render::FillColor(dc, rcItem_, RowColor(this, this, manager_), {Scale(round.cx), Scale(round.cy)});
 }
 
 // --- CListContainerElementUI -----------------------------------------------
 
-std::wstring CListContainerElementUI::GetClass() const { return L"ListContainerElement"; }
+const wchar_t* CListContainerElementUI::GetClass() const noexcept { return L"ListContainerElement"; }
 
-void* CListContainerElementUI::GetInterface(const wchar_t* name) {
+void* CListContainerElementUI::GetInterface(const wchar_t* name) noexcept {
     if (wcscmp(name, L"ListItem") == 0) return static_cast<IListItemUI*>(this);
     return wcscmp(name, L"ListContainerElement") == 0 ? this : CHorizontalLayoutUI::GetInterface(name);
 }
 
-void CListContainerElementUI::SetSelectedState(bool selected) {
+void CListContainerElementUI::SetSelectedState(bool selected) noexcept {
     selected_ = selected;
     Invalidate();
 }
 
-bool CListContainerElementUI::IsHot() const { return RowIsHot(this, manager_); }
+bool CListContainerElementUI::IsHot() const noexcept { return RowIsHot(this, manager_); }
 
-int CListContainerElementUI::GetIndex() const {
+int CListContainerElementUI::GetIndex() const noexcept {
     return owner_ ? owner_->GetItemIndex(const_cast<CListContainerElementUI*>(this)) : -1;
 }
 
-void CListContainerElementUI::DoEvent(TEventUI& event) {
+void CListContainerElementUI::DoEvent(TEventUI& event) noexcept {
     if (!RowEvent(this, this, captured_, event, manager_)) CHorizontalLayoutUI::DoEvent(event);
 }
 
-void CListContainerElementUI::PaintBkColor(HDC dc) {
+void CListContainerElementUI::PaintBkColor(HDC dc) noexcept {
     const SIZE round = GetBorderRound();
     Render::FillColor(dc, rcItem_, RowColor(this, this, manager_), {Scale(round.cx), Scale(round.cy)});
 }

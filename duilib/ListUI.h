@@ -14,11 +14,11 @@ class CListUI;
 
 class DUILIB_API IListItemUI {
 public:
-    virtual CListUI* GetOwner() const = 0;
-    virtual void SetOwner(CListUI* owner) = 0;
-    virtual bool IsSelected() const = 0;
+    virtual CListUI* GetOwner() const noexcept = 0;
+    virtual void SetOwner(CListUI* owner) noexcept = 0;
+    virtual bool IsSelected() const noexcept = 0;
     // Marks the row; the list keeps its own selection in step.
-    virtual void SetSelectedState(bool selected) = 0;
+    virtual void SetSelectedState(bool selected) noexcept = 0;
 
 protected:
     ~IListItemUI() = default;
@@ -26,24 +26,26 @@ protected:
 
 class DUILIB_API CListUI : public CVerticalLayoutUI {
 public:
-    CListUI();
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
+    CListUI() noexcept;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 
-    // Only rows (controls with a "ListItem" interface) are accepted.
-    bool AddAt(CControlUI* control, int index) override;
-    bool Remove(CControlUI* control) override;
-    void RemoveAll() override;
+    // Only rows (controls with a "ListItem" interface) are accepted; on
+    // false the caller still owns `control`.
+    [[nodiscard]] bool AddAt(CControlUI* control, int index) noexcept override;
+    [[nodiscard]] bool Remove(CControlUI* control) noexcept override;
+    void RemoveAll() noexcept override;
 
-    int GetCurSel() const { return curSel_; }
-    bool SelectItem(int index, bool notify = false);
-    void UnSelect() { (void)SelectItem(-1); }
+    int GetCurSel() const noexcept { return curSel_; }
+    // -1 selects nothing; false when there is no such row.
+    [[nodiscard]] bool SelectItem(int index, bool notify = false) noexcept;
+    void UnSelect() noexcept { (void)SelectItem(-1); }
 
-    DWORD GetItemBkColor() const { return itemBkColor_; }
-    DWORD GetItemHotBkColor() const { return itemHotBkColor_; }
-    DWORD GetItemSelectedBkColor() const { return itemSelectedBkColor_; }
+    DWORD GetItemBkColor() const noexcept { return itemBkColor_; }
+    DWORD GetItemHotBkColor() const noexcept { return itemHotBkColor_; }
+    DWORD GetItemSelectedBkColor() const noexcept { return itemSelectedBkColor_; }
 
-    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+    void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept override;
 
 private:
     int curSel_ = -1;
@@ -54,20 +56,20 @@ private:
 
 class DUILIB_API CListElementUI : public CControlUI, public IListItemUI {
 public:
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 
-    CListUI* GetOwner() const override { return owner_; }
-    void SetOwner(CListUI* owner) override { owner_ = owner; }
-    bool IsSelected() const override { return selected_; }
-    void SetSelectedState(bool selected) override;
-    bool IsHot() const;
-    int GetIndex() const;
+    CListUI* GetOwner() const noexcept override { return owner_; }
+    void SetOwner(CListUI* owner) noexcept override { owner_ = owner; }
+    bool IsSelected() const noexcept override { return selected_; }
+    void SetSelectedState(bool selected) noexcept override;
+    bool IsHot() const noexcept;
+    int GetIndex() const noexcept;
 
-    void DoEvent(TEventUI& event) override;
+    void DoEvent(TEventUI& event) noexcept override;
 
 protected:
-    void PaintBkColor(HDC dc) override;
+    void PaintBkColor(HDC dc) noexcept override;
 
 private:
     CListUI* owner_ = nullptr;  // not owned
@@ -77,20 +79,20 @@ private:
 
 class DUILIB_API CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
 public:
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 
-    CListUI* GetOwner() const override { return owner_; }
-    void SetOwner(CListUI* owner) override { owner_ = owner; }
-    bool IsSelected() const override { return selected_; }
-    void SetSelectedState(bool selected) override;
-    bool IsHot() const;
-    int GetIndex() const;
+    CListUI* GetOwner() const noexcept override { return owner_; }
+    void SetOwner(CListUI* owner) noexcept override { owner_ = owner; }
+    bool IsSelected() const noexcept override { return selected_; }
+    void SetSelectedState(bool selected) noexcept override;
+    bool IsHot() const noexcept;
+    int GetIndex() const noexcept;
 
-    void DoEvent(TEventUI& event) override;
+    void DoEvent(TEventUI& event) noexcept override;
 
 protected:
-    void PaintBkColor(HDC dc) override;
+    void PaintBkColor(HDC dc) noexcept override;
 
 private:
     CListUI* owner_ = nullptr;  // not owned

@@ -4,6 +4,8 @@
 #include "duilib/Parse.h"
 #include "duilib/ResourceStore.h"
 
+#include "core/Log.h"
+
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -33,7 +35,7 @@ int ScaleBy(CPaintManagerUI* manager, int v) { return manager ? manager->GetDPIO
 
 }  // namespace
 
-void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) {
+void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) noexcept {
     if ((argb >> 24) == 0 || IsRectEmpty(&rc)) return;
     if ((argb >> 24) == 0xFF && round.cx == 0 && round.cy == 0) {
         HBRUSH brush = CreateSolidBrush(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
@@ -53,7 +55,7 @@ void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) {
     g.FillPath(&brush, &path);
 }
 
-void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE round) {
+void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE round) noexcept {
     if ((argb >> 24) == 0) return;
     if (round.cx > 0 || round.cy > 0) {
         if (sizes.left <= 0) return;
@@ -80,7 +82,8 @@ void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE roun
     FillColor(dc, {rc.right - sizes.right, rc.top + sizes.top, rc.right, rc.bottom - sizes.bottom}, argb);
 }
 
-bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint, const std::wstring& attr) {
+bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
+               const std::wstring& attr) noexcept try {
     std::wstring file;
     bool fullPath = false;
     RECT source{}, dest{}, corner{};
@@ -142,10 +145,13 @@ bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT&
         }
     }
     return true;
+} catch (...) {
+    LogCurrentException(L"Render::DrawImage");
+    return false;
 }
 
 void DrawText(HDC dc, CPaintManagerUI* manager, RECT rc, const std::wstring& text, DWORD argb, int font,
-              UINT style) {
+              UINT style) noexcept {
     if (text.empty()) return;
     HFONT hFont = manager ? manager->GetFont(font) : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     HGDIOBJ old = SelectObject(dc, hFont);
@@ -224,7 +230,7 @@ std::vector<Run> ParseMarkup(const std::wstring& text, DWORD color, int font) {
 }  // namespace
 
 void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb, int font,
-                  UINT style) {
+                  UINT style) noexcept try {
     std::vector<Run> runs = ParseMarkup(text, argb, font);
     const bool wrap = (style & DT_WORDBREAK) != 0;
     const int maxWidth = rc.right - rc.left;
@@ -315,6 +321,8 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
     RestoreDC(dc, -1);
     DeleteObject(clip);
     SelectObject(dc, old);
+} catch (...) {
+    LogCurrentException(L"Render::DrawHtmlText");
 }
 
 }  // namespace DuiLib::Render

@@ -2,6 +2,8 @@
 
 #include "duilib/ZipArchive.h"
 
+#include "core/Log.h"
+
 #include <objidl.h>
 #include <shlwapi.h>
 #include <gdiplus.h>
@@ -87,7 +89,7 @@ std::unique_ptr<Gdiplus::Bitmap> Decode(const std::string& bytes) {
 
 }  // namespace
 
-void EnsureGdiplus() {
+void EnsureGdiplus() noexcept {
     static std::once_flag once;
     std::call_once(once, [] {
         Gdiplus::GdiplusStartupInput input;
@@ -96,32 +98,42 @@ void EnsureGdiplus() {
     });
 }
 
-void SetInstance(HINSTANCE instance) {
+void SetInstance(HINSTANCE instance) noexcept {
     std::lock_guard guard(GetState().lock);
     GetState().instance = instance;
 }
-HINSTANCE GetInstance() {
+HINSTANCE GetInstance() noexcept {
     std::lock_guard guard(GetState().lock);
     return GetState().instance;
 }
-void SetSkinPath(const std::wstring& path) {
+void SetSkinPath(const std::wstring& path) noexcept try {
     std::lock_guard guard(GetState().lock);
     GetState().skinPath = path;
+} catch (...) {
+    LogCurrentException(L"ResourceStore::SetSkinPath");
 }
-std::wstring GetSkinPath() {
+std::wstring GetSkinPath() noexcept try {
     std::lock_guard guard(GetState().lock);
     return GetState().skinPath;
+} catch (...) {
+    LogCurrentException(L"ResourceStore::GetSkinPath");
+    return std::wstring();
 }
-void SetSkinExt(const std::wstring& ext) {
+void SetSkinExt(const std::wstring& ext) noexcept try {
     std::lock_guard guard(GetState().lock);
     GetState().skinExt = ext;
+} catch (...) {
+    LogCurrentException(L"ResourceStore::SetSkinExt");
 }
-std::wstring GetSkinExt() {
+std::wstring GetSkinExt() noexcept try {
     std::lock_guard guard(GetState().lock);
     return GetState().skinExt;
+} catch (...) {
+    LogCurrentException(L"ResourceStore::GetSkinExt");
+    return std::wstring();
 }
 
-bool SetZip(const void* data, unsigned size) {
+bool SetZip(const void* data, unsigned size) noexcept try {
     State& s = GetState();
     std::lock_guard guard(s.lock);
     s.zipData = nullptr;
@@ -134,15 +146,18 @@ bool SetZip(const void* data, unsigned size) {
     s.zipData = data;
     s.zipSize = size;
     return true;
+} catch (...) {
+    LogCurrentException(L"ResourceStore::SetZip");
+    return false;
 }
 
-void GetZip(const void*& data, unsigned& size) {
+void GetZip(const void*& data, unsigned& size) noexcept {
     std::lock_guard guard(GetState().lock);
     data = GetState().zipData;
     size = GetState().zipSize;
 }
 
-bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) {
+bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) noexcept try {
     bytes.clear();
     if (name.empty()) return false;
     State& s = GetState();
@@ -153,9 +168,13 @@ bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) {
         diskPath = fullPath ? name : s.skinPath + name;
     }
     return ReadDiskFile(diskPath, bytes);
+} catch (...) {
+    LogCurrentException(L"ResourceStore::LoadFile");
+    bytes.clear();
+    return false;
 }
 
-std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) {
+std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) noexcept try {
     if (name.empty()) return nullptr;
     State& s = GetState();
     const void* zip = nullptr;
@@ -176,6 +195,9 @@ std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) {
     entry->height = static_cast<int>(entry->bitmap->GetHeight());
     std::lock_guard guard(s.lock);
     return s.images.emplace(key, entry).first->second;
+} catch (...) {
+    LogCurrentException(L"ResourceStore::GetImage");
+    return nullptr;
 }
 
 }  // namespace DuiLib::ResourceStore
