@@ -1,10 +1,11 @@
-// Language files: the damaged file is written to the worker's scratch
-// folder and looked up through structured storage, as the program reads
-// language\<xx>.dat.
+// Language files: the compound-file check alone, and the damaged file
+// written to the worker's scratch folder and looked up as the program reads
+// language\<xx>.dat (the check, then structured storage).
 #include "fuzz/Fields.h"
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
+#include "core/CompoundFileCheck.h"
 #include "core/LangFile.h"
 
 #include <array>
@@ -44,12 +45,23 @@ void RunLangFile(std::string_view input) {
     }
 }
 
+void RunCompoundCheck(std::string_view input) { (void)IsSoundCompoundFile(input.data(), input.size()); }
+
 }  // namespace
+
+const Target kCompoundCheckTarget{
+    "langfile-check",
+    "the compound-file check of language files: IsSoundCompoundFile",
+    1000000,
+    LanguageSeeds,
+    nullptr,
+    RunCompoundCheck,
+};
 
 const Target kLangFileTarget{
     "langfile",
-    "the language-file reader: ReadLangFileString on a damaged language file (structured storage)",
-    3000,
+    "the language-file reader: ReadLangFileString on a damaged language file (the check, then structured storage)",
+    20000,
     LanguageSeeds,
     PrepareScratch,
     RunLangFile,

@@ -9,10 +9,10 @@ void Check(bool condition, std::string_view what) {
 }
 
 std::span<const Target* const> AllTargets() {
-    static const std::array<const Target*, 11> targets = {
-        &kSkinArchiveTarget, &kSkinXmlTarget, &kCutoutReplyTarget, &kPictureTarget,
-        &kLangFileTarget,    &kAesTarget,     &kBase64Target,      &kTextTarget,
-        &kUrlTarget,         &kEncoderTarget, &kHostsTarget,
+    static const std::array<const Target*, 14> targets = {
+        &kSkinArchiveTarget, &kSkinXmlTarget,       &kCutoutReplyTarget, &kJsonReplyTarget, &kDechunkTarget,
+        &kPictureTarget,     &kCompoundCheckTarget, &kLangFileTarget,    &kAesTarget,       &kBase64Target,
+        &kTextTarget,        &kUrlTarget,           &kEncoderTarget,     &kHostsTarget,
     };
     return targets;
 }
