@@ -4,14 +4,16 @@
 // invalid value. Owners never copy: get(), reset(), release() and an explicit
 // operator bool are the whole interface. A plain HWND/HANDLE parameter is a
 // non-owning view and is never closed by the callee.
+//
+// This header holds the owners every layer needs. The others live beside it
+// so that their SDK headers reach only the files that use them:
+// core/GdiHandles.h (GDI objects and device contexts), core/GdiplusHandles.h
+// (GDI+ session and images), core/InternetHandles.h (WinInet handles).
 #pragma once
 
 #include <windows.h>
 #include <objbase.h>
-#include <objidl.h>
-#include <gdiplus.h>
 #include <oleauto.h>
-#include <wininet.h>
 
 #include <utility>
 
@@ -79,21 +81,6 @@ struct ModuleTraits {  // LoadLibraryW
     static Handle Invalid() noexcept { return nullptr; }
     static void Close(Handle h) noexcept { ::FreeLibrary(h); }
 };
-struct InternetTraits {
-    using Handle = HINTERNET;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { ::InternetCloseHandle(h); }
-};
-struct GdiObjectTraits {  // pens, brushes, bitmaps, fonts, regions
-    using Handle = HGDIOBJ;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { ::DeleteObject(h); }
-};
-struct MemoryDcTraits {  // CreateCompatibleDC / CreateDCW
-    using Handle = HDC;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { ::DeleteDC(h); }
-};
 struct GlobalMemoryTraits {
     using Handle = HGLOBAL;
     static Handle Invalid() noexcept { return nullptr; }
@@ -120,74 +107,16 @@ struct IconTraits {
     static void Close(Handle h) noexcept { ::DestroyIcon(h); }
 };
 
-struct GdiplusImageTraits {  // GdipCreateBitmapFrom... and other GDI+ images
-    using Handle = Gdiplus::GpImage*;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { Gdiplus::DllExports::GdipDisposeImage(h); }
-};
-
 using UniqueFile = UniqueResource<FileTraits>;
 using UniqueHandle = UniqueResource<KernelTraits>;
 using UniqueFind = UniqueResource<FindTraits>;
 using UniqueRegKey = UniqueResource<RegKeyTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
-using UniqueInternet = UniqueResource<InternetTraits>;
-using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
-using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
 using UniqueGlobal = UniqueResource<GlobalMemoryTraits>;
 using UniqueLocal = UniqueResource<LocalMemoryTraits>;
 using UniqueCoTaskMem = UniqueResource<CoTaskMemTraits>;
 using UniqueIcon = UniqueResource<IconTraits>;
-using UniqueGdiplusImage = UniqueResource<GdiplusImageTraits>;
 using UniqueBstr = UniqueResource<BstrTraits>;
-
-// GetDC / ReleaseDC: the DC belongs to the window, so the owner keeps both.
-class WindowDc {
-public:
-    explicit WindowDc(HWND wnd) noexcept : wnd_(wnd), dc_(::GetDC(wnd)) {}
-    ~WindowDc() {
-        if (dc_) ::ReleaseDC(wnd_, dc_);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    [[nodiscard]] HDC get() const noexcept { return dc_; }
-    explicit operator bool() const noexcept { return dc_ != nullptr; }
-
-private:
-    HWND wnd_;  // not owned
-    HDC dc_;
-};
-
-// BeginPaint / EndPaint.
-class PaintDc {
-public:
-    explicit PaintDc(HWND wnd) noexcept : wnd_(wnd) { dc_ = ::BeginPaint(wnd, &ps_); }
-    ~PaintDc() { ::EndPaint(wnd_, &ps_); }
-    PaintDc(const PaintDc&) = delete;
-    PaintDc& operator=(const PaintDc&) = delete;
-    [[nodiscard]] HDC get() const noexcept { return dc_; }
-    [[nodiscard]] const PAINTSTRUCT& paint() const noexcept { return ps_; }
-
-private:
-    HWND wnd_;  // not owned
-    PAINTSTRUCT ps_{};
-    HDC dc_ = nullptr;
-};
-
-// SelectObject with the previous object restored on scope exit.
-class SelectedObject {
-public:
-    SelectedObject(HDC dc, HGDIOBJ obj) noexcept : dc_(dc), previous_(::SelectObject(dc, obj)) {}
-    ~SelectedObject() {
-        if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
-    }
-    SelectedObject(const SelectedObject&) = delete;
-    SelectedObject& operator=(const SelectedObject&) = delete;
-
-private:
-    HDC dc_;             // not owned
-    HGDIOBJ previous_;   // not owned
-};
 
 // CoInitialize / CoUninitialize for the current thread.
 class ComApartment {
@@ -202,25 +131,6 @@ public:
 
 private:
     HRESULT hr_;
-};
-
-// GdiplusStartup / GdiplusShutdown: GDI+ may be used while one is alive.
-class GdiplusSession {
-public:
-    GdiplusSession() noexcept {
-        const Gdiplus::GdiplusStartupInput input;
-        ok_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
-    }
-    ~GdiplusSession() {
-        if (ok_) Gdiplus::GdiplusShutdown(token_);
-    }
-    GdiplusSession(const GdiplusSession&) = delete;
-    GdiplusSession& operator=(const GdiplusSession&) = delete;
-    [[nodiscard]] bool ok() const noexcept { return ok_; }
-
-private:
-    ULONG_PTR token_ = 0;
-    bool ok_ = false;
 };
 
 // Owning COM interface pointer.

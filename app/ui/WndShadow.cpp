@@ -1,6 +1,6 @@
 #include "app/ui/WndShadow.h"
 
-#include "core/Handles.h"
+#include "core/GdiHandles.h"
 
 #include <algorithm>
 #include <cmath>
