@@ -19,20 +19,29 @@
 
 namespace core {
 
+// A traits type may keep count of the handles its owners hold (see
+// core/GdiHandles.h): Track(+1) when an owner takes a handle, Track(-1) when
+// it closes one or gives it away with release().
+template <typename Traits>
+concept TrackedTraits = requires(long delta) { Traits::Track(delta); };
+
 template <typename Traits>
 class UniqueResource {
 public:
     using Handle = typename Traits::Handle;
 
     UniqueResource() noexcept = default;
-    explicit UniqueResource(Handle h) noexcept : handle_(h) {}
+    explicit UniqueResource(Handle h) noexcept : handle_(h) { Track(h, 1); }
     ~UniqueResource() { reset(); }
 
     UniqueResource(const UniqueResource&) = delete;
     UniqueResource& operator=(const UniqueResource&) = delete;
-    UniqueResource(UniqueResource&& other) noexcept : handle_(other.release()) {}
+    UniqueResource(UniqueResource&& other) noexcept : handle_(std::exchange(other.handle_, Traits::Invalid())) {}
     UniqueResource& operator=(UniqueResource&& other) noexcept {
-        if (this != &other) reset(other.release());
+        if (this != &other) {
+            reset();
+            handle_ = std::exchange(other.handle_, Traits::Invalid());
+        }
         return *this;
     }
 
@@ -41,18 +50,35 @@ public:
 
     // Closes the owned handle and takes ownership of h.
     void reset(Handle h = Traits::Invalid()) noexcept {
-        if (handle_ != Traits::Invalid()) Traits::Close(handle_);
+        if (handle_ != Traits::Invalid()) {
+            Traits::Close(handle_);
+            Track(handle_, -1);
+        }
         handle_ = h;
+        Track(h, 1);
     }
-    [[nodiscard]] Handle release() noexcept { return std::exchange(handle_, Traits::Invalid()); }
+    // Gives the handle away; the caller (or the API it is passed to) closes it.
+    [[nodiscard]] Handle release() noexcept {
+        Track(handle_, -1);
+        return std::exchange(handle_, Traits::Invalid());
+    }
 
-    // For APIs that return a handle through an out-parameter.
-    Handle* put() noexcept {
+    // For APIs that return a handle through an out-parameter (not for
+    // counted handles: the count would miss it).
+    Handle* put() noexcept
+        requires(!TrackedTraits<Traits>)
+    {
         reset();
         return &handle_;
     }
 
 private:
+    static void Track(Handle h, long delta) noexcept {
+        if constexpr (TrackedTraits<Traits>) {
+            if (h != Traits::Invalid()) Traits::Track(delta);
+        }
+    }
+
     Handle handle_ = Traits::Invalid();
 };
 
