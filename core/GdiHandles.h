@@ -54,6 +54,11 @@ using UniqueBrush = UniqueResource<GdiTraits<HBRUSH>>;
 using UniqueRegion = UniqueResource<GdiTraits<HRGN>>;
 using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
 
+// CreateCompatibleDC straight into its owner (null `like`: the screen).
+[[nodiscard]] inline UniqueMemoryDc CreateMemoryDc(HDC like) noexcept {
+    return UniqueMemoryDc(::CreateCompatibleDC(like));
+}
+
 // GetDC / ReleaseDC: the DC belongs to the window, so the owner keeps both.
 class WindowDc {
 public:

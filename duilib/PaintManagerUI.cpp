@@ -114,6 +114,9 @@ bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
 
 void CPaintManagerUI::DeletePtr(MenuCmd* cmd) { delete cmd; }
 
+// Out of line on purpose: inlined into a caller it would read the caller's count.
+long CPaintManagerUI::GetLiveGdiObjects() { return core::LiveGdiObjects(); }
+
 void CPaintManagerUI::ForgetControl(CControlUI* control) {
     std::lock_guard guard(RegistryLock());
     for (CPaintManagerUI* m : Registry()) {
@@ -133,8 +136,7 @@ void CPaintManagerUI::ForgetControl(CControlUI* control) {
 
 // --- lifetime ----------------------------------------------------------------
 
-CPaintManagerUI::CPaintManagerUI() {
-    measureDc_ = CreateCompatibleDC(nullptr);
+CPaintManagerUI::CPaintManagerUI() : measureDc_(core::CreateMemoryDc(nullptr)) {
     std::lock_guard guard(RegistryLock());
     Registry().push_back(this);
 }
@@ -152,16 +154,6 @@ CPaintManagerUI::~CPaintManagerUI() {
     delete root_;
     root_ = nullptr;
     for (CControlUI* c : deferred_) delete c;
-    for (auto& [id, f] : fonts_) {
-        if (f.handle) DeleteObject(f.handle);
-    }
-    if (fallbackFont_) DeleteObject(fallbackFont_);
-    if (offscreenDc_) {
-        SelectObject(offscreenDc_, offscreenOld_);
-        DeleteDC(offscreenDc_);
-    }
-    if (offscreen_) DeleteObject(offscreen_);
-    if (measureDc_) DeleteDC(measureDc_);
 }
 
 CPaintManagerUI::EventScope::~EventScope() {
@@ -229,34 +221,30 @@ void CPaintManagerUI::SetRoundCorner(int cx, int cy) {
 
 void CPaintManagerUI::AddFont(int id, const std::wstring& face, int size, bool bold, bool underline, bool italic,
                               bool isDefault) {
-    Font& f = fonts_[id];
-    if (f.handle) DeleteObject(f.handle);
-    f = Font{face, size, bold, underline, italic, nullptr};
+    fonts_[id] = Font{face, size, bold, underline, italic, {}};
     if (isDefault || defaultFont_ < 0) defaultFont_ = id;
     if (wnd_) CreateFonts();
 }
 
 void CPaintManagerUI::CreateFonts() {
     for (auto& [id, f] : fonts_) {
-        if (f.handle) DeleteObject(f.handle);
-        f.handle = CreateFontW(-dpi_.Scale(f.size), 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline, 0,
-                               DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                               DEFAULT_PITCH, f.face.c_str());
+        f.handle.reset(CreateFontW(-dpi_.Scale(f.size), 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline,
+                                   0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                   DEFAULT_PITCH, f.face.c_str()));
     }
-    if (fallbackFont_) DeleteObject(fallbackFont_);
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
     LOGFONTW lf = metrics.lfMessageFont;
     lf.lfHeight = -dpi_.Scale(12);
-    fallbackFont_ = CreateFontIndirectW(&lf);
+    fallbackFont_.reset(CreateFontIndirectW(&lf));
 }
 
 HFONT CPaintManagerUI::GetFont(int id) const {
     auto it = fonts_.find(id);
     if (it == fonts_.end() || !it->second.handle) it = fonts_.find(defaultFont_);
-    if (it != fonts_.end() && it->second.handle) return it->second.handle;
-    return fallbackFont_ ? fallbackFont_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    if (it != fonts_.end() && it->second.handle) return it->second.handle.get();
+    return fallbackFont_ ? fallbackFont_.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& className, const std::wstring& list) {
@@ -496,37 +484,50 @@ void CPaintManagerUI::SendEvent(CControlUI* target, int type, POINT pt, WPARAM w
     target->DoEvent(event);
 }
 
+bool CPaintManagerUI::MakeOffscreen(HDC target, SIZE size) {
+    offscreenSelection_.reset();
+    offscreenDc_.reset();
+    offscreen_.reset();
+    offscreenSize_ = {};
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = size.cx;
+    bmi.bmiHeader.biHeight = -size.cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    core::UniqueMemoryDc dc = core::CreateMemoryDc(target);
+    core::UniqueBitmap bitmap(CreateDIBSection(target, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !bitmap) return false;
+    offscreenSelection_.emplace(dc.get(), bitmap.get());
+    if (!*offscreenSelection_) {
+        offscreenSelection_.reset();
+        return false;
+    }
+    offscreen_ = std::move(bitmap);
+    offscreenDc_ = std::move(dc);
+    offscreenSize_ = size;
+    return true;
+}
+
 void CPaintManagerUI::Paint(HDC target, const RECT& rcPaint) {
     RECT client;
     GetClientRect(wnd_, &client);
     const SIZE size{client.right - client.left, client.bottom - client.top};
     if (size.cx <= 0 || size.cy <= 0) return;
     if (!offscreenDc_ || size.cx != offscreenSize_.cx || size.cy != offscreenSize_.cy) {
-        if (offscreenDc_) {
-            SelectObject(offscreenDc_, offscreenOld_);
-            DeleteDC(offscreenDc_);
-            DeleteObject(offscreen_);
-        }
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-        bmi.bmiHeader.biWidth = size.cx;
-        bmi.bmiHeader.biHeight = -size.cy;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        offscreenDc_ = CreateCompatibleDC(target);
-        offscreen_ = CreateDIBSection(target, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        offscreenOld_ = SelectObject(offscreenDc_, offscreen_);
-        offscreenSize_ = size;
+        // Without a surface (out of memory or GDI objects) nothing is painted;
+        // the next paint tries again.
+        if (!MakeOffscreen(target, size)) return;
     }
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    FillRect(offscreenDc_, &rcPaint, white);
+    FillRect(offscreenDc_.get(), &rcPaint, white);
     if (root_) {
         EventScope scope(*this);
-        root_->DoPaint(offscreenDc_, rcPaint);
+        root_->DoPaint(offscreenDc_.get(), rcPaint);
     }
     BitBlt(target, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
-           offscreenDc_, rcPaint.left, rcPaint.top, SRCCOPY);
+           offscreenDc_.get(), rcPaint.left, rcPaint.top, SRCCOPY);
 }
 
 bool CPaintManagerUI::PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -550,10 +551,8 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
     switch (msg) {
     case WM_PAINT: {
         UpdateLayout();
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(wnd_, &ps);
-        if (!IsRectEmpty(&ps.rcPaint)) Paint(dc, ps.rcPaint);
-        EndPaint(wnd_, &ps);
+        const core::PaintDc dc(wnd_);
+        if (dc.get() && !IsRectEmpty(&dc.paint().rcPaint)) Paint(dc.get(), dc.paint().rcPaint);
         result = 0;
         return true;
     }
@@ -570,9 +569,10 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
             RECT rc;
             GetWindowRect(wnd_, &rc);
             const SIZE round = dpi_.Scale(roundCorner_);
-            SetWindowRgn(wnd_,
-                         CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1, round.cx, round.cy),
-                         TRUE);
+            core::UniqueRegion region(
+                CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1, round.cx, round.cy));
+            // Once set, the region belongs to the window.
+            if (region && SetWindowRgn(wnd_, region.get(), TRUE)) (void)region.release();
         }
         NeedUpdate();
         return false;

@@ -11,6 +11,7 @@
 // removed while one of the manager's events runs are deleted when it ends.
 #pragma once
 
+#include "core/GdiHandles.h"
 #include "duilib/ControlUI.h"
 #include "duilib/DPI.h"
 
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace DuiLib {
@@ -59,12 +61,15 @@ public:
     static bool TranslateMessage(const MSG* msg);
     // Releases the record a menu window sent with WM_MENUCLICK.
     static void DeletePtr(MenuCmd* cmd);
+    // GDI objects and device contexts the library holds now (its own count:
+    // see core/GdiHandles.h); for tests that look for leaks.
+    static long GetLiveGdiObjects();
 
     // --- per window --------------------------------------------------------
     void Init(HWND wnd);
     HWND GetPaintWindow() const { return wnd_; }
     // A memory DC for measuring text (not for painting to the screen).
-    HDC GetPaintDC() const { return measureDc_; }
+    HDC GetPaintDC() const { return measureDc_.get(); }
     CDPI* GetDPIObj() { return &dpi_; }
     const CDPI* GetDPIObj() const { return &dpi_; }
     void SetDPI(int dpi);
@@ -157,7 +162,7 @@ private:
         std::wstring face;
         int size = 12;
         bool bold = false, underline = false, italic = false;
-        HFONT handle = nullptr;  // owned
+        core::UniqueFont handle;
     };
 
     // Runs while the manager handles an event; deletes deferred controls at the end.
@@ -176,16 +181,19 @@ private:
     void Deliver(TNotifyUI& msg);
     void DeliverQueued();
     void CreateFonts();
+    bool MakeOffscreen(HDC target, SIZE size);
     void Paint(HDC target, const RECT& rcPaint);
     void SetHot(CControlUI* control, POINT pt);
     void SendEvent(CControlUI* target, int type, POINT pt, WPARAM wParam = 0, LPARAM lParam = 0);
     bool IsInside(CControlUI* control, CControlUI* ancestor) const;
 
     HWND wnd_ = nullptr;  // not owned
-    HDC measureDc_ = nullptr;  // owned
-    HDC offscreenDc_ = nullptr;  // owned
-    HBITMAP offscreen_ = nullptr;  // owned
-    HGDIOBJ offscreenOld_ = nullptr;
+    core::UniqueMemoryDc measureDc_;
+    // The off-screen surface painting goes to: a DIB selected into a memory
+    // DC (declared in the order they must be let go in reverse).
+    core::UniqueBitmap offscreen_;
+    core::UniqueMemoryDc offscreenDc_;
+    std::optional<core::SelectedObject> offscreenSelection_;
     SIZE offscreenSize_{};
     CDPI dpi_;
     CControlUI* root_ = nullptr;  // owned
@@ -200,7 +208,7 @@ private:
     DWORD textColor_ = 0xFF000000;
     std::map<int, Font> fonts_;
     int defaultFont_ = -1;
-    HFONT fallbackFont_ = nullptr;  // owned
+    core::UniqueFont fallbackFont_;
     std::map<std::wstring, std::wstring> defaults_;
     std::map<std::wstring, std::wstring> styles_;
     std::vector<INotifyUI*> notifiers_;         // not owned

@@ -1,5 +1,6 @@
 #include "duilib/Render.h"
 
+#include "core/GdiHandles.h"
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 #include "duilib/ResourceStore.h"
@@ -36,9 +37,8 @@ int ScaleBy(CPaintManagerUI* manager, int v) { return manager ? manager->GetDPIO
 void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) {
     if ((argb >> 24) == 0 || IsRectEmpty(&rc)) return;
     if ((argb >> 24) == 0xFF && round.cx == 0 && round.cy == 0) {
-        HBRUSH brush = CreateSolidBrush(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
-        FillRect(dc, &rc, brush);
-        DeleteObject(brush);
+        const core::UniqueBrush brush(CreateSolidBrush(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)));
+        if (brush) FillRect(dc, &rc, brush.get());
         return;
     }
     ResourceStore::EnsureGdiplus();
@@ -148,11 +148,10 @@ void DrawText(HDC dc, CPaintManagerUI* manager, RECT rc, const std::wstring& tex
               UINT style) {
     if (text.empty()) return;
     HFONT hFont = manager ? manager->GetFont(font) : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    HGDIOBJ old = SelectObject(dc, hFont);
+    const core::SelectedObject selected(dc, hFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, style | DT_NOPREFIX);
-    SelectObject(dc, old);
 }
 
 namespace {
@@ -229,13 +228,13 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
     const bool wrap = (style & DT_WORDBREAK) != 0;
     const int maxWidth = rc.right - rc.left;
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ old = SelectObject(dc, manager->GetFont(font));
+    core::SelectedObject selected(dc, manager->GetFont(font));
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     const int baseHeight = tm.tmHeight;
     for (auto& r : runs) {
         if (r.kind == Run::Text) {
-            SelectObject(dc, manager->GetFont(r.font));
+            selected.Select(manager->GetFont(r.font));
             SIZE size{};
             GetTextExtentPoint32W(dc, r.text.c_str(), static_cast<int>(r.text.size()), &size);
             GetTextMetricsW(dc, &tm);
@@ -285,15 +284,15 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
     if (style & DT_CALCRECT) {
         rc.right = rc.left + std::min(widest, wrap ? maxWidth : widest);
         rc.bottom = rc.top + total;
-        SelectObject(dc, old);
         return;
     }
     int y = rc.top;
     if (style & DT_VCENTER) y += (rc.bottom - rc.top - total) / 2;
     else if (style & DT_BOTTOM) y += rc.bottom - rc.top - total;
-    HRGN clip = CreateRectRgnIndirect(&rc);
+    const core::UniqueRegion clip(CreateRectRgnIndirect(&rc));
+    if (!clip) return;
     SaveDC(dc);
-    ExtSelectClipRgn(dc, clip, RGN_AND);
+    ExtSelectClipRgn(dc, clip.get(), RGN_AND);
     for (const auto& l : lines) {
         int x = rc.left;
         if (style & DT_CENTER) x += (maxWidth - l.width) / 2;
@@ -301,7 +300,7 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
         for (size_t i = l.first; i < l.last; ++i) {
             const Run& r = runs[i];
             if (r.kind == Run::Text) {
-                SelectObject(dc, manager->GetFont(r.font));
+                selected.Select(manager->GetFont(r.font));
                 SetTextColor(dc, RGB((r.color >> 16) & 0xFF, (r.color >> 8) & 0xFF, r.color & 0xFF));
                 TextOutW(dc, x, y + l.height - r.height, r.text.c_str(), static_cast<int>(r.text.size()));
             } else if (r.kind == Run::Image) {
@@ -313,8 +312,6 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
         y += l.height;
     }
     RestoreDC(dc, -1);
-    DeleteObject(clip);
-    SelectObject(dc, old);
 }
 
 }  // namespace DuiLib::Render

@@ -48,7 +48,7 @@ TEST(GdiHandles, DeviceContextsCountWhileHeld) {
     {
         core::WindowDc screen(nullptr);
         ASSERT_TRUE(screen);
-        core::UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
+        core::UniqueMemoryDc memory = core::CreateMemoryDc(screen.get());
         ASSERT_TRUE(memory);
         EXPECT_EQ(core::LiveGdiObjects(), start + 2);
     }
@@ -56,7 +56,7 @@ TEST(GdiHandles, DeviceContextsCountWhileHeld) {
 }
 
 TEST(GdiHandles, SelectedObjectRestoresWhatWasSelectedFirst) {
-    core::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    core::UniqueMemoryDc dc = core::CreateMemoryDc(nullptr);
     ASSERT_TRUE(dc);
     const HGDIOBJ original = GetCurrentObject(dc.get(), OBJ_FONT);
     core::UniqueFont a(CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"));
