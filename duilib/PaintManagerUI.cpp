@@ -114,6 +114,8 @@ bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
 
 void CPaintManagerUI::DeletePtr(MenuCmd* cmd) { delete cmd; }
 
+void CPaintManagerUI::Shutdown() { ResourceStore::EndGdiplus(); }
+
 // Out of line on purpose: inlined into a caller it would read the caller's count.
 long CPaintManagerUI::GetLiveGdiObjects() { return core::LiveGdiObjects(); }
 

@@ -61,6 +61,11 @@ public:
     static bool TranslateMessage(const MSG* msg);
     // Releases the record a menu window sent with WM_MENUCLICK.
     static void DeletePtr(MenuCmd* cmd);
+    // Ends the library's use of GDI+ and empties its image cache. Call it
+    // once the program's windows are gone, before the program's entry
+    // function returns (never from DllMain); painting afterwards starts
+    // GDI+ again. Without it GDI+ stays up until the process ends.
+    static void Shutdown();
     // GDI objects and device contexts the library holds now (its own count:
     // see core/GdiHandles.h); for tests that look for leaks.
     static long GetLiveGdiObjects();

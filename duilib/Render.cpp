@@ -41,7 +41,7 @@ void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) {
         if (brush) FillRect(dc, &rc, brush.get());
         return;
     }
-    ResourceStore::EnsureGdiplus();
+    if (!ResourceStore::StartGdiplus()) return;
     Gdiplus::Graphics g(dc);
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
@@ -56,8 +56,7 @@ void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) {
 void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE round) {
     if ((argb >> 24) == 0) return;
     if (round.cx > 0 || round.cy > 0) {
-        if (sizes.left <= 0) return;
-        ResourceStore::EnsureGdiplus();
+        if (sizes.left <= 0 || !ResourceStore::StartGdiplus()) return;
         Gdiplus::Graphics g(dc);
         g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);

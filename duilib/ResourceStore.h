@@ -45,9 +45,12 @@ bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes);
 // A cached decoded image; null when it cannot be read or decoded.
 std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath);
 
-// Starts GDI+ once for the process (left running until the process ends:
-// shutting it down while unloading a DLL is not allowed).
-void EnsureGdiplus();
+// GDI+ for the library's drawing and images: started at first use, false
+// when it cannot start (then nothing is drawn with it).
+[[nodiscard]] bool StartGdiplus();
+// Empties the image cache and ends the library's GDI+ session; a later use
+// starts it again. Not for DllMain (see ResourceStore.cpp).
+void EndGdiplus();
 
 }  // namespace ResourceStore
 }  // namespace DuiLib

@@ -79,6 +79,19 @@ TEST_F(Render, ImagesKeepAlphaAndFilesAreReadAgainWhenReplaced) {
     EXPECT_EQ(p.At(15, 15), 0x00FF00u);  // outside dest
 }
 
+TEST_F(Render, DrawingGoesOnAfterTheLibraryEndsGdiplus) {
+    CControlUI* pic = w.Find(L"pic");
+    pic->SetBkImage(L"img/red.png");
+    EXPECT_EQ(Picture(w.GetHWND()).At(10, 10), 0xFF0000u);
+    CPaintManagerUI::Shutdown();  // the cached image goes with GDI+
+    pic->Invalidate();
+    EXPECT_EQ(Picture(w.GetHWND()).At(10, 10), 0xFF0000u);
+    pic->SetBkImage(L"");
+    pic->SetBkColor(0xFF0000FF);
+    pic->SetBorderRound({6, 6});  // a rounded fill needs GDI+ too
+    EXPECT_EQ(Picture(w.GetHWND()).At(10, 10), 0x0000FFu);
+}
+
 // A control of the test module that counts the paints it is asked for.
 class PaintCounter : public CControlUI {
 public:
