@@ -5,9 +5,9 @@
 #include "core/CurlRequest.h"
 #include "core/Handles.h"
 #include "core/HmacSha256.h"
+#include "core/JsonReply.h"
 
 #include <curl/curl.h>
-#include <json/json.h>
 
 #include <sys/timeb.h>
 
@@ -73,8 +73,9 @@ bool ReadFileToString(const std::wstring& path, std::string& bytes) {
 
 bool ParseCutoutReply(const std::string& reply, std::string& imageBase64) {
     if (reply.empty() || reply.front() != '{') return false;
-    Json::Value root;
-    if (!Json::Reader().parse(reply, root) || !root.isObject()) return false;
+    Json::Value parsed;
+    if (!ParseJsonReply(reply, parsed) || !parsed.isObject()) return false;
+    const Json::Value& root = parsed;  // const: looking up an absent member adds nothing
     // A member of the wrong type counts as absent: converting it would throw.
     const Json::Value& result = root["result"];
     if (!(result.isBool() || result.isNumeric()) || !result.asBool()) return false;

@@ -72,6 +72,6 @@ private:
 [[nodiscard]] bool ReadFileToString(const std::wstring& path, std::string& bytes);
 
 // The image bytes of a service reply, or false when the reply is not a
-// success: not an object starting with "{", `result` not true (a bool or a
-// non-zero number), `image` not a non-empty string.
+// success: not one JSON object starting with "{" (ParseJsonReply), `result`
+// not true (a bool or a non-zero number), `image` not a non-empty string.
 [[nodiscard]] bool ParseCutoutReply(const std::string& reply, std::string& imageBase64);

@@ -24,8 +24,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const bool skinned = OemConfig.LoadSkinResource() &&
                          DuiLib::CPaintManagerUI::SetResourceZip(OemConfig.skinData, OemConfig.skinSize);
 
-    const std::wstring summary = L"Program folder: " + std::wstring(AppFolder) + L"\nUser data folder: " +
-                                 UserDataFolder + L"\nSystem: " + OsName + L"\nVersion: " + GetFileVersionText();
+    std::wstring summary = L"Program folder: " + std::wstring(AppFolder) + L"\nUser data folder: " +
+                           UserDataFolder + L"\nSystem: " + OsName + L"\nVersion: " + GetFileVersionText();
+    if (!skinned) {
+        WriteLogLine(L"skin archive missing or damaged");
+        summary += L"\nThe skin could not be loaded.";
+    }
     if (skinned) ShowMessageDlg(nullptr, summary, L"Snipvera", MB_ICONINFORMATION, false);
     else MessageBoxW(nullptr, summary.c_str(), L"Snipvera", MB_OK | MB_ICONINFORMATION);
     DuiLib::CPaintManagerUI::Shutdown();

@@ -113,6 +113,9 @@ void XorBlock(uint8_t* target, const uint8_t* source) {
 }
 
 bool ValidMode(int32_t mode) { return mode >= AesModeEcb && mode <= AesModeCfb; }
+// Stream modes never pad, but a padding mode out of range is refused in every
+// mode alike.
+bool ValidPadding(int32_t padding) { return padding == AesPaddingNone || padding == AesPaddingPkcs7; }
 bool IsBlockMode(int32_t mode) { return mode == AesModeEcb || mode == AesModeCbc; }
 uint32_t Rounds(const AesContext* context) { return context->keyWords + 6; }
 
@@ -298,17 +301,15 @@ uint32_t AesDecryptUpdate(AesContext* context, const uint8_t* input, size_t inpu
 
 uint32_t AesEncryptFinal(AesContext* c, uint8_t* output, size_t* written) {
     *written = 0;
-    if (!ValidMode(c->mode)) return AesErrorArgument;
+    if (!ValidMode(c->mode) || !ValidPadding(c->padding)) return AesErrorArgument;
     if (IsBlockMode(c->mode)) {
         if (c->padding == AesPaddingNone) {
             if (c->count != 0) return AesErrorUnpadded;
-        } else if (c->padding == AesPaddingPkcs7) {
+        } else {
             const uint8_t n = uint8_t(16 - c->count);
             std::memset(c->buffer + c->count, n, n);
             EncryptOne(c, c->buffer, output);
             *written = 16;
-        } else {
-            return AesErrorArgument;
         }
     } else {
         AesEncryptBlock(c->roundKeys, Rounds(c), c->chain);
@@ -322,7 +323,7 @@ uint32_t AesEncryptFinal(AesContext* c, uint8_t* output, size_t* written) {
 
 uint32_t AesDecryptFinal(AesContext* c, uint8_t* output, size_t* written) {
     *written = 0;
-    if (!ValidMode(c->mode)) return AesErrorArgument;
+    if (!ValidMode(c->mode) || !ValidPadding(c->padding)) return AesErrorArgument;
     if (IsBlockMode(c->mode)) {
         if (c->count == 0) return AesOk;
         if (c->count != 16) return AesErrorShortBlock;

@@ -5,7 +5,9 @@
 // Calling order for the context: AesSetup; the key step (AesSetDecryptKey
 // for decryption in ECB and CBC, AesSetEncryptKey for everything else);
 // AesStart; any number of updates; one final. Each update and final may
-// write up to the input length plus 16 bytes. The lookup tables are
+// write up to the input length plus 16 bytes. A mode or padding mode out of
+// range fails the final step with AesErrorArgument in every mode (the stream
+// modes OFB and CFB pad nothing, but still refuse one). The lookup tables are
 // constants, so any number of threads may use the cipher at once, each with
 // its own context.
 #pragma once

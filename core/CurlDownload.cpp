@@ -2,6 +2,7 @@
 
 #include "core/CurlEasy.h"
 #include "core/Log.h"
+#include "core/MemoryStream.h"
 
 #include <cstdio>
 #include <memory>
@@ -34,8 +35,8 @@ struct FileCloser {
 }  // namespace
 
 core::ComPtr<IStream> CurlDownloadToStream(const std::string& url) {
-    core::ComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put()))) return {};
+    core::ComPtr<IStream> stream = CreateMemoryStream(nullptr, 0);
+    if (!stream) return {};
     core::UniqueCurl curl(curl_easy_init());
     if (!curl) return {};
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());

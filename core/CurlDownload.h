@@ -8,8 +8,8 @@
 
 #include <string>
 
-// The body in a growable memory stream (its position at the end); null when
-// the transfer failed.
+// The body in a growable memory stream (CreateMemoryStream; its position at
+// the end); null when the transfer failed.
 core::ComPtr<IStream> CurlDownloadToStream(const std::string& url);
 
 // The body written to path (created or truncated). True when the transfer

@@ -3,6 +3,7 @@
 #include "core/GdiHandles.h"
 #include "core/GdiplusHandles.h"
 #include "core/Handles.h"
+#include "core/MemoryStream.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,11 +20,8 @@ struct FileCloser {
 
 // Decodes the bytes with GDI+ into a bitmap on opaque white.
 core::UniqueGdiObject Decode(const void* bytes, size_t count) {
-    core::ComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put()))) return {};
-    ULONG written = 0;
-    if (FAILED(stream->Write(bytes, ULONG(count), &written)) || written != count) return {};
-    if (FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr))) return {};
+    core::ComPtr<IStream> stream = CreateMemoryStream(bytes, count);
+    if (!stream) return {};
     Gdiplus::GpBitmap* decoded = nullptr;
     if (Gdiplus::DllExports::GdipCreateBitmapFromStream(stream.get(), &decoded) != Gdiplus::Ok) return {};
     core::UniqueGdiplusImage image(decoded);

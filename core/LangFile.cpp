@@ -2,13 +2,18 @@
 
 #include "core/AppContext.h"
 #include "core/Base64.h"
+#include "core/CompoundFileCheck.h"
 #include "core/Handles.h"
+#include "core/Log.h"
 #include "core/TextConvert.h"
 
 #include <objbase.h>
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -44,7 +49,25 @@ struct SectionText {
     size_t count = 0;
 };
 
+// One log line per damaged file, however many lookups find it damaged.
+void ReportDamagedFile(const wchar_t* path) {
+    static std::mutex lock;
+    static std::set<std::wstring> reported;
+    try {
+        std::lock_guard guard(lock);
+        if (!reported.insert(path).second) return;
+    } catch (...) {
+        return;  // out of memory: the line is not worth more
+    }
+    WriteLogLine(L"language file damaged, not read: %s", path);
+}
+
 SectionText ReadSection(const wchar_t* path, const wchar_t* section) {
+    // Structured storage would follow a damaged file's links for ever.
+    if (!IsSoundCompoundFile(path)) {
+        if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) ReportDamagedFile(path);
+        return {};
+    }
     core::ComPtr<IStorage> storage;
     if (FAILED(StgOpenStorage(path, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, storage.put())))
         return {};

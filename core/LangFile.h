@@ -16,7 +16,9 @@ std::wstring GetLanguageFilePath();
 // Looks `key` up in `section` of the file at `path`. Copies the value, or the
 // default when the key cannot be found, into at most size-1 characters of
 // `out` (the rest up to size-1 zero-filled; the last character is never
-// written) and returns whether the key was found.
+// written) and returns whether the key was found. A file that fails
+// IsSoundCompoundFile counts as missing; the first lookup that finds it so
+// writes one log line.
 bool ReadLangFileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* out,
                         int size, const wchar_t* path);
 

@@ -1,5 +1,6 @@
 #include "core/WinSock.h"  // first: it must precede windows.h
 
+#include "core/Dechunk.h"
 #include "core/HttpText.h"
 #include "core/Log.h"
 #include "core/ReplyText.h"
@@ -8,9 +9,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -61,30 +62,16 @@ bool HeadSaysChunked(std::string head) {
     return head.substr(field, end - field).find("chunked") != std::string::npos;
 }
 
-// The data of a chunked body; what arrived of a cut one.
-std::string Dechunk(const std::string& body) {
-    std::string data;
-    size_t at = 0;
-    for (;;) {
-        const size_t lineEnd = body.find("\r\n", at);
-        if (lineEnd == std::string::npos) break;
-        const unsigned long size = std::strtoul(body.c_str() + at, nullptr, 16);
-        if (size == 0) break;
-        const size_t start = lineEnd + 2;
-        if (start >= body.size()) break;
-        data.append(body, start, std::min<size_t>(size, body.size() - start));
-        at = start + size + 2;
-        if (at >= body.size()) break;
-    }
-    return data;
-}
-
 // The reply's body from its first "{" through its last "}".
 std::optional<std::string> JsonObjectOf(const std::string& reply) {
     const size_t headEnd = reply.find("\r\n\r\n");
     if (headEnd == std::string::npos) return std::nullopt;
     std::string body = reply.substr(headEnd + 4);
-    if (HeadSaysChunked(reply.substr(0, headEnd + 2))) body = Dechunk(body);
+    if (HeadSaysChunked(reply.substr(0, headEnd + 2))) {
+        std::optional<std::string> data = Dechunk(body);
+        if (!data) return std::nullopt;
+        body = std::move(*data);
+    }
     const size_t open = body.find('{');
     if (open == std::string::npos) return std::nullopt;
     const size_t close = body.rfind('}');

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 
 namespace DuiLib {
@@ -58,27 +59,56 @@ private:
     uint32_t keys_[3] = {0x12345678u, 0x23456789u, 0x34567890u};
 };
 
-bool Inflate(const unsigned char* in, size_t inSize, std::string& out, size_t outSize) {
-    out.assign(outSize, '\0');
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
-    z.next_in = const_cast<Bytef*>(in);
-    z.avail_in = static_cast<uInt>(inSize);
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(outSize);
-    const int rc = inflate(&z, Z_FINISH);
-    const bool ok = rc == Z_STREAM_END && z.total_out == outSize;
-    inflateEnd(&z);
-    return ok;
-}
+// zlib's inflate state, ended on every path.
+class Inflater {
+public:
+    Inflater() { ok_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
+    ~Inflater() {
+        if (ok_) inflateEnd(&z_);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    // Inflates all of `in` into `out`, which grows with the data and never
+    // past `expected` bytes; true when the stream ends there exactly.
+    bool Run(const unsigned char* in, size_t inSize, size_t expected, std::string& out) {
+        if (!ok_) return false;
+        z_.next_in = const_cast<Bytef*>(in);
+        z_.avail_in = static_cast<uInt>(inSize);
+        unsigned char block[16384];
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            z_.next_out = block;
+            z_.avail_out = sizeof(block);
+            rc = inflate(&z_, Z_NO_FLUSH);
+            const size_t produced = sizeof(block) - z_.avail_out;
+            if (produced > expected - out.size()) return false;
+            out.append(reinterpret_cast<const char*>(block), produced);
+        }
+        return rc == Z_STREAM_END && out.size() == expected;
+    }
+
+private:
+    z_stream z_{};
+    bool ok_ = false;
+};
 
 }  // namespace
 
-bool ZipArchive::Open(const void* data, size_t size) {
+bool ZipArchive::Open(const void* data, size_t size) noexcept {
     data_ = nullptr;
     size_ = 0;
     members_.clear();
-    const auto* bytes = static_cast<const unsigned char*>(data);
+    try {
+        return Load(static_cast<const unsigned char*>(data), size);
+    } catch (...) {
+        // Only allocation can throw here: the archive is refused like a damaged one.
+        members_.clear();
+        return false;
+    }
+}
+
+bool ZipArchive::Load(const unsigned char* bytes, size_t size) {
     if (!bytes || size < 22) return false;
 
     // The end record sits in the last 22 + 65535 bytes (its comment may follow it).
@@ -110,8 +140,9 @@ bool ZipArchive::Open(const void* data, size_t size) {
         const size_t comment = Get16(bytes + p + 32);
         m.localOffset = Get32(bytes + p + 42);
         if (dirEnd - p - 46 < nameLength + extra + comment) return false;
-        if (m.localOffset >= dirOffset) return false;
-        m.key = NormaliseName(DecodeName(bytes + p + 46, nameLength, (m.flags & 0x800) != 0));
+        const unsigned char* name = bytes + p + 46;
+        if (!PlausibleSizes(m) || !LocalHeaderAgrees(bytes, dirOffset, m, name, nameLength)) return false;
+        m.key = NormaliseName(DecodeName(name, nameLength, (m.flags & 0x800) != 0));
         members.push_back(std::move(m));
         p += 46 + nameLength + extra + comment;
     }
@@ -119,6 +150,36 @@ bool ZipArchive::Open(const void* data, size_t size) {
     size_ = dirOffset;  // member data lies before the central directory
     members_ = std::move(members);
     return true;
+}
+
+bool ZipArchive::PlausibleSizes(const Member& m) {
+    if (m.size > kMaxMemberBytes) return false;
+    const uint32_t cipherHead = (m.flags & 1) ? 12 : 0;
+    if (m.packedSize < cipherHead) return false;
+    const uint32_t payload = m.packedSize - cipherHead;
+    if (m.method == 0) return m.size == payload;
+    if (m.method == 8) return m.size <= static_cast<uint64_t>(payload) * kMaxDeflateRatio;
+    return true;  // an unknown method fails when the member is read
+}
+
+bool ZipArchive::LocalHeaderAgrees(const unsigned char* bytes, size_t dataEnd, const Member& m,
+                                   const unsigned char* name, size_t nameLength) {
+    if (m.localOffset >= dataEnd || dataEnd - m.localOffset < 30) return false;
+    const unsigned char* local = bytes + m.localOffset;
+    if (Get32(local) != 0x04034B50) return false;
+    if (Get16(local + 6) != m.flags || Get16(local + 8) != m.method) return false;
+    // With bit 3 the sizes and CRC follow the data; the header may hold zeros.
+    const bool described = (m.flags & 8) != 0;
+    const auto agrees = [described](uint32_t stated, uint32_t central) {
+        return stated == central || (described && stated == 0);
+    };
+    if (!agrees(Get32(local + 14), m.crc) || !agrees(Get32(local + 18), m.packedSize) ||
+        !agrees(Get32(local + 22), m.size))
+        return false;
+    const size_t header = 30 + nameLength + Get16(local + 28);
+    const size_t room = dataEnd - m.localOffset;
+    if (header > room || m.packedSize > room - header) return false;
+    return Get16(local + 26) == nameLength && std::memcmp(local + 30, name, nameLength) == 0;
 }
 
 const ZipArchive::Member* ZipArchive::Find(const std::wstring& name) const {
@@ -129,10 +190,20 @@ const ZipArchive::Member* ZipArchive::Find(const std::wstring& name) const {
     return nullptr;
 }
 
-bool ZipArchive::Read(const std::wstring& name, const std::string& password, std::string& out) const {
+bool ZipArchive::Read(const std::wstring& name, const std::string& password, std::string& out) const noexcept {
     out.clear();
+    try {
+        if (ReadMember(name, password, out)) return true;
+    } catch (...) {
+        // Allocation failures: the member reads as damaged.
+    }
+    out.clear();
+    return false;
+}
+
+bool ZipArchive::ReadMember(const std::wstring& name, const std::string& password, std::string& out) const {
     const Member* m = Find(name);
-    if (!m || size_ - m->localOffset < 30) return false;
+    if (!m || m->localOffset >= size_ || size_ - m->localOffset < 30) return false;
     const unsigned char* local = data_ + m->localOffset;
     if (Get32(local) != 0x04034B50) return false;
     const size_t header = 30 + static_cast<size_t>(Get16(local + 26)) + Get16(local + 28);
@@ -162,19 +233,12 @@ bool ZipArchive::Read(const std::wstring& name, const std::string& password, std
         if (packedSize != m->size) return false;
         out.assign(reinterpret_cast<const char*>(packed), packedSize);
     } else if (m->method == 8) {
-        if (!Inflate(packed, packedSize, out, m->size)) {
-            out.clear();
-            return false;
-        }
+        if (!Inflater().Run(packed, packedSize, m->size, out)) return false;
     } else {
         return false;
     }
     const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size()));
-    if (crc != m->crc) {
-        out.clear();
-        return false;
-    }
-    return true;
+    return crc == m->crc;
 }
 
 }  // namespace DuiLib

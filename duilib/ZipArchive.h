@@ -1,6 +1,7 @@
 // Read-only view of a zip archive held in memory: stored and deflated
 // members, optionally enciphered with traditional zip encryption. The bytes
-// are not copied; they must outlive the archive.
+// are not copied; they must outlive the archive. Nothing is thrown: damaged
+// input and allocation failures are both `false`.
 #pragma once
 
 #include <cstddef>
@@ -13,14 +14,21 @@ namespace DuiLib {
 class ZipArchive {
 public:
     // Reads the central directory; false (and an empty archive) when the
-    // bytes are not a well-formed zip archive.
-    [[nodiscard]] bool Open(const void* data, size_t size);
+    // bytes are not a well-formed zip archive. Every member's local header
+    // must agree with its directory entry and lie before the directory, and
+    // its declared size must be possible: at most kMaxMemberBytes and, when
+    // deflated, at most kMaxDeflateRatio times its packed size.
+    [[nodiscard]] bool Open(const void* data, size_t size) noexcept;
 
     // The member's bytes. Enciphered members are deciphered with `password`.
     // False when there is no such member or it is damaged, unsupported or
     // cannot be deciphered. Names compare without case; '\' matches '/'.
-    [[nodiscard]] bool Read(const std::wstring& name, const std::string& password, std::string& out) const;
+    [[nodiscard]] bool Read(const std::wstring& name, const std::string& password, std::string& out) const noexcept;
 
+    // No skin file comes near this size.
+    static constexpr uint32_t kMaxMemberBytes = 64u << 20;
+    // Deflate's best case: about 1032 bytes out for every byte in.
+    static constexpr uint64_t kMaxDeflateRatio = 1032;
 
 private:
     struct Member {
@@ -33,6 +41,11 @@ private:
         uint32_t size = 0;
         uint32_t localOffset = 0;
     };
+    bool Load(const unsigned char* bytes, size_t size);
+    static bool PlausibleSizes(const Member& m);
+    static bool LocalHeaderAgrees(const unsigned char* bytes, size_t dataEnd, const Member& m,
+                                  const unsigned char* name, size_t nameLength);
+    bool ReadMember(const std::wstring& name, const std::string& password, std::string& out) const;
     const Member* Find(const std::wstring& name) const;
 
     const unsigned char* data_ = nullptr;  // not owned

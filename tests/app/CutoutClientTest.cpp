@@ -56,11 +56,14 @@ TEST(CutoutClient, BodyEscapesEveryByteButUnreservedOnes) {
 }
 
 struct ReplyCase {
-    const char* reply;
+    std::string reply;
     bool ok;
 };
 
 TEST(CutoutClient, ReplyRules) {
+    const std::string deep = R"({"a":)" + std::string(999, '[');  // 1,004 bytes, nested 1,000 deep
+    const std::string nested = R"({"result": true, "image": "iVBORw0KGgo=", "extra": )" + std::string(20, '[') +
+                               std::string(20, ']') + "}";
     const ReplyCase cases[] = {
         {R"({"result": true, "image": "iVBORw0KGgo="})", true},
         {R"({"result": 1, "image": "iVBORw0KGgo="})", true},
@@ -79,7 +82,14 @@ TEST(CutoutClient, ReplyRules) {
         {R"({"result": [1], "image": "iVBORw0KGgo="})", false},
         {R"({"result": null, "image": "iVBORw0KGgo="})", false},
         {"", false},
+        {deep, false},
+        {deep + std::string(999, ']') + "}", false},
+        {nested, true},
+        {R"({"result": true, "image": "iVBORw0KGgo="})" "\r\n", true},
+        {R"({"result": true, "image": "iVBORw0KGgo="} {"result": false})", false},
+        {R"({"result": true, "image": "iVBORw0KGgo="}garbage)", false},
     };
+    ASSERT_EQ(deep.size(), 1004u);
     for (const auto& c : cases) {
         std::string image;
         EXPECT_EQ(ParseCutoutReply(c.reply, image), c.ok) << c.reply;

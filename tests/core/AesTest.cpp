@@ -200,8 +200,32 @@ TEST(Aes, ErrorCodes) {
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(Cipher(false, AesModeEcb, AesPaddingPkcs7, key16, {}, Bytes(17), out), 0x1005u);
     EXPECT_EQ(Cipher(false, AesModeCbc, AesPaddingNone, key16, {}, Bytes(15), out), 0x1005u);
-    // Stream modes have no padding, so the padding mode is never looked at.
-    EXPECT_EQ(Cipher(true, AesModeOfb, 9, key16, {}, Bytes(5), out), 0u);
+}
+
+TEST(Aes, PaddingOutOfRangeIsRefusedInEveryMode) {
+    const Bytes key(16, 7);
+    const Bytes iv(16, 3);
+    for (int32_t mode : {AesModeEcb, AesModeCbc, AesModeOfb, AesModeCfb}) {
+        for (bool encrypt : {true, false}) {
+            for (int32_t padding : {0, 3, 9, -1}) {
+                for (size_t length : {0u, 5u, 16u, 21u}) {
+                    SCOPED_TRACE(testing::Message() << "mode " << mode << (encrypt ? " encrypt" : " decrypt")
+                                                    << ", padding " << padding << ", " << length << " bytes");
+                    Bytes out;
+                    EXPECT_EQ(Cipher(encrypt, mode, padding, key, iv, Bytes(length, 1), out), 0x1001u);
+                }
+            }
+        }
+    }
+    // Within range the stream modes ignore the padding mode.
+    for (int32_t mode : {AesModeOfb, AesModeCfb}) {
+        Bytes none;
+        Bytes pkcs7;
+        ASSERT_EQ(Cipher(true, mode, AesPaddingNone, key, iv, Bytes(21, 1), none), 0u);
+        ASSERT_EQ(Cipher(true, mode, AesPaddingPkcs7, key, iv, Bytes(21, 1), pkcs7), 0u);
+        EXPECT_EQ(none.size(), 21u);
+        EXPECT_EQ(none, pkcs7);
+    }
 }
 
 TEST(Aes, WrongPaddingIsRefusedAndNothingIsWritten) {

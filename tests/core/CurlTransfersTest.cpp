@@ -40,6 +40,18 @@ TEST(CurlDownloadToStream, FollowsARedirectToTheBody) {
     EXPECT_FALSE(CurlDownloadToStream(testing_support::ToUtf8(RefusedUrl("/none"))));
 }
 
+TEST(CurlDownloadToStream, ReadsNothingPastTheEndOfTheBody) {
+    core::ComPtr<IStream> stream = CurlDownloadToStream(NarrowUrl(RedirectToBytes(100)));
+    ASSERT_TRUE(stream);
+    LARGE_INTEGER past{};
+    past.QuadPart = 0x0008003E;
+    ASSERT_HRESULT_SUCCEEDED(stream->Seek(past, STREAM_SEEK_SET, nullptr));
+    char block[64];
+    ULONG read = 12345;
+    ASSERT_HRESULT_SUCCEEDED(stream->Read(block, sizeof(block), &read));
+    EXPECT_EQ(read, 0u);
+}
+
 TEST(CurlDownloadFile, WritesTheBodyOrFails) {
     TempFolder folder;
     const std::wstring file = folder.file(L"body.bin");

@@ -123,6 +123,17 @@ TEST(GetStringFromUrl, JoinsTheChunksOfAChunkedReply) {
     EXPECT_TRUE(SameText(GetStringFromUrl(Url(path), 20000, true), Wide(body)));
 }
 
+TEST(GetStringFromUrl, FailsAChunkedReplyWhoseSizeWouldWrap) {
+    // 59 bytes: the chunk size is near 2^32, so start + size + 2 once wrapped
+    // and the parser went back and appended for ever.
+    const std::string reply = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nfffffff4\r\n{}";
+    ASSERT_EQ(reply.size(), 59u);
+    const std::string path = TestPath("wrap");
+    Script(path, {RawReply(reply)});
+    EXPECT_EQ(GetStringFromUrl(Url(path), 20000, true), L"");
+    EXPECT_EQ(Requests(path).size(), 1u);
+}
+
 TEST(GetStringFromUrl, SendsNothingForAnHttpsUrl) {
     const std::string path = TestPath("secure");
     Script(path, {BodyReply("{}")});

@@ -167,6 +167,54 @@ TEST_F(ImageLoad, Refusals) {
     EXPECT_EQ(bitmap, nullptr);
 }
 
+// 54 bytes: file and info headers of a 4 x 4, 24-bit picture whose pixel
+// data is said to start at 0x0008003E, far past the end.
+std::string BmpWithDataPastTheEnd() {
+    std::string bytes(54, '\0');
+    auto put = [&bytes](size_t at, uint32_t value, int width) {
+        for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, 54, 4);          // file size
+    put(10, 0x0008003E, 4);  // pixel data offset
+    put(14, 40, 4);         // info header size
+    put(18, 4, 4);          // width
+    put(22, 4, 4);          // height
+    put(26, 1, 2);          // planes
+    put(28, 24, 2);         // bits per pixel
+    return bytes;
+}
+
+TEST_F(ImageLoad, DamagedPicturesFailToLoad) {
+    const PixelFn noise = [](int x, int y) { return 0xFF000000u | uint32_t(x * 2654435761u ^ y * 40503u); };
+    const std::string png = EncodePicture(64, 64, noise);
+    const std::string jpeg = EncodePicture(64, 64, noise, L"image/jpeg");
+    const std::string bmp = EncodePicture(16, 16, noise, L"image/bmp");
+    ASSERT_GT(png.size(), 100u);
+    ASSERT_GT(jpeg.size(), 1000u);
+    ASSERT_GT(bmp.size(), 100u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"BMP with its pixel data past the end", BmpWithDataPastTheEnd()},
+        {"BMP without its pixels", bmp.substr(0, 54)},
+        {"BMP cut in its pixels", bmp.substr(0, bmp.size() / 2)},
+        {"PNG cut after its header chunk", png.substr(0, 33)},
+        {"PNG cut in its data", png.substr(0, png.size() / 2)},
+        {"JPEG cut after its tables", jpeg.substr(0, 300)},
+        {"JPEG cut in its scan", jpeg.substr(0, jpeg.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
+        EXPECT_FALSE(LoadHBitmapFit(c.bytes.data(), c.bytes.size(), 100, 100, &bitmap, nullptr, nullptr));
+        EXPECT_EQ(bitmap, nullptr);
+    }
+}
+
 TEST_F(ImageLoad, FromAFile) {
     TempFolder folder;
     const std::wstring path = folder.file(L"picture.png");

@@ -1,10 +1,9 @@
 #include "core/AppContext.h"
 #include "core/LangFile.h"
+#include "core/Log.h"
 
+#include "CompoundFiles.h"
 #include "TestSupport.h"
-#include "core/Handles.h"
-
-#include <objbase.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 
 namespace {
 
+using compound_test::WriteCompound;
 using testing_support::TempFolder;
 
 // Bytes of UTF-16LE text with the first unit of every word below `limit`
@@ -37,22 +37,6 @@ std::wstring List(std::initializer_list<std::wstring> entries) {
     std::wstring text;
     for (const auto& entry : entries) text += entry + L'\0';
     return text + L'\0';
-}
-
-// A compound file written by the system's structured storage, not by our
-// language-file writer.
-void WriteCompound(const std::wstring& path, const std::vector<std::pair<std::wstring, std::string>>& streams) {
-    core::ComPtr<IStorage> storage;
-    ASSERT_HRESULT_SUCCEEDED(StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                                              storage.put()));
-    for (const auto& [name, bytes] : streams) {
-        core::ComPtr<IStream> stream;
-        ASSERT_HRESULT_SUCCEEDED(storage->CreateStream(name.c_str(), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE,
-                                                       0, 0, stream.put()));
-        ULONG written = 0;
-        ASSERT_HRESULT_SUCCEEDED(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written));
-        ASSERT_EQ(written, bytes.size());
-    }
 }
 
 struct Lookup {
@@ -123,6 +107,34 @@ TEST(LangFile, NotACompoundFileGivesTheDefault) {
     const Lookup got = Read(path, L"UI", L"A");
     EXPECT_FALSE(got.found);
     EXPECT_EQ(got.value, L"-");
+}
+
+TEST(LangFile, DamagedFileCountsAsMissingWithOneLogLine) {
+    TempFolder folder;
+    const std::wstring path = folder.file(L"en.dat");
+    WriteCompound(path, {{L"UI", Stored(List({L"A=1"}))}, {L"Message", Stored(List({L"Title=Hi"}))}});
+    ASSERT_EQ(Read(path, L"UI", L"A").value, L"1");
+    // The root's first child gets itself for both siblings: structured
+    // storage looking for any other name went round that loop for ever.
+    std::string bytes = testing_support::ReadFileBytes(path);
+    const compound_test::Layout layout(bytes);
+    const uint32_t top = compound_test::Get32(bytes, layout.Entry(0) + layout.kChild);
+    ASSERT_LT(top, 4u);
+    compound_test::Put32(bytes, layout.Entry(top) + layout.kLeft, top);
+    compound_test::Put32(bytes, layout.Entry(top) + layout.kRight, top);
+    ASSERT_TRUE(testing_support::WriteFileBytes(path, bytes));
+
+    const std::wstring log = folder.file(L"run.dat");
+    SetLogFilePath(log.c_str());
+    for (const wchar_t* section : {L"UI", L"Message", L"Missing"}) {
+        const Lookup got = Read(path, section, L"A");
+        EXPECT_FALSE(got.found) << section;
+        EXPECT_EQ(got.value, L"-") << section;
+    }
+    SetLogFilePath(L"c:\\ftlog.log");
+    const std::string written = testing_support::ReadFileBytes(log);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+    EXPECT_NE(written.find("language file damaged"), std::string::npos) << written;
 }
 
 TEST(LangFile, ShortStreamsUnscrambleOnlyWordsBeforeTheEnd) {

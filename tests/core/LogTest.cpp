@@ -1,8 +1,14 @@
 #include "core/Log.h"
 
 #include "TestSupport.h"
+#include "core/Handles.h"
+
+#include <shlwapi.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -64,18 +70,85 @@ TEST(Log, MessagesAreCutToTheirBuffer) {
 }
 
 TEST(Log, UnwritableLogLosesTheLineQuietly) {
-    SetLogFilePath(L"Q:\\no\\such\\folder\\run.dat");
+    testing_support::TempFolder folder;
+    // In a folder that does not exist: nothing is created on the way.
+    SetLogFilePath(folder.file(L"no\\such\\run.dat").c_str());
     WriteLogLine(L"lost %d", 1);
+    EXPECT_FALSE(PathFileExistsW(folder.file(L"no").c_str()));
+
+    // Held open by someone else without sharing: the file stays as it was,
+    // and once it is free again the next line goes in as usual.
+    const std::wstring held = folder.file(L"run.dat");
+    ASSERT_TRUE(testing_support::WriteFileBytes(held, "kept\r\n"));
+    SetLogFilePath(held.c_str());
+    {
+        core::UniqueFile other(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(other);
+        WriteLogLine(L"lost %d", 2);
+    }
+    EXPECT_EQ(testing_support::ReadFileBytes(held), "kept\r\n");
+    WriteLogLine(L"after %d", 3);
     SetLogFilePath(L"c:\\ftlog.log");
+    const std::string written = testing_support::ReadFileBytes(held);
+    ASSERT_EQ(written.size(), 6u + 19u + 10u);
+    EXPECT_EQ(written.substr(0, 6), "kept\r\n");
+    EXPECT_EQ(written.substr(6 + 19), "-after 3\r\n");
 }
 
+// What this process sends to a debugger. OutputDebugString raises an
+// exception that a debugger would take; a vectored handler sees it first
+// and lets it go on.
+class DebuggerOutput {
+public:
+    DebuggerOutput() {
+        messages_ = &messages;
+        handler_ = AddVectoredExceptionHandler(1, &Catch);
+    }
+    ~DebuggerOutput() {
+        RemoveVectoredExceptionHandler(handler_);
+        messages_ = nullptr;
+    }
+    DebuggerOutput(const DebuggerOutput&) = delete;
+    DebuggerOutput& operator=(const DebuggerOutput&) = delete;
+
+    // Each message as text; a wide message is kept as its ASCII bytes.
+    std::vector<std::string> messages;
+
+private:
+    static constexpr DWORD kWideMessage = 0x4001000A;  // DBG_PRINTEXCEPTION_WIDE_C
+
+    static LONG CALLBACK Catch(EXCEPTION_POINTERS* info) {
+        const EXCEPTION_RECORD* r = info->ExceptionRecord;
+        if (!messages_ || r->NumberParameters < 2 || r->ExceptionInformation[0] == 0) return EXCEPTION_CONTINUE_SEARCH;
+        const size_t length = r->ExceptionInformation[0] - 1;  // without the closing zero
+        if (r->ExceptionCode == DBG_PRINTEXCEPTION_C) {
+            messages_->emplace_back(reinterpret_cast<const char*>(r->ExceptionInformation[1]), length);
+        } else if (r->ExceptionCode == kWideMessage) {
+            const auto* wide = reinterpret_cast<const wchar_t*>(r->ExceptionInformation[1]);
+            messages_->emplace_back(wide, wide + length);
+        }
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+
+    static inline std::vector<std::string>* messages_ = nullptr;
+    void* handler_ = nullptr;
+};
+
 TEST(Log, TraceIsSilentUntilEnabled) {
+    DebuggerOutput output;
     EXPECT_EQ(TraceEnabled, 0);
     DebugTrace(L"sys DPI is %d\n", 96);
+    EXPECT_TRUE(output.messages.empty());
+
     EnableDebugTrace(1);
-    EXPECT_EQ(TraceEnabled, 1);
-    DebugTrace(L"sys DPI is %d\n", 96);
+    DebugTrace(L"sys DPI is %d\n", 120);
     EnableDebugTrace(0);
+    ASSERT_FALSE(output.messages.empty());
+    for (const std::string& message : output.messages) EXPECT_EQ(message, "sys DPI is 120\n");
+
+    output.messages.clear();
+    DebugTrace(L"sys DPI is %d\n", 144);
+    EXPECT_TRUE(output.messages.empty());
 }
 
 }  // namespace

@@ -80,6 +80,12 @@ Json::Value ShortReply(const std::string& body, size_t announced) {
     return reply;
 }
 
+Json::Value RawReply(const std::string& bytes) {
+    Json::Value reply;
+    reply["raw_b64"] = Base64Encode(bytes);
+    return reply;
+}
+
 std::vector<Json::Value> Requests(const std::string& path) {
     const Json::Value kept = testing_support::FixtureRequests(
         "transport", [&](const std::string& target) { return target.rfind(path, 0) == 0; });

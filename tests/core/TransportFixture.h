@@ -33,6 +33,8 @@ Json::Value BodyReply(const std::string& body, int status = 200);
 Json::Value PiecesReply(const std::vector<std::string>& pieces, double delay);
 // Announces `announced` bytes, sends `body` and closes.
 Json::Value ShortReply(const std::string& body, size_t announced);
+// Sends `bytes` as the whole reply, head included, and closes.
+Json::Value RawReply(const std::string& bytes);
 
 // The requests recorded under path, oldest first.
 std::vector<Json::Value> Requests(const std::string& path);

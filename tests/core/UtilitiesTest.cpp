@@ -121,8 +121,16 @@ TEST(Utilities, PurgeDataFolderDoesNothingWithoutUserDataFolder) {
 }
 
 TEST(Utilities, OperatingSystemTests) {
-    EXPECT_FALSE(IsPreVista());
-    EXPECT_FALSE(IsWow64());  // a 32-bit prefix has no WOW64 layer
+    // Each answer against another question to the system, so the case holds
+    // on a 32- or 64-bit system alike.
+    OSVERSIONINFOEXW vista{};
+    vista.dwOSVersionInfoSize = sizeof(vista);
+    vista.dwMajorVersion = 6;
+    const DWORDLONG atLeast = VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL);
+    EXPECT_EQ(IsPreVista(), !VerifyVersionInfoW(&vista, VER_MAJORVERSION, atLeast));
+    // Only a 32-bit process on a 64-bit system has a WOW64 system folder.
+    wchar_t folder[MAX_PATH] = {};
+    EXPECT_EQ(IsWow64(), GetSystemWow64DirectoryW(folder, MAX_PATH) != 0);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 using namespace DuiLib;
 
 namespace {
@@ -70,6 +74,66 @@ TEST_F(SkinArchive, DamagedArchivesAreRefusedCleanly) {
     std::string bytes;
     EXPECT_FALSE(CPaintManagerUI::LoadResourceFile(L"row.xml", bytes));
     EXPECT_TRUE(CPaintManagerUI::LoadResourceFile(L"menu.xml", bytes));
+}
+
+// huge_member.zip (139 bytes): one deflated dlg_message.xml holding
+// "<Window/>" (9 bytes, 11 packed) whose directory entry claims 0xFFFFFFFF
+// bytes; its local header tells the truth. Offsets of the fields the cases
+// change:
+constexpr size_t kLocalSize = 22;        // uncompressed size in the local header
+constexpr size_t kCentralSize = 80;      // uncompressed size in the directory entry
+constexpr size_t kCentralOffset = 98;    // local header offset in the directory entry
+
+std::string HugeMemberArchive() {
+    return testing_support::ReadFileBytes(testing_support::SourcePath(L"tests\\duilib\\fixtures\\huge_member.zip"));
+}
+
+void Put32(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+TEST_F(SkinArchive, ImpossibleMemberSizesAreRefusedWithoutAllocating) {
+    struct Patch {
+        size_t at;
+        uint32_t value;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Patch> patches;
+        bool opens;     // SetResourceZip accepts the archive
+        bool readable;  // and the member reads as "<Window/>"
+    };
+    const Case cases[] = {
+        {"directory claims 0xFFFFFFFF", {}, false, false},
+        {"both headers claim 0xFFFFFFFF", {{kLocalSize, 0xFFFFFFFF}}, false, false},
+        {"over the 64 MB cap", {{kLocalSize, (64u << 20) + 1}, {kCentralSize, (64u << 20) + 1}}, false, false},
+        {"more than deflate can give", {{kLocalSize, 11 * 1032 + 1}, {kCentralSize, 11 * 1032 + 1}}, false, false},
+        {"possible but wrong", {{kLocalSize, 11 * 1032}, {kCentralSize, 11 * 1032}}, true, false},
+        {"less than the data", {{kLocalSize, 5}, {kCentralSize, 5}}, true, false},
+        {"headers disagree", {{kLocalSize, 10}, {kCentralSize, 9}}, false, false},
+        {"local header inside the data", {{kCentralSize, 9}, {kCentralOffset, 1}}, false, false},
+        {"local header in the directory", {{kCentralSize, 9}, {kCentralOffset, 56}}, false, false},
+        {"true size", {{kCentralSize, 9}}, true, true},
+    };
+    const std::string found = HugeMemberArchive();
+    ASSERT_EQ(found.size(), 139u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string zip = found;
+        for (const Patch& patch : c.patches) Put32(zip, patch.at, patch.value);
+        ASSERT_EQ(CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size())), c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(CPaintManagerUI::GetResourceZip(), nullptr);  // no archive in use
+            continue;
+        }
+        std::string bytes;
+        EXPECT_EQ(CPaintManagerUI::LoadResourceFile(L"dlg_message.xml", bytes), c.readable);
+        EXPECT_EQ(bytes, c.readable ? "<Window/>" : "");
+        // The builder finds a damaged member missing.
+        CDialogBuilder builder;
+        (void)builder.Create(L"dlg_message.xml");
+        EXPECT_EQ(builder.HasMarkup(), c.readable);
+    }
 }
 
 TEST_F(SkinArchive, TheProgramCarriesItsSkinsInResource202) {

@@ -1,8 +1,9 @@
 #include "DuiTestSupport.h"
 
+#include "core/Handles.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 using namespace DuiLib;
@@ -68,20 +69,20 @@ TEST_F(Windows, ModalDialogDisablesItsOwnerUntilItCloses) {
 }
 
 TEST_F(Windows, ModalWindowOnAnotherThreadClosedFromThisOne) {
-    std::atomic<TestWindow*> ready{nullptr};
+    core::UniqueHandle created(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(created);
+    TestWindow* window = nullptr;  // written before the event is set, read after
     UINT code = 0;
     std::thread worker([&] {
         TestWindow w(L"layout.xml");
-        if (!w.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 0, 0)) {
-            ready = reinterpret_cast<TestWindow*>(1);
-            return;
-        }
-        ready = &w;
-        code = w.ShowModal();
+        if (w.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 0, 0)) window = &w;
+        SetEvent(created.get());
+        if (window) code = w.ShowModal();
     });
-    while (!ready) Sleep(1);
-    if (ready != reinterpret_cast<TestWindow*>(1)) ready.load()->Close(9);
+    EXPECT_EQ(WaitForSingleObject(created.get(), INFINITE), WAIT_OBJECT_0);
+    if (window) window->Close(9);
     worker.join();
+    EXPECT_NE(window, nullptr);
     EXPECT_EQ(code, 9u);
 }
 
