@@ -43,6 +43,22 @@ TEST_F(Input, HoverFollowsTheMouse) {
     EXPECT_FALSE(a->IsHot());
 }
 
+TEST_F(Input, CursorOverEachKindOfControl) {
+    struct Case {
+        const wchar_t* control;
+        const wchar_t* cursor;
+    };
+    for (const Case& c : {Case{L"btnA", IDC_HAND}, Case{L"chk", IDC_HAND}, Case{L"slider", IDC_HAND},
+                          Case{L"edit", IDC_IBEAM}, Case{L"progress", IDC_ARROW}}) {
+        POINT at = duitest::Centre(w.Find(c.control));
+        ClientToScreen(wnd(), &at);
+        ASSERT_TRUE(SetCursorPos(at.x, at.y));
+        SetCursor(nullptr);
+        SendMessageW(wnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(wnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor)) << c.control;
+    }
+}
+
 TEST_F(Input, KeysActivateTheFocusedButton) {
     w.Find(L"btnA")->SetFocus();
     SendMessageW(wnd(), WM_KEYDOWN, VK_SPACE, 0);
