@@ -33,6 +33,8 @@ CControlUI* FindByName(CControlUI* control, void* data) {
 
 CEditUI* EditOf(HWND native) { return static_cast<CEditUI*>(GetPropW(native, L"DuiLib.EditOwner")); }
 
+POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
 }  // namespace
 
 // --- process-wide ------------------------------------------------------------
@@ -549,151 +551,193 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
     if (!wnd_) return false;
     EventScope scope(*this);
     if (PreMessageHandler(msg, wParam, lParam, result)) return true;
-    const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (msg) {
-    case WM_PAINT: {
-        UpdateLayout();
-        const core::PaintDc dc(wnd_);
-        if (dc.get() && !IsRectEmpty(&dc.paint().rcPaint)) Paint(dc.get(), dc.paint().rcPaint);
-        result = 0;
-        return true;
+    case WM_PAINT: return OnPaint(result);
+    case WM_PRINTCLIENT: return OnPrintClient(reinterpret_cast<HDC>(wParam), result);
+    case WM_SIZE: return OnSize();
+    case WM_TIMER: return OnTimer(wParam, result);
+    case WM_MOUSEMOVE: return OnMouseMove(wParam, lParam);
+    case WM_MOUSELEAVE: return OnMouseLeave(lParam);
+    case WM_LBUTTONDOWN: return OnButtonDown(UIEVENT_BUTTONDOWN, wParam, lParam);
+    case WM_LBUTTONDBLCLK: return OnButtonDown(UIEVENT_DBLCLICK, wParam, lParam);
+    case WM_LBUTTONUP: return OnButtonUp(wParam, lParam);
+    case WM_CAPTURECHANGED: return OnCaptureChanged(reinterpret_cast<HWND>(lParam));
+    case WM_RBUTTONDOWN: return OnRightButtonDown(wParam, lParam);
+    case WM_MOUSEWHEEL: return OnMouseWheel(wParam, lParam);
+    case WM_SETCURSOR: return OnSetCursor(wParam, lParam, result);
+    case WM_KEYDOWN: return OnKey(UIEVENT_KEYDOWN, wParam, lParam);
+    case WM_CHAR: return OnKey(UIEVENT_CHAR, wParam, lParam);
+    case WM_COMMAND: return OnCommand(wParam, lParam, result);
+    case WM_CTLCOLOREDIT: return OnEditColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), result);
+    case WM_DUI_ENDEDIT: return OnEndEdit(reinterpret_cast<HWND>(wParam), result);
+    case WM_DUI_ASYNCNOTIFY: return OnAsyncNotify(result);
+    default: return false;
     }
-    case WM_PRINTCLIENT: {
-        UpdateLayout();
+}
+
+// The handlers below return true when the message is used up (its result
+// in `result`); false lets the window's default handling run too.
+
+bool CPaintManagerUI::OnPaint(LRESULT& result) {
+    UpdateLayout();
+    const core::PaintDc dc(wnd_);
+    if (dc.get() && !IsRectEmpty(&dc.paint().rcPaint)) Paint(dc.get(), dc.paint().rcPaint);
+    result = 0;
+    return true;
+}
+
+bool CPaintManagerUI::OnPrintClient(HDC target, LRESULT& result) {
+    UpdateLayout();
+    RECT rc;
+    GetClientRect(wnd_, &rc);
+    Paint(target, rc);
+    result = 0;
+    return true;
+}
+
+bool CPaintManagerUI::OnSize() {
+    if (roundCorner_.cx > 0 && roundCorner_.cy > 0 && !IsIconic(wnd_)) {
         RECT rc;
-        GetClientRect(wnd_, &rc);
-        Paint(reinterpret_cast<HDC>(wParam), rc);
-        result = 0;
-        return true;
+        GetWindowRect(wnd_, &rc);
+        const SIZE round = dpi_.Scale(roundCorner_);
+        core::UniqueRegion region(
+            CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1, round.cx, round.cy));
+        // Once set, the region belongs to the window.
+        if (region && SetWindowRgn(wnd_, region.get(), TRUE)) (void)region.release();
     }
-    case WM_SIZE:
-        if (roundCorner_.cx > 0 && roundCorner_.cy > 0 && !IsIconic(wnd_)) {
-            RECT rc;
-            GetWindowRect(wnd_, &rc);
-            const SIZE round = dpi_.Scale(roundCorner_);
-            core::UniqueRegion region(
-                CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1, round.cx, round.cy));
-            // Once set, the region belongs to the window.
-            if (region && SetWindowRgn(wnd_, region.get(), TRUE)) (void)region.release();
-        }
-        NeedUpdate();
-        return false;
-    case WM_TIMER:
-        for (const Timer& t : timers_) {
-            if (t.windowId == wParam) {
-                SendEvent(t.control, UIEVENT_TIMER, {}, t.id);
-                result = 0;
-                return true;
-            }
-        }
-        return false;
-    case WM_MOUSEMOVE: {
-        UpdateLayout();
-        if (!trackingLeave_) {
-            TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, wnd_, 0};
-            trackingLeave_ = TrackMouseEvent(&tme) != FALSE;
-        }
-        if (captured_) {
-            SendEvent(captured_, UIEVENT_MOUSEMOVE, pt, wParam);
-        } else {
-            SetHot(FindControl(pt), pt);
-            SendEvent(hot_, UIEVENT_MOUSEMOVE, pt, wParam);
-        }
-        return false;
-    }
-    case WM_MOUSELEAVE:
-        trackingLeave_ = false;
-        if (!captured_) SetHot(nullptr, pt);
-        return false;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        UpdateLayout();
-        if (::GetFocus() != wnd_) ::SetFocus(wnd_);
-        CControlUI* target = FindControl(pt);
-        if (!target) {
-            SetFocus(nullptr);
-            return false;
-        }
-        SetFocus(target);
-        captured_ = target;
-        SetCapture(wnd_);
-        SendEvent(target, msg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt, wParam);
-        return false;
-    }
-    case WM_LBUTTONUP: {
-        CControlUI* target = captured_;
-        captured_ = nullptr;
-        if (GetCapture() == wnd_) ReleaseCapture();
-        SendEvent(target, UIEVENT_BUTTONUP, pt, wParam);
-        return false;
-    }
-    case WM_CAPTURECHANGED:
-        if (captured_ && reinterpret_cast<HWND>(lParam) != wnd_) {
-            // Capture taken away: let the control end its press outside itself.
-            CControlUI* target = captured_;
-            captured_ = nullptr;
-            SendEvent(target, UIEVENT_BUTTONUP, {-1, -1});
-        }
-        return false;
-    case WM_RBUTTONDOWN:
-        UpdateLayout();
-        SendEvent(FindControl(pt), UIEVENT_RBUTTONDOWN, pt, wParam);
-        return false;
-    case WM_MOUSEWHEEL: {
-        POINT client = pt;
-        ScreenToClient(wnd_, &client);
-        SendEvent(FindControl(client), UIEVENT_SCROLLWHEEL, client, wParam, lParam);
-        return false;
-    }
-    case WM_SETCURSOR: {
-        if (LOWORD(lParam) != HTCLIENT) return false;
-        POINT cursor;
-        GetCursorPos(&cursor);
-        ScreenToClient(wnd_, &cursor);
-        CControlUI* target = FindControl(cursor);
-        if (!target) return false;
-        SendEvent(target, UIEVENT_SETCURSOR, cursor, wParam, lParam);
-        result = TRUE;
-        return true;
-    }
-    case WM_KEYDOWN:
-        if (!focus_) return false;
-        SendEvent(focus_, UIEVENT_KEYDOWN, {}, wParam, lParam);
-        return false;
-    case WM_CHAR:
-        if (!focus_) return false;
-        SendEvent(focus_, UIEVENT_CHAR, {}, wParam, lParam);
-        return false;
-    case WM_COMMAND:
-        if (HIWORD(wParam) == EN_CHANGE && lParam) {
-            if (CEditUI* edit = EditOf(reinterpret_cast<HWND>(lParam))) edit->OnNativeTextChanged();
+    NeedUpdate();
+    return false;
+}
+
+bool CPaintManagerUI::OnTimer(WPARAM windowId, LRESULT& result) {
+    for (const Timer& t : timers_) {
+        if (t.windowId == windowId) {
+            SendEvent(t.control, UIEVENT_TIMER, {}, t.id);
             result = 0;
             return true;
         }
-        return false;
-    case WM_CTLCOLOREDIT:
-        if (CEditUI* edit = EditOf(reinterpret_cast<HWND>(lParam))) {
-            result = edit->OnNativeColor(reinterpret_cast<HDC>(wParam));
-            return true;
-        }
-        return false;
-    case WM_DUI_ENDEDIT:
-        if (IsWindow(reinterpret_cast<HWND>(wParam))) {
-            if (CEditUI* edit = EditOf(reinterpret_cast<HWND>(wParam))) {
-                // Focus left for another window: the field stops editing.
-                if (focus_ == edit) SetFocus(nullptr);
-                else edit->EndEdit();
-            }
-        }
-        result = 0;
-        return true;
-    case WM_DUI_ASYNCNOTIFY:
-        DeliverQueued();
-        result = 0;
-        return true;
-    default:
+    }
+    return false;
+}
+
+bool CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
+    const POINT pt = PointOf(lParam);
+    UpdateLayout();
+    if (!trackingLeave_) {
+        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, wnd_, 0};
+        trackingLeave_ = TrackMouseEvent(&tme) != FALSE;
+    }
+    if (captured_) {
+        SendEvent(captured_, UIEVENT_MOUSEMOVE, pt, wParam);
+    } else {
+        SetHot(FindControl(pt), pt);
+        SendEvent(hot_, UIEVENT_MOUSEMOVE, pt, wParam);
+    }
+    return false;
+}
+
+bool CPaintManagerUI::OnMouseLeave(LPARAM lParam) {
+    trackingLeave_ = false;
+    if (!captured_) SetHot(nullptr, PointOf(lParam));
+    return false;
+}
+
+bool CPaintManagerUI::OnButtonDown(int event, WPARAM wParam, LPARAM lParam) {
+    const POINT pt = PointOf(lParam);
+    UpdateLayout();
+    if (::GetFocus() != wnd_) ::SetFocus(wnd_);
+    CControlUI* target = FindControl(pt);
+    if (!target) {
+        SetFocus(nullptr);
         return false;
     }
+    SetFocus(target);
+    captured_ = target;
+    SetCapture(wnd_);
+    SendEvent(target, event, pt, wParam);
+    return false;
+}
+
+bool CPaintManagerUI::OnButtonUp(WPARAM wParam, LPARAM lParam) {
+    CControlUI* target = captured_;
+    captured_ = nullptr;
+    if (GetCapture() == wnd_) ReleaseCapture();
+    SendEvent(target, UIEVENT_BUTTONUP, PointOf(lParam), wParam);
+    return false;
+}
+
+bool CPaintManagerUI::OnCaptureChanged(HWND newCapture) {
+    if (captured_ && newCapture != wnd_) {
+        // Capture taken away: let the control end its press outside itself.
+        CControlUI* target = captured_;
+        captured_ = nullptr;
+        SendEvent(target, UIEVENT_BUTTONUP, {-1, -1});
+    }
+    return false;
+}
+
+bool CPaintManagerUI::OnRightButtonDown(WPARAM wParam, LPARAM lParam) {
+    const POINT pt = PointOf(lParam);
+    UpdateLayout();
+    SendEvent(FindControl(pt), UIEVENT_RBUTTONDOWN, pt, wParam);
+    return false;
+}
+
+bool CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam) {
+    POINT client = PointOf(lParam);  // screen coordinates for this message
+    ScreenToClient(wnd_, &client);
+    SendEvent(FindControl(client), UIEVENT_SCROLLWHEEL, client, wParam, lParam);
+    return false;
+}
+
+bool CPaintManagerUI::OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (LOWORD(lParam) != HTCLIENT) return false;
+    POINT cursor;
+    GetCursorPos(&cursor);
+    ScreenToClient(wnd_, &cursor);
+    CControlUI* target = FindControl(cursor);
+    if (!target) return false;
+    SendEvent(target, UIEVENT_SETCURSOR, cursor, wParam, lParam);
+    result = TRUE;
+    return true;
+}
+
+bool CPaintManagerUI::OnKey(int event, WPARAM wParam, LPARAM lParam) {
+    if (!focus_) return false;
+    SendEvent(focus_, event, {}, wParam, lParam);
+    return false;
+}
+
+bool CPaintManagerUI::OnCommand(WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (HIWORD(wParam) != EN_CHANGE || !lParam) return false;
+    if (CEditUI* edit = EditOf(reinterpret_cast<HWND>(lParam))) edit->OnNativeTextChanged();
+    result = 0;
+    return true;
+}
+
+bool CPaintManagerUI::OnEditColor(HDC dc, HWND native, LRESULT& result) {
+    CEditUI* edit = EditOf(native);
+    if (!edit) return false;
+    result = edit->OnNativeColor(dc);
+    return true;
+}
+
+bool CPaintManagerUI::OnEndEdit(HWND native, LRESULT& result) {
+    if (IsWindow(native)) {
+        if (CEditUI* edit = EditOf(native)) {
+            // Focus left for another window: the field stops editing.
+            if (focus_ == edit) SetFocus(nullptr);
+            else edit->EndEdit();
+        }
+    }
+    result = 0;
+    return true;
+}
+
+bool CPaintManagerUI::OnAsyncNotify(LRESULT& result) {
+    DeliverQueued();
+    result = 0;
+    return true;
 }
 
 }  // namespace DuiLib

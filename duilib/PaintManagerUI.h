@@ -190,6 +190,25 @@ private:
     void Paint(HDC target, const RECT& rcPaint);
     void SetHot(CControlUI* control, POINT pt);
     void SendEvent(CControlUI* target, int type, POINT pt, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // One handler per window message (MessageHandler dispatches).
+    bool OnPaint(LRESULT& result);
+    bool OnPrintClient(HDC target, LRESULT& result);
+    bool OnSize();
+    bool OnTimer(WPARAM windowId, LRESULT& result);
+    bool OnMouseMove(WPARAM wParam, LPARAM lParam);
+    bool OnMouseLeave(LPARAM lParam);
+    bool OnButtonDown(int event, WPARAM wParam, LPARAM lParam);
+    bool OnButtonUp(WPARAM wParam, LPARAM lParam);
+    bool OnCaptureChanged(HWND newCapture);
+    bool OnRightButtonDown(WPARAM wParam, LPARAM lParam);
+    bool OnMouseWheel(WPARAM wParam, LPARAM lParam);
+    bool OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool OnKey(int event, WPARAM wParam, LPARAM lParam);
+    bool OnCommand(WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool OnEditColor(HDC dc, HWND native, LRESULT& result);
+    bool OnEndEdit(HWND native, LRESULT& result);
+    bool OnAsyncNotify(LRESULT& result);
     bool IsInside(CControlUI* control, CControlUI* ancestor) const;
 
     HWND wnd_ = nullptr;  // not owned
