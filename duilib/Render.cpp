@@ -219,18 +219,19 @@ std::vector<Run> ParseMarkup(const std::wstring& text, DWORD color, int font) {
     return runs;
 }
 
-}  // namespace
+// A line of laid-out runs: [first, last) run indexes, its width and height.
+struct Line {
+    size_t first, last;
+    int width, height;
+};
 
-void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb, int font,
-                  UINT style) {
-    std::vector<Run> runs = ParseMarkup(text, argb, font);
-    const bool wrap = (style & DT_WORDBREAK) != 0;
-    const int maxWidth = rc.right - rc.left;
-    SetBkMode(dc, TRANSPARENT);
-    core::SelectedObject selected(dc, manager->GetFont(font));
+// Sizes every run in the manager's fonts and DPI, selecting each text run's
+// font through `selected`. Returns the height of a line of the font selected
+// on entry, which empty lines take.
+int MeasureRuns(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager, std::vector<Run>& runs) {
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
-    const int baseHeight = tm.tmHeight;
+    const int emptyHeight = tm.tmHeight;
     for (auto& r : runs) {
         if (r.kind == Run::Text) {
             selected.Select(manager->GetFont(r.font));
@@ -247,18 +248,19 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
             r.height = image ? manager->GetDPIObj()->Scale(image->height) : 0;
         }
     }
-    // Lines: [first, last) run indexes with their width and height.
-    struct Line {
-        size_t first, last;
-        int width, height;
-    };
+    return emptyHeight;
+}
+
+// Lines end at each break and, when `wrap`, before a run that would make a
+// line that already holds something wider than `maxWidth`.
+std::vector<Line> BreakLines(const std::vector<Run>& runs, bool wrap, int maxWidth, int emptyHeight) {
     std::vector<Line> lines;
     Line line{0, 0, 0, 0};
     for (size_t i = 0; i < runs.size(); ++i) {
         const Run& r = runs[i];
         if (r.kind == Run::Break) {
             line.last = i;
-            if (line.height == 0) line.height = baseHeight;
+            if (line.height == 0) line.height = emptyHeight;
             lines.push_back(line);
             line = {i + 1, i + 1, 0, 0};
             continue;
@@ -272,22 +274,28 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
         line.height = std::max(line.height, r.height);
     }
     line.last = runs.size();
-    if (line.height == 0) line.height = baseHeight;
+    if (line.height == 0) line.height = emptyHeight;
     lines.push_back(line);
+    return lines;
+}
 
-    int total = 0, widest = 0;
+// The width of the widest line and the height of all of them.
+SIZE Extent(const std::vector<Line>& lines) {
+    SIZE extent{0, 0};
     for (const auto& l : lines) {
-        total += l.height;
-        widest = std::max(widest, l.width);
+        extent.cy += l.height;
+        extent.cx = std::max<LONG>(extent.cx, l.width);
     }
-    if (style & DT_CALCRECT) {
-        rc.right = rc.left + std::min(widest, wrap ? maxWidth : widest);
-        rc.bottom = rc.top + total;
-        return;
-    }
+    return extent;
+}
+
+// Draws the lines inside rc (and clipped to it), aligned as `style` says.
+void DrawLines(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager, const RECT& rc, UINT style,
+               const std::vector<Run>& runs, const std::vector<Line>& lines, int totalHeight) {
+    const int maxWidth = rc.right - rc.left;
     int y = rc.top;
-    if (style & DT_VCENTER) y += (rc.bottom - rc.top - total) / 2;
-    else if (style & DT_BOTTOM) y += rc.bottom - rc.top - total;
+    if (style & DT_VCENTER) y += (rc.bottom - rc.top - totalHeight) / 2;
+    else if (style & DT_BOTTOM) y += rc.bottom - rc.top - totalHeight;
     const core::UniqueRegion clip(CreateRectRgnIndirect(&rc));
     if (!clip) return;
     SaveDC(dc);
@@ -311,6 +319,26 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
         y += l.height;
     }
     RestoreDC(dc, -1);
+}
+
+}  // namespace
+
+void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb, int font,
+                  UINT style) {
+    std::vector<Run> runs = ParseMarkup(text, argb, font);
+    const bool wrap = (style & DT_WORDBREAK) != 0;
+    const int maxWidth = rc.right - rc.left;
+    SetBkMode(dc, TRANSPARENT);
+    core::SelectedObject selected(dc, manager->GetFont(font));
+    const int emptyHeight = MeasureRuns(dc, selected, manager, runs);
+    const std::vector<Line> lines = BreakLines(runs, wrap, maxWidth, emptyHeight);
+    const SIZE extent = Extent(lines);
+    if (style & DT_CALCRECT) {
+        rc.right = rc.left + std::min<LONG>(extent.cx, wrap ? maxWidth : extent.cx);
+        rc.bottom = rc.top + extent.cy;
+        return;
+    }
+    DrawLines(dc, selected, manager, rc, style, runs, lines, extent.cy);
 }
 
 }  // namespace DuiLib::Render
