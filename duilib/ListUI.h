@@ -52,15 +52,23 @@ private:
     DWORD itemSelectedBkColor_ = 0;
 };
 
-class DUILIB_API CListElementUI : public CControlUI, public IListItemUI {
+// The half both row kinds share, on top of their control class `Base`: the
+// owning list, the selection mark, pressing (selects the row; "itemclick"
+// when released over it), repainting on hover, and the background from the
+// list's item colours unless the row has a colour of its own.
+template <typename Base>
+class CListItemBaseUI : public Base, public IListItemUI {
 public:
-    std::wstring GetClass() const override;
     void* GetInterface(const wchar_t* name) override;
 
-    CListUI* GetOwner() const override { return owner_; }
-    void SetOwner(CListUI* owner) override { owner_ = owner; }
-    bool IsSelected() const override { return selected_; }
+    // Out of line, as every member here: other modules use the two
+    // instances that the DLL exports (declared extern below), and MinGW's
+    // compiler neither imports nor emits inline members of those.
+    CListUI* GetOwner() const override;
+    void SetOwner(CListUI* owner) override;
+    bool IsSelected() const override;
     void SetSelectedState(bool selected) override;
+    // True while the mouse is over the row or one of its children.
     bool IsHot() const;
     int GetIndex() const;
 
@@ -75,27 +83,21 @@ private:
     bool captured_ = false;
 };
 
-class DUILIB_API CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
+extern template class DUILIB_API CListItemBaseUI<CControlUI>;
+extern template class DUILIB_API CListItemBaseUI<CHorizontalLayoutUI>;
+
+// A row that draws itself, for rows made in code.
+class DUILIB_API CListElementUI : public CListItemBaseUI<CControlUI> {
 public:
     std::wstring GetClass() const override;
     void* GetInterface(const wchar_t* name) override;
+};
 
-    CListUI* GetOwner() const override { return owner_; }
-    void SetOwner(CListUI* owner) override { owner_ = owner; }
-    bool IsSelected() const override { return selected_; }
-    void SetSelectedState(bool selected) override;
-    bool IsHot() const;
-    int GetIndex() const;
-
-    void DoEvent(TEventUI& event) override;
-
-protected:
-    void PaintBkColor(HDC dc) override;
-
-private:
-    CListUI* owner_ = nullptr;  // not owned
-    bool selected_ = false;
-    bool captured_ = false;
+// A row holding other controls, for rows built from a skin.
+class DUILIB_API CListContainerElementUI : public CListItemBaseUI<CHorizontalLayoutUI> {
+public:
+    std::wstring GetClass() const override;
+    void* GetInterface(const wchar_t* name) override;
 };
 
 }  // namespace DuiLib
