@@ -50,11 +50,15 @@ TEST_F(Input, CursorOverEachKindOfControl) {
     };
     for (const Case& c : {Case{L"btnA", IDC_HAND}, Case{L"chk", IDC_HAND}, Case{L"slider", IDC_HAND},
                           Case{L"edit", IDC_IBEAM}, Case{L"progress", IDC_ARROW}}) {
-        POINT at = duitest::Centre(w.Find(c.control));
-        ClientToScreen(wnd(), &at);
-        ASSERT_TRUE(SetCursorPos(at.x, at.y));
+        // Straight to the control: the manager finds its target by the
+        // pointer's position, which other tests' windows may move.
+        CControlUI* control = w.Find(c.control);
+        TEventUI event;
+        event.Type = UIEVENT_SETCURSOR;
+        event.pSender = control;
+        event.ptMouse = duitest::Centre(control);
         SetCursor(nullptr);
-        SendMessageW(wnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(wnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        control->DoEvent(event);
         EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor)) << c.control;
     }
 }
