@@ -190,6 +190,7 @@ private:
     void Paint(HDC target, const RECT& rcPaint);
     void SetHot(CControlUI* control, POINT pt);
     void SendEvent(CControlUI* target, int type, POINT pt, WPARAM wParam = 0, LPARAM lParam = 0);
+    bool IsInside(CControlUI* control, CControlUI* ancestor) const;
 
     // One handler per window message (MessageHandler dispatches).
     bool OnPaint(LRESULT& result);
@@ -209,7 +210,6 @@ private:
     bool OnEditColor(HDC dc, HWND native, LRESULT& result);
     bool OnEndEdit(HWND native, LRESULT& result);
     bool OnAsyncNotify(LRESULT& result);
-    bool IsInside(CControlUI* control, CControlUI* ancestor) const;
 
     HWND wnd_ = nullptr;  // not owned
     core::UniqueMemoryDc measureDc_;
