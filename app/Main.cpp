@@ -17,6 +17,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     InitAppDataFolder();
     LoadLanguageCode();
     SetLogFilePath(UserDataPath(L"run.dat").c_str());
+    DuiLib::CPaintManagerUI::SetLogFile(GetLogFilePath());
     WriteLogLine(L"start %s %s", GetFileVersionText().c_str(), OsName.c_str());
 
     DuiLib::CPaintManagerUI::SetInstance(instance);

@@ -2,8 +2,11 @@
 
 #include "core/Handles.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 
 wchar_t LogFilePath[MAX_PATH] = L"c:\\ftlog.log";
 BYTE TraceEnabled = 0;
@@ -76,6 +79,27 @@ void WriteLogLine(const wchar_t* format, ...) {
     SetFilePointer(file.get(), 0, nullptr, FILE_END);
     DWORD written = 0;
     WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void LogCurrentException(const wchar_t* where) noexcept {
+    // A buffer of the line's size: the text needs no allocation.
+    wchar_t text[kMessageChars] = L"unknown exception";
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            const char* what = e.what();
+            const int bytes = static_cast<int>(std::min(std::strlen(what), static_cast<size_t>(kMessageChars - 1)));
+            const int chars = MultiByteToWideChar(CP_ACP, 0, what, bytes, text, kMessageChars - 1);
+            text[chars > 0 ? chars : 0] = L'\0';
+        } catch (...) {
+        }
+    }
+    try {
+        WriteLogLine(L"%s failed: %s", where ? where : L"", text);
+    } catch (...) {
+        // Lost like any line that cannot be written.
+    }
 }
 
 void DebugTrace(const wchar_t* format, ...) {

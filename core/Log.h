@@ -19,6 +19,11 @@ void WriteLogLine(const wchar_t* format, ...);
 // ANSI form does not fit the line buffer is cut at a character boundary.
 std::string FormatLogLine(const std::tm& localTime, const wchar_t* message);
 
+// Inside a catch block: writes one line "<where> failed: <text>", the text
+// being the exception's what() or "unknown exception". Never throws (a line
+// that cannot be written is lost); reading the text allocates nothing.
+void LogCurrentException(const wchar_t* where) noexcept;
+
 void DebugTrace(const wchar_t* format, ...);
 void EnableDebugTrace(BYTE value);
 

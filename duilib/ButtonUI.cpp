@@ -5,45 +5,55 @@
 #include "duilib/Parse.h"
 #include "duilib/Render.h"
 
+#include "core/Log.h"
+
 namespace DuiLib {
 
-CButtonUI::CButtonUI() { SetTextStyle(DT_SINGLELINE | DT_VCENTER | DT_CENTER); }
+CButtonUI::CButtonUI() noexcept { SetTextStyle(DT_SINGLELINE | DT_VCENTER | DT_CENTER); }
 
-std::wstring CButtonUI::GetClass() const { return L"Button"; }
+const wchar_t* CButtonUI::GetClass() const noexcept { return L"Button"; }
 
-void* CButtonUI::GetInterface(const wchar_t* name) {
+void* CButtonUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"Button") == 0 ? this : CLabelUI::GetInterface(name);
 }
 
-void CButtonUI::SetNormalImage(const std::wstring& attr) {
+void CButtonUI::SetNormalImage(const std::wstring& attr) noexcept try {
     normalImage_ = attr;
     Invalidate();
+} catch (...) {
+    LogCurrentException(L"CButtonUI::SetNormalImage");
 }
-void CButtonUI::SetHotImage(const std::wstring& attr) {
+void CButtonUI::SetHotImage(const std::wstring& attr) noexcept try {
     hotImage_ = attr;
     Invalidate();
+} catch (...) {
+    LogCurrentException(L"CButtonUI::SetHotImage");
 }
-void CButtonUI::SetPushedImage(const std::wstring& attr) {
+void CButtonUI::SetPushedImage(const std::wstring& attr) noexcept try {
     pushedImage_ = attr;
     Invalidate();
+} catch (...) {
+    LogCurrentException(L"CButtonUI::SetPushedImage");
 }
-void CButtonUI::SetDisabledImage(const std::wstring& attr) {
+void CButtonUI::SetDisabledImage(const std::wstring& attr) noexcept try {
     disabledImage_ = attr;
     Invalidate();
+} catch (...) {
+    LogCurrentException(L"CButtonUI::SetDisabledImage");
 }
 
-void CButtonUI::SetEnabled(bool enabled) {
+void CButtonUI::SetEnabled(bool enabled) noexcept {
     if (!enabled) hot_ = pushed_ = captured_ = false;
     CLabelUI::SetEnabled(enabled);
 }
 
-bool CButtonUI::Activate() {
+bool CButtonUI::Activate() noexcept {
     if (!CLabelUI::Activate()) return false;
     Notify(DUI_MSGTYPE_CLICK);
     return true;
 }
 
-void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value) noexcept try {
     const wchar_t* v = value.c_str();
     if (name == L"normalimage") SetNormalImage(value);
     else if (name == L"hotimage") SetHotImage(value);
@@ -57,9 +67,11 @@ void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value
     else if (name == L"pushedtextcolor") pushedTextColor_ = Parse::Color(v);
     else if (name == L"hotbordercolor") hotBorderColor_ = Parse::Color(v);
     else CLabelUI::SetAttribute(name, value);
+} catch (...) {
+    LogCurrentException(L"CButtonUI::SetAttribute");
 }
 
-void CButtonUI::DoEvent(TEventUI& event) {
+void CButtonUI::DoEvent(TEventUI& event) noexcept {
     if (!IsEnabled() && event.Type != UIEVENT_SETCURSOR && event.Type != UIEVENT_TIMER) {
         if (event.Type == UIEVENT_MOUSELEAVE) hot_ = false;
         return;
@@ -100,7 +112,7 @@ void CButtonUI::DoEvent(TEventUI& event) {
     CLabelUI::DoEvent(event);
 }
 
-void CButtonUI::PaintBkColor(HDC dc) {
+void CButtonUI::PaintBkColor(HDC dc) noexcept {
     DWORD color = GetBkColor();
     if (!IsEnabled() && disabledBkColor_) color = disabledBkColor_;
     else if (pushed_ && pushedBkColor_) color = pushedBkColor_;
@@ -109,7 +121,7 @@ void CButtonUI::PaintBkColor(HDC dc) {
     Render::FillColor(dc, rcItem_, color, {Scale(round.cx), Scale(round.cy)});
 }
 
-void CButtonUI::PaintStatusImage(HDC dc) {
+void CButtonUI::PaintStatusImage(HDC dc) noexcept {
     const std::wstring* image = &normalImage_;
     if (!IsEnabled() && !disabledImage_.empty()) image = &disabledImage_;
     else if (pushed_ && !pushedImage_.empty()) image = &pushedImage_;
@@ -118,7 +130,7 @@ void CButtonUI::PaintStatusImage(HDC dc) {
     if (!image->empty()) DrawImage(dc, *image);
 }
 
-void CButtonUI::PaintText(HDC dc) {
+void CButtonUI::PaintText(HDC dc) noexcept {
     if (IsEnabled()) {
         if (pushed_ && pushedTextColor_) return PaintTextIn(dc, pushedTextColor_, GetText());
         if ((hot_ || pushed_) && hotTextColor_) return PaintTextIn(dc, hotTextColor_, GetText());
@@ -126,7 +138,7 @@ void CButtonUI::PaintText(HDC dc) {
     CLabelUI::PaintText(dc);
 }
 
-void CButtonUI::PaintBorder(HDC dc) {
+void CButtonUI::PaintBorder(HDC dc) noexcept {
     if (IsEnabled() && (hot_ || pushed_) && hotBorderColor_) {
         const RECT sizes = Scale(GetBorderSize());
         const SIZE round = GetBorderRound();

@@ -9,30 +9,30 @@ namespace DuiLib {
 
 class DUILIB_API CButtonUI : public CLabelUI {
 public:
-    CButtonUI();
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
+    CButtonUI() noexcept;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 
-    void SetNormalImage(const std::wstring& attr);
-    void SetHotImage(const std::wstring& attr);
-    void SetPushedImage(const std::wstring& attr);
-    void SetDisabledImage(const std::wstring& attr);
-    const std::wstring& GetNormalImage() const { return normalImage_; }
-    const std::wstring& GetHotImage() const { return hotImage_; }
-    const std::wstring& GetPushedImage() const { return pushedImage_; }
-    bool IsHot() const { return hot_; }
-    bool IsPushed() const { return pushed_; }
+    void SetNormalImage(const std::wstring& attr) noexcept;
+    void SetHotImage(const std::wstring& attr) noexcept;
+    void SetPushedImage(const std::wstring& attr) noexcept;
+    void SetDisabledImage(const std::wstring& attr) noexcept;
+    const std::wstring& GetNormalImage() const noexcept { return normalImage_; }
+    const std::wstring& GetHotImage() const noexcept { return hotImage_; }
+    const std::wstring& GetPushedImage() const noexcept { return pushedImage_; }
+    bool IsHot() const noexcept { return hot_; }
+    bool IsPushed() const noexcept { return pushed_; }
 
-    bool Activate() override;
-    void SetEnabled(bool enabled = true) override;
-    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
-    void DoEvent(TEventUI& event) override;
+    bool Activate() noexcept override;
+    void SetEnabled(bool enabled = true) noexcept override;
+    void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept override;
+    void DoEvent(TEventUI& event) noexcept override;
 
 protected:
-    void PaintBkColor(HDC dc) override;
-    void PaintStatusImage(HDC dc) override;
-    void PaintText(HDC dc) override;
-    void PaintBorder(HDC dc) override;
+    void PaintBkColor(HDC dc) noexcept override;
+    void PaintStatusImage(HDC dc) noexcept override;
+    void PaintText(HDC dc) noexcept override;
+    void PaintBorder(HDC dc) noexcept override;
 
     bool hot_ = false;
     bool pushed_ = false;

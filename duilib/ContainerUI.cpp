@@ -3,34 +3,49 @@
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
 
 namespace DuiLib {
+namespace {
 
-CContainerUI::CContainerUI() = default;
+// The window's "ScrollBar" defaults on a container's bar.
+void ApplyScrollBarDefaults(CScrollBarUI& bar, const CPaintManagerUI& manager) noexcept try {
+    bar.ApplyAttributeList(manager.GetDefaultAttributeList(L"ScrollBar"));
+} catch (...) {
+    LogCurrentException(L"CContainerUI: the scroll bar's defaults");
+}
+
+}  // namespace
+
+CContainerUI::CContainerUI() noexcept = default;
 
 CContainerUI::~CContainerUI() {
     for (CControlUI* item : items_) delete item;
 }
 
-std::wstring CContainerUI::GetClass() const { return L"Container"; }
+const wchar_t* CContainerUI::GetClass() const noexcept { return L"Container"; }
 
-void* CContainerUI::GetInterface(const wchar_t* name) {
+void* CContainerUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"Container") == 0 ? this : CControlUI::GetInterface(name);
 }
 
-bool CContainerUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+bool CContainerUI::Add(CControlUI* control) noexcept { return AddAt(control, GetCount()); }
 
-bool CContainerUI::AddAt(CControlUI* control, int index) {
+bool CContainerUI::AddAt(CControlUI* control, int index) noexcept try {
     if (!control || index < 0 || index > GetCount()) return false;
     items_.insert(items_.begin() + index, control);
     control->SetManager(manager_, this, manager_ != nullptr);
     if (!IsVisible()) control->SetInternVisible(false);
     NeedUpdate();
     return true;
+} catch (...) {
+    LogCurrentException(L"CContainerUI::AddAt");
+    return false;
 }
 
-bool CContainerUI::Remove(CControlUI* control) {
+bool CContainerUI::Remove(CControlUI* control) noexcept {
     const auto it = std::find(items_.begin(), items_.end(), control);
     if (it == items_.end()) return false;
     items_.erase(it);
@@ -44,42 +59,42 @@ bool CContainerUI::Remove(CControlUI* control) {
     return true;
 }
 
-bool CContainerUI::RemoveAt(int index) {
+bool CContainerUI::RemoveAt(int index) noexcept {
     CControlUI* control = GetItemAt(index);
     return control && Remove(control);
 }
 
-void CContainerUI::RemoveAll() {
-    while (!items_.empty()) Remove(items_.back());
+void CContainerUI::RemoveAll() noexcept {
+    while (!items_.empty()) (void)Remove(items_.back());  // a child is always removed
     if (scrollBar_) scrollBar_->SetScrollRange(0, 0);
 }
 
-CControlUI* CContainerUI::GetItemAt(int index) const {
+CControlUI* CContainerUI::GetItemAt(int index) const noexcept {
     return index >= 0 && index < GetCount() ? items_[static_cast<size_t>(index)] : nullptr;
 }
 
-int CContainerUI::GetItemIndex(CControlUI* control) const {
+int CContainerUI::GetItemIndex(CControlUI* control) const noexcept {
     const auto it = std::find(items_.begin(), items_.end(), control);
     return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
-void CContainerUI::SetInset(const RECT& rc) {
+void CContainerUI::SetInset(const RECT& rc) noexcept {
     inset_ = rc;
     NeedUpdate();
 }
 
-void CContainerUI::SetChildPadding(int padding) {
+void CContainerUI::SetChildPadding(int padding) noexcept {
     childPadding_ = padding;
     NeedUpdate();
 }
 
-void CContainerUI::EnableScrollBar(bool enable) {
+void CContainerUI::EnableScrollBar(bool enable) noexcept try {
     if (enable == (scrollBar_ != nullptr)) return;
     if (enable) {
         scrollBar_ = std::make_unique<CScrollBarUI>(this);
         scrollBar_->SetVisible(false);
         if (manager_) {
-            scrollBar_->ApplyAttributeList(manager_->GetDefaultAttributeList(L"ScrollBar"));
+            ApplyScrollBarDefaults(*scrollBar_, *manager_);
             scrollBar_->SetManager(manager_, this);
         }
     } else {
@@ -87,19 +102,21 @@ void CContainerUI::EnableScrollBar(bool enable) {
         scrollBar_.reset();
     }
     NeedUpdate();
+} catch (...) {
+    LogCurrentException(L"CContainerUI::EnableScrollBar");
 }
 
-int CContainerUI::GetScrollPos() const { return scrollBar_ ? scrollBar_->GetScrollPos() : 0; }
-int CContainerUI::GetScrollRange() const { return scrollBar_ ? scrollBar_->GetScrollRange() : 0; }
+int CContainerUI::GetScrollPos() const noexcept { return scrollBar_ ? scrollBar_->GetScrollPos() : 0; }
+int CContainerUI::GetScrollRange() const noexcept { return scrollBar_ ? scrollBar_->GetScrollRange() : 0; }
 
-void CContainerUI::SetScrollPos(int pos) {
+void CContainerUI::SetScrollPos(int pos) noexcept {
     if (!scrollBar_) return;
     scrollBar_->SetScrollPos(pos);
     SetPos(rcItem_);
     Invalidate();
 }
 
-void CContainerUI::EnsureVisible(CControlUI* control) {
+void CContainerUI::EnsureVisible(CControlUI* control) noexcept {
     if (!scrollBar_ || !control) return;
     const RECT inner = InnerRect();
     const RECT& rc = control->GetPos();
@@ -107,16 +124,16 @@ void CContainerUI::EnsureVisible(CControlUI* control) {
     else if (rc.bottom > inner.bottom) SetScrollPos(GetScrollPos() + (rc.bottom - inner.bottom));
 }
 
-void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) noexcept {
     for (CControlUI* item : items_) item->SetManager(manager, this, init);
     if (scrollBar_) {
-        if (manager && !manager_) scrollBar_->ApplyAttributeList(manager->GetDefaultAttributeList(L"ScrollBar"));
+        if (manager && !manager_) ApplyScrollBarDefaults(*scrollBar_, *manager);
         scrollBar_->SetManager(manager, this, init);
     }
     CControlUI::SetManager(manager, parent, init);
 }
 
-CControlUI* CContainerUI::FindControl(FindProc proc, void* data, UINT flags) {
+CControlUI* CContainerUI::FindControl(FindProc proc, void* data, UINT flags) noexcept {
     if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
     if (flags & UIFIND_HITTEST) {
         if (!PtInRect(&rcItem_, *static_cast<POINT*>(data))) return nullptr;
@@ -141,19 +158,19 @@ CControlUI* CContainerUI::FindControl(FindProc proc, void* data, UINT flags) {
     return CControlUI::FindControl(proc, data, flags);
 }
 
-void CContainerUI::SetVisible(bool visible) {
+void CContainerUI::SetVisible(bool visible) noexcept {
     const bool was = IsVisible();
     CControlUI::SetVisible(visible);
     if (was == IsVisible()) return;
     for (CControlUI* item : items_) item->SetInternVisible(IsVisible());
 }
 
-void CContainerUI::SetInternVisible(bool visible) {
+void CContainerUI::SetInternVisible(bool visible) noexcept {
     CControlUI::SetInternVisible(visible);
     for (CControlUI* item : items_) item->SetInternVisible(IsVisible());
 }
 
-RECT CContainerUI::InnerRect() const {
+RECT CContainerUI::InnerRect() const noexcept {
     const RECT inset = Scale(inset_);
     RECT rc{rcItem_.left + inset.left, rcItem_.top + inset.top, rcItem_.right - inset.right,
             rcItem_.bottom - inset.bottom};
@@ -163,13 +180,13 @@ RECT CContainerUI::InnerRect() const {
     return rc;
 }
 
-void CContainerUI::PlaceFloat(CControlUI* child) {
+void CContainerUI::PlaceFloat(CControlUI* child) noexcept {
     const RECT pos = Scale(child->GetFloatPos());
     child->SetPos({rcItem_.left + pos.left, rcItem_.top + pos.top, rcItem_.left + pos.right,
                    rcItem_.top + pos.bottom});
 }
 
-bool CContainerUI::UpdateScrollBar(int contentHeight) {
+bool CContainerUI::UpdateScrollBar(int contentHeight) noexcept {
     if (!scrollBar_) return false;
     const RECT inner = InnerRect();
     const int page = inner.bottom - inner.top;
@@ -186,7 +203,7 @@ bool CContainerUI::UpdateScrollBar(int contentHeight) {
     return changed;
 }
 
-void CContainerUI::SetPos(RECT rc) {
+void CContainerUI::SetPos(RECT rc) noexcept {
     CControlUI::SetPos(rc);
     const RECT inner = InnerRect();
     const SIZE available{inner.right - inner.left, inner.bottom - inner.top};
@@ -204,7 +221,7 @@ void CContainerUI::SetPos(RECT rc) {
     }
 }
 
-void CContainerUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+void CContainerUI::SetAttribute(const std::wstring& name, const std::wstring& value) noexcept {
     if (name == L"inset") SetInset(Parse::Rect(value.c_str()));
     else if (name == L"childpadding") SetChildPadding(Parse::Int(value.c_str()));
     else if (name == L"mousechild") SetMouseChildEnabled(Parse::Bool(value.c_str()));
@@ -212,7 +229,7 @@ void CContainerUI::SetAttribute(const std::wstring& name, const std::wstring& va
     else CControlUI::SetAttribute(name, value);
 }
 
-void CContainerUI::DoPaint(HDC dc, const RECT& rcPaint) {
+void CContainerUI::DoPaint(HDC dc, const RECT& rcPaint) noexcept {
     RECT rcTemp;
     if (!IntersectRect(&rcTemp, &rcPaint, &rcItem_)) return;
     CControlUI::DoPaint(dc, rcPaint);
@@ -234,7 +251,7 @@ void CContainerUI::DoPaint(HDC dc, const RECT& rcPaint) {
     if (scrollBar_ && scrollBar_->IsVisible()) scrollBar_->DoPaint(dc, rcTemp);
 }
 
-void CContainerUI::DoEvent(TEventUI& event) {
+void CContainerUI::DoEvent(TEventUI& event) noexcept {
     if (event.Type == UIEVENT_SCROLLWHEEL && scrollBar_ && scrollBar_->IsVisible()) {
         const int delta = static_cast<short>(HIWORD(event.wParam));
         SetScrollPos(GetScrollPos() - Scale(48) * delta / WHEEL_DELTA);
@@ -245,18 +262,18 @@ void CContainerUI::DoEvent(TEventUI& event) {
 
 // --- vertical layout -------------------------------------------------------
 
-std::wstring CVerticalLayoutUI::GetClass() const { return L"VerticalLayout"; }
+const wchar_t* CVerticalLayoutUI::GetClass() const noexcept { return L"VerticalLayout"; }
 
-void* CVerticalLayoutUI::GetInterface(const wchar_t* name) {
+void* CVerticalLayoutUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"VerticalLayout") == 0 ? this : CContainerUI::GetInterface(name);
 }
 
 namespace {
 
 // Splits `length` along one axis among children; `vertical` picks the axis.
-// Returns the content length.
+// Returns the content length (0 when the children could not be laid out).
 int LayOut(std::vector<CControlUI*>& items, const RECT& inner, int childPadding, int scroll, bool vertical,
-           CPaintManagerUI* manager) {
+           CPaintManagerUI* manager) noexcept try {
     const CDPI* dpi = manager ? manager->GetDPIObj() : nullptr;
     auto S = [dpi](int v) { return dpi ? dpi->Scale(v) : v; };
     const SIZE available{inner.right - inner.left, inner.bottom - inner.top};
@@ -310,11 +327,14 @@ int LayOut(std::vector<CControlUI*>& items, const RECT& inner, int childPadding,
         }
     }
     return count ? position + scroll - S(childPadding) - (vertical ? inner.top : inner.left) : 0;
+} catch (...) {
+    LogCurrentException(L"LayOut");
+    return 0;
 }
 
 }  // namespace
 
-void CVerticalLayoutUI::SetPos(RECT rc) {
+void CVerticalLayoutUI::SetPos(RECT rc) noexcept {
     CControlUI::SetPos(rc);
     int content = LayOut(items_, InnerRect(), GetChildPadding(), GetScrollPos(), true, manager_);
     if (UpdateScrollBar(content)) {
@@ -329,13 +349,13 @@ void CVerticalLayoutUI::SetPos(RECT rc) {
 
 // --- horizontal layout -----------------------------------------------------
 
-std::wstring CHorizontalLayoutUI::GetClass() const { return L"HorizontalLayout"; }
+const wchar_t* CHorizontalLayoutUI::GetClass() const noexcept { return L"HorizontalLayout"; }
 
-void* CHorizontalLayoutUI::GetInterface(const wchar_t* name) {
+void* CHorizontalLayoutUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"HorizontalLayout") == 0 ? this : CContainerUI::GetInterface(name);
 }
 
-void CHorizontalLayoutUI::SetPos(RECT rc) {
+void CHorizontalLayoutUI::SetPos(RECT rc) noexcept {
     CControlUI::SetPos(rc);
     LayOut(items_, InnerRect(), GetChildPadding(), 0, false, manager_);
     for (CControlUI* child : items_) {
@@ -345,15 +365,15 @@ void CHorizontalLayoutUI::SetPos(RECT rc) {
 
 // --- tab layout ------------------------------------------------------------
 
-std::wstring CTabLayoutUI::GetClass() const { return L"TabLayout"; }
+const wchar_t* CTabLayoutUI::GetClass() const noexcept { return L"TabLayout"; }
 
-void* CTabLayoutUI::GetInterface(const wchar_t* name) {
+void* CTabLayoutUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"TabLayout") == 0 ? this : CContainerUI::GetInterface(name);
 }
 
-bool CTabLayoutUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+bool CTabLayoutUI::Add(CControlUI* control) noexcept { return AddAt(control, GetCount()); }
 
-bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
+bool CTabLayoutUI::AddAt(CControlUI* control, int index) noexcept {
     if (!CContainerUI::AddAt(control, index)) return false;
     if (curSel_ == -1 && manager_) curSel_ = 0;
     else if (index <= curSel_) ++curSel_;
@@ -361,7 +381,7 @@ bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
     return true;
 }
 
-bool CTabLayoutUI::Remove(CControlUI* control) {
+bool CTabLayoutUI::Remove(CControlUI* control) noexcept {
     const int index = GetItemIndex(control);
     if (!CContainerUI::Remove(control)) return false;
     if (index < curSel_ || curSel_ >= GetCount()) --curSel_;
@@ -370,23 +390,23 @@ bool CTabLayoutUI::Remove(CControlUI* control) {
     return true;
 }
 
-void CTabLayoutUI::RemoveAll() {
+void CTabLayoutUI::RemoveAll() noexcept {
     CContainerUI::RemoveAll();
     curSel_ = -1;
 }
 
-void CTabLayoutUI::DoInit() {
+void CTabLayoutUI::DoInit() noexcept {
     curSel_ = -1;
     if (GetCount() > 0) curSel_ = std::clamp(initialSel_, 0, GetCount() - 1);
     ShowSelected();
 }
 
-void CTabLayoutUI::ShowSelected() {
+void CTabLayoutUI::ShowSelected() noexcept {
     for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetVisible(i == curSel_);
     NeedUpdate();
 }
 
-bool CTabLayoutUI::SelectItem(int index, bool notify) {
+bool CTabLayoutUI::SelectItem(int index, bool notify) noexcept {
     if (index < 0 || index >= GetCount()) return false;
     if (index == curSel_) return true;
     const int old = curSel_;
@@ -396,9 +416,11 @@ bool CTabLayoutUI::SelectItem(int index, bool notify) {
     return true;
 }
 
-bool CTabLayoutUI::SelectItem(CControlUI* control, bool notify) { return SelectItem(GetItemIndex(control), notify); }
+bool CTabLayoutUI::SelectItem(CControlUI* control, bool notify) noexcept {
+    return SelectItem(GetItemIndex(control), notify);
+}
 
-void CTabLayoutUI::SetPos(RECT rc) {
+void CTabLayoutUI::SetPos(RECT rc) noexcept {
     CControlUI::SetPos(rc);
     const RECT inner = InnerRect();
     for (CControlUI* child : items_) {
@@ -412,7 +434,7 @@ void CTabLayoutUI::SetPos(RECT rc) {
     }
 }
 
-void CTabLayoutUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+void CTabLayoutUI::SetAttribute(const std::wstring& name, const std::wstring& value) noexcept {
     if (name == L"selectedid") initialSel_ = Parse::Int(value.c_str());
     else CContainerUI::SetAttribute(name, value);
 }

@@ -4,32 +4,57 @@
 #include "duilib/Parse.h"
 #include "duilib/Render.h"
 
+#include "core/Log.h"
+
 namespace DuiLib {
 
-CControlUI::CControlUI() = default;
+CControlUI::CControlUI() noexcept = default;
 
 CControlUI::~CControlUI() {
     if (manager_) manager_->ReapObjects(this);
     CPaintManagerUI::ForgetControl(this);
 }
 
-std::wstring CControlUI::GetClass() const { return L"Control"; }
+const wchar_t* CControlUI::GetClass() const noexcept { return L"Control"; }
 
-void* CControlUI::GetInterface(const wchar_t* name) { return wcscmp(name, L"Control") == 0 ? this : nullptr; }
+void* CControlUI::GetInterface(const wchar_t* name) noexcept {
+    return wcscmp(name, L"Control") == 0 ? this : nullptr;
+}
 
-void CControlUI::SetText(const std::wstring& text) {
+void CControlUI::SetName(const std::wstring& name) noexcept try {
+    name_ = name;
+} catch (...) {
+    LogCurrentException(L"CControlUI::SetName");
+}
+
+void CControlUI::SetUserData(const std::wstring& data) noexcept try {
+    userData_ = data;
+} catch (...) {
+    LogCurrentException(L"CControlUI::SetUserData");
+}
+
+std::wstring CControlUI::GetText() const noexcept try {
+    return text_;
+} catch (...) {
+    LogCurrentException(L"CControlUI::GetText");
+    return {};
+}
+
+void CControlUI::SetText(const std::wstring& text) noexcept try {
     if (text_ == text) return;
     text_ = text;
     Invalidate();
+} catch (...) {
+    LogCurrentException(L"CControlUI::SetText");
 }
 
-void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) noexcept {
     manager_ = manager;
     parent_ = parent;
     if (init && manager_) DoInit();
 }
 
-CControlUI* CControlUI::FindControl(FindProc proc, void* data, UINT flags) {
+CControlUI* CControlUI::FindControl(FindProc proc, void* data, UINT flags) noexcept {
     if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
     if ((flags & UIFIND_HITTEST) && (!mouseEnabled_ || !PtInRect(&rcItem_, *static_cast<POINT*>(data)))) {
         return nullptr;
@@ -37,7 +62,7 @@ CControlUI* CControlUI::FindControl(FindProc proc, void* data, UINT flags) {
     return proc(this, data);
 }
 
-void CControlUI::SetVisible(bool visible) {
+void CControlUI::SetVisible(bool visible) noexcept {
     if (visible_ == visible) return;
     const bool was = IsVisible();
     visible_ = visible;
@@ -45,74 +70,76 @@ void CControlUI::SetVisible(bool visible) {
     if (!IsVisible() && manager_) manager_->OnControlHidden(this);
 }
 
-void CControlUI::SetInternVisible(bool visible) {
+void CControlUI::SetInternVisible(bool visible) noexcept {
     internVisible_ = visible;
     if (!IsVisible() && manager_) manager_->OnControlHidden(this);
 }
 
-void CControlUI::SetEnabled(bool enabled) {
+void CControlUI::SetEnabled(bool enabled) noexcept {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     Invalidate();
 }
 
-void CControlUI::SetFocus() {
+void CControlUI::SetFocus() noexcept {
     if (manager_) manager_->SetFocus(this);
 }
 
-void CControlUI::SetPos(RECT rc) {
+void CControlUI::SetPos(RECT rc) noexcept {
     if (rc.right < rc.left) rc.right = rc.left;
     if (rc.bottom < rc.top) rc.bottom = rc.top;
     rcItem_ = rc;
 }
 
-void CControlUI::SetFloatPos(const RECT& rc) {
+void CControlUI::SetFloatPos(const RECT& rc) noexcept {
     floatPos_ = rc;
     fixed_ = {rc.right - rc.left, rc.bottom - rc.top};
     NeedParentUpdate();
 }
 
-void CControlUI::SetFixedWidth(int cx) {
+void CControlUI::SetFixedWidth(int cx) noexcept {
     if (cx < 0 || fixed_.cx == cx) return;
     fixed_.cx = cx;
     NeedParentUpdate();
 }
 
-void CControlUI::SetFixedHeight(int cy) {
+void CControlUI::SetFixedHeight(int cy) noexcept {
     if (cy < 0 || fixed_.cy == cy) return;
     fixed_.cy = cy;
     NeedParentUpdate();
 }
 
-void CControlUI::SetPadding(const RECT& rc) {
+void CControlUI::SetPadding(const RECT& rc) noexcept {
     padding_ = rc;
     NeedParentUpdate();
 }
 
-SIZE CControlUI::EstimateSize(SIZE) { return {Scale(fixed_.cx), Scale(fixed_.cy)}; }
+SIZE CControlUI::EstimateSize(SIZE) noexcept { return {Scale(fixed_.cx), Scale(fixed_.cy)}; }
 
-void CControlUI::SetBkColor(DWORD argb) {
+void CControlUI::SetBkColor(DWORD argb) noexcept {
     bkColor_ = argb;
     Invalidate();
 }
-void CControlUI::SetBkImage(const std::wstring& attr) {
+void CControlUI::SetBkImage(const std::wstring& attr) noexcept try {
     bkImage_ = attr;
     Invalidate();
+} catch (...) {
+    LogCurrentException(L"CControlUI::SetBkImage");
 }
-void CControlUI::SetBorderColor(DWORD argb) {
+void CControlUI::SetBorderColor(DWORD argb) noexcept {
     borderColor_ = argb;
     Invalidate();
 }
-void CControlUI::SetBorderSize(const RECT& rc) {
+void CControlUI::SetBorderSize(const RECT& rc) noexcept {
     borderSize_ = rc;
     Invalidate();
 }
-void CControlUI::SetBorderRound(SIZE round) {
+void CControlUI::SetBorderRound(SIZE round) noexcept {
     borderRound_ = round;
     Invalidate();
 }
 
-void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& value) noexcept {
     const wchar_t* v = value.c_str();
     if (name == L"name") SetName(value);
     else if (name == L"text") SetText(value);
@@ -142,23 +169,25 @@ void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
     else if (name == L"style" && manager_) ApplyAttributeList(manager_->GetStyle(value));
 }
 
-void CControlUI::ApplyAttributeList(const std::wstring& list) {
+void CControlUI::ApplyAttributeList(const std::wstring& list) noexcept try {
     for (const auto& [key, value] : Parse::Pairs(list)) SetAttribute(key, value);
+} catch (...) {
+    LogCurrentException(L"CControlUI::ApplyAttributeList");
 }
 
-void CControlUI::Invalidate() {
+void CControlUI::Invalidate() noexcept {
     if (manager_ && IsVisible()) manager_->Invalidate(rcItem_);
 }
 
-void CControlUI::NeedUpdate() {
+void CControlUI::NeedUpdate() noexcept {
     if (manager_) manager_->NeedUpdate();
 }
 
-void CControlUI::NeedParentUpdate() {
+void CControlUI::NeedParentUpdate() noexcept {
     if (manager_) manager_->NeedUpdate();
 }
 
-void CControlUI::DoPaint(HDC dc, const RECT& rcPaint) {
+void CControlUI::DoPaint(HDC dc, const RECT& rcPaint) noexcept {
     if (!IntersectRect(&rcPaint_, &rcPaint, &rcItem_)) return;
     PaintBkColor(dc);
     PaintBkImage(dc);
@@ -167,15 +196,15 @@ void CControlUI::DoPaint(HDC dc, const RECT& rcPaint) {
     PaintBorder(dc);
 }
 
-void CControlUI::PaintBkColor(HDC dc) {
+void CControlUI::PaintBkColor(HDC dc) noexcept {
     Render::FillColor(dc, rcItem_, bkColor_, {Scale(borderRound_.cx), Scale(borderRound_.cy)});
 }
 
-void CControlUI::PaintBkImage(HDC dc) {
+void CControlUI::PaintBkImage(HDC dc) noexcept {
     if (!bkImage_.empty()) DrawImage(dc, bkImage_);
 }
 
-void CControlUI::PaintBorder(HDC dc) {
+void CControlUI::PaintBorder(HDC dc) noexcept {
     const DWORD color = (focused_ && focusBorderColor_) ? focusBorderColor_ : borderColor_;
     if (!color) return;
     const RECT sizes = Scale(borderSize_);
@@ -183,25 +212,36 @@ void CControlUI::PaintBorder(HDC dc) {
     Render::DrawBorder(dc, rcItem_, sizes, color, {Scale(borderRound_.cx), Scale(borderRound_.cy)});
 }
 
-bool CControlUI::DrawImage(HDC dc, const std::wstring& attr) {
+bool CControlUI::DrawImage(HDC dc, const std::wstring& attr) noexcept {
     return Render::DrawImage(dc, manager_, rcItem_, rcPaint_, attr);
 }
 
-int CControlUI::Scale(int value) const { return manager_ ? manager_->GetDPIObj()->Scale(value) : value; }
+int CControlUI::Scale(int value) const noexcept { return manager_ ? manager_->GetDPIObj()->Scale(value) : value; }
 
-RECT CControlUI::Scale(const RECT& rc) const { return manager_ ? manager_->GetDPIObj()->Scale(rc) : rc; }
+RECT CControlUI::Scale(const RECT& rc) const noexcept { return manager_ ? manager_->GetDPIObj()->Scale(rc) : rc; }
 
-void CControlUI::Notify(const wchar_t* type, WPARAM wParam, LPARAM lParam) {
+void CControlUI::Notify(const wchar_t* type, WPARAM wParam, LPARAM lParam) noexcept {
     if (manager_) manager_->SendNotify(this, type, wParam, lParam);
 }
 
-void CControlUI::RunNotifyHandlers(TNotifyUI& msg) {
-    // A handler may add handlers; iterate over a copy.
-    const auto handlers = notifyHandlers_;
-    for (const auto& h : handlers) h(msg);
+bool CControlUI::AddNotifyHandler(NotifyHandler handler, void* context) noexcept try {
+    if (!handler) return false;
+    notifyHandlers_.push_back({handler, context});
+    return true;
+} catch (...) {
+    LogCurrentException(L"CControlUI::AddNotifyHandler");
+    return false;
 }
 
-void CControlUI::DoEvent(TEventUI& event) {
+void CControlUI::RunNotifyHandlers(TNotifyUI& msg) noexcept try {
+    // A handler may add handlers; iterate over a copy.
+    const auto handlers = notifyHandlers_;
+    for (const Handler& h : handlers) h.handler(h.context, msg);
+} catch (...) {
+    LogCurrentException(L"CControlUI::RunNotifyHandlers");
+}
+
+void CControlUI::DoEvent(TEventUI& event) noexcept {
     switch (event.Type) {
     case UIEVENT_SETCURSOR:
         ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
@@ -220,6 +260,6 @@ void CControlUI::DoEvent(TEventUI& event) {
     }
 }
 
-bool CControlUI::Activate() { return IsVisible() && IsEnabled(); }
+bool CControlUI::Activate() noexcept { return IsVisible() && IsEnabled(); }
 
 }  // namespace DuiLib

@@ -3,11 +3,14 @@
 // border, images, text) and reacts to events that its paint manager decodes
 // from the window's messages. Sizes, paddings and borders are given for 96
 // DPI; positions (GetPos) are device pixels.
+//
+// Every function is noexcept: a control made in another module overrides the
+// virtuals, and the library never lets an exception of its own leave it
+// (an allocation that fails is written to the log and the call does nothing).
 #pragma once
 
 #include "duilib/UIDefs.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,117 +23,122 @@ inline constexpr UINT UIFIND_HITTEST = 0x2;  // only controls that take the mous
 
 class DUILIB_API CControlUI {
 public:
-    using FindProc = CControlUI* (*)(CControlUI* control, void* data);
-    using NotifyHandler = std::function<void(TNotifyUI&)>;
+    // A search callback: the control it accepts, or null to go on.
+    using FindProc = CControlUI* (*)(CControlUI* control, void* data) noexcept;
+    // A handler of this control's notifications; `context` is the value
+    // given with it to AddNotifyHandler.
+    using NotifyHandler = void (*)(void* context, TNotifyUI& msg) noexcept;
 
-    CControlUI();
+    CControlUI() noexcept;
     virtual ~CControlUI();
     CControlUI(const CControlUI&) = delete;
     CControlUI& operator=(const CControlUI&) = delete;
 
     // Class name as written in skins ("Button"), and a checked cast by it.
-    virtual std::wstring GetClass() const;
-    virtual void* GetInterface(const wchar_t* name);
+    virtual const wchar_t* GetClass() const noexcept;
+    virtual void* GetInterface(const wchar_t* name) noexcept;
 
-    const std::wstring& GetName() const { return name_; }
-    void SetName(const std::wstring& name) { name_ = name; }
-    virtual std::wstring GetText() const { return text_; }
-    virtual void SetText(const std::wstring& text);
-    const std::wstring& GetUserData() const { return userData_; }
-    void SetUserData(const std::wstring& data) { userData_ = data; }
-    UINT_PTR GetTag() const { return tag_; }
-    void SetTag(UINT_PTR tag) { tag_ = tag; }
+    const std::wstring& GetName() const noexcept { return name_; }
+    void SetName(const std::wstring& name) noexcept;
+    // Empty when the copy cannot be made.
+    virtual std::wstring GetText() const noexcept;
+    virtual void SetText(const std::wstring& text) noexcept;
+    const std::wstring& GetUserData() const noexcept { return userData_; }
+    void SetUserData(const std::wstring& data) noexcept;
+    UINT_PTR GetTag() const noexcept { return tag_; }
+    void SetTag(UINT_PTR tag) noexcept { tag_ = tag; }
 
     // Tree.
-    CPaintManagerUI* GetManager() const { return manager_; }
-    CControlUI* GetParent() const { return parent_; }
+    CPaintManagerUI* GetManager() const noexcept { return manager_; }
+    CControlUI* GetParent() const noexcept { return parent_; }
     // Attaches the control (and its children) to a manager; `init` runs
     // DoInit once the whole subtree is attached.
-    virtual void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true);
-    virtual CControlUI* FindControl(FindProc proc, void* data, UINT flags);
+    virtual void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) noexcept;
+    virtual CControlUI* FindControl(FindProc proc, void* data, UINT flags) noexcept;
 
     // State.
-    virtual bool IsVisible() const { return visible_ && internVisible_; }
-    virtual void SetVisible(bool visible = true);
+    virtual bool IsVisible() const noexcept { return visible_ && internVisible_; }
+    virtual void SetVisible(bool visible = true) noexcept;
     // Visibility set by a parent (a tab layout hides its other pages).
-    virtual void SetInternVisible(bool visible = true);
-    virtual bool IsEnabled() const { return enabled_; }
-    virtual void SetEnabled(bool enabled = true);
-    bool IsMouseEnabled() const { return mouseEnabled_; }
-    void SetMouseEnabled(bool enabled) { mouseEnabled_ = enabled; }
-    bool IsKeyboardEnabled() const { return keyboardEnabled_; }
-    void SetKeyboardEnabled(bool enabled) { keyboardEnabled_ = enabled; }
-    bool IsFocused() const { return focused_; }
-    virtual void SetFocus();
+    virtual void SetInternVisible(bool visible = true) noexcept;
+    virtual bool IsEnabled() const noexcept { return enabled_; }
+    virtual void SetEnabled(bool enabled = true) noexcept;
+    bool IsMouseEnabled() const noexcept { return mouseEnabled_; }
+    void SetMouseEnabled(bool enabled) noexcept { mouseEnabled_ = enabled; }
+    bool IsKeyboardEnabled() const noexcept { return keyboardEnabled_; }
+    void SetKeyboardEnabled(bool enabled) noexcept { keyboardEnabled_ = enabled; }
+    bool IsFocused() const noexcept { return focused_; }
+    virtual void SetFocus() noexcept;
 
     // Geometry.
-    const RECT& GetPos() const { return rcItem_; }
-    virtual void SetPos(RECT rc);
-    bool IsFloat() const { return float_; }
-    void SetFloat(bool floating) { float_ = floating; }
+    const RECT& GetPos() const noexcept { return rcItem_; }
+    virtual void SetPos(RECT rc) noexcept;
+    bool IsFloat() const noexcept { return float_; }
+    void SetFloat(bool floating) noexcept { float_ = floating; }
     // Position of a floating control relative to its parent's top left (96 DPI).
-    const RECT& GetFloatPos() const { return floatPos_; }
-    void SetFloatPos(const RECT& rc);
-    int GetFixedWidth() const { return fixed_.cx; }
-    int GetFixedHeight() const { return fixed_.cy; }
-    void SetFixedWidth(int cx);
-    void SetFixedHeight(int cy);
-    int GetMinWidth() const { return min_.cx; }
-    int GetMaxWidth() const { return max_.cx; }
-    int GetMinHeight() const { return min_.cy; }
-    int GetMaxHeight() const { return max_.cy; }
-    void SetMinWidth(int cx) { min_.cx = cx; }
-    void SetMaxWidth(int cx) { max_.cx = cx; }
-    void SetMinHeight(int cy) { min_.cy = cy; }
-    void SetMaxHeight(int cy) { max_.cy = cy; }
+    const RECT& GetFloatPos() const noexcept { return floatPos_; }
+    void SetFloatPos(const RECT& rc) noexcept;
+    int GetFixedWidth() const noexcept { return fixed_.cx; }
+    int GetFixedHeight() const noexcept { return fixed_.cy; }
+    void SetFixedWidth(int cx) noexcept;
+    void SetFixedHeight(int cy) noexcept;
+    int GetMinWidth() const noexcept { return min_.cx; }
+    int GetMaxWidth() const noexcept { return max_.cx; }
+    int GetMinHeight() const noexcept { return min_.cy; }
+    int GetMaxHeight() const noexcept { return max_.cy; }
+    void SetMinWidth(int cx) noexcept { min_.cx = cx; }
+    void SetMaxWidth(int cx) noexcept { max_.cx = cx; }
+    void SetMinHeight(int cy) noexcept { min_.cy = cy; }
+    void SetMaxHeight(int cy) noexcept { max_.cy = cy; }
     // Space outside the control, kept free by its layout (96 DPI).
-    const RECT& GetPadding() const { return padding_; }
-    void SetPadding(const RECT& rc);
+    const RECT& GetPadding() const noexcept { return padding_; }
+    void SetPadding(const RECT& rc) noexcept;
     // Device-pixel size the layout should give the control (0: stretch).
-    virtual SIZE EstimateSize(SIZE available);
+    virtual SIZE EstimateSize(SIZE available) noexcept;
 
     // Look.
-    DWORD GetBkColor() const { return bkColor_; }
-    void SetBkColor(DWORD argb);
-    const std::wstring& GetBkImage() const { return bkImage_; }
-    void SetBkImage(const std::wstring& attr);
-    DWORD GetBorderColor() const { return borderColor_; }
-    void SetBorderColor(DWORD argb);
-    void SetFocusBorderColor(DWORD argb) { focusBorderColor_ = argb; }
-    const RECT& GetBorderSize() const { return borderSize_; }
-    void SetBorderSize(const RECT& rc);
-    void SetBorderSize(int size) { SetBorderSize(RECT{size, size, size, size}); }
-    SIZE GetBorderRound() const { return borderRound_; }
-    void SetBorderRound(SIZE round);
+    DWORD GetBkColor() const noexcept { return bkColor_; }
+    void SetBkColor(DWORD argb) noexcept;
+    const std::wstring& GetBkImage() const noexcept { return bkImage_; }
+    void SetBkImage(const std::wstring& attr) noexcept;
+    DWORD GetBorderColor() const noexcept { return borderColor_; }
+    void SetBorderColor(DWORD argb) noexcept;
+    void SetFocusBorderColor(DWORD argb) noexcept { focusBorderColor_ = argb; }
+    const RECT& GetBorderSize() const noexcept { return borderSize_; }
+    void SetBorderSize(const RECT& rc) noexcept;
+    void SetBorderSize(int size) noexcept { SetBorderSize(RECT{size, size, size, size}); }
+    SIZE GetBorderRound() const noexcept { return borderRound_; }
+    void SetBorderRound(SIZE round) noexcept;
 
     // Skin attributes ("name", "value"); unknown names are ignored.
-    virtual void SetAttribute(const std::wstring& name, const std::wstring& value);
+    virtual void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept;
     // A list such as: bkcolor="#FFFFFFFF" padding="4,0,4,0"
-    void ApplyAttributeList(const std::wstring& list);
+    void ApplyAttributeList(const std::wstring& list) noexcept;
 
     // Painting and events.
-    void Invalidate();
-    void NeedUpdate();        // this control's layout changed
-    void NeedParentUpdate();  // its size changed: the parent lays out again
-    virtual void DoPaint(HDC dc, const RECT& rcPaint);
-    virtual void DoEvent(TEventUI& event);
-    virtual bool Activate();  // a click or its keyboard form; false when disabled
-    virtual void DoInit() {}
+    void Invalidate() noexcept;
+    void NeedUpdate() noexcept;        // this control's layout changed
+    void NeedParentUpdate() noexcept;  // its size changed: the parent lays out again
+    virtual void DoPaint(HDC dc, const RECT& rcPaint) noexcept;
+    virtual void DoEvent(TEventUI& event) noexcept;
+    virtual bool Activate() noexcept;  // a click or its keyboard form; false when disabled
+    virtual void DoInit() noexcept {}
 
-    // Handlers that see this control's notifications before the window does.
-    void AddNotifyHandler(NotifyHandler handler) { notifyHandlers_.push_back(std::move(handler)); }
-    void RunNotifyHandlers(TNotifyUI& msg);
+    // Handlers that see this control's notifications before the window does,
+    // in the order added. False when the handler could not be kept.
+    [[nodiscard]] bool AddNotifyHandler(NotifyHandler handler, void* context) noexcept;
+    void RunNotifyHandlers(TNotifyUI& msg) noexcept;
 
 protected:
-    virtual void PaintBkColor(HDC dc);
-    virtual void PaintBkImage(HDC dc);
-    virtual void PaintStatusImage(HDC dc) { (void)dc; }
-    virtual void PaintText(HDC dc) { (void)dc; }
-    virtual void PaintBorder(HDC dc);
-    bool DrawImage(HDC dc, const std::wstring& attr);
-    int Scale(int value) const;
-    RECT Scale(const RECT& rc) const;
-    void Notify(const wchar_t* type, WPARAM wParam = 0, LPARAM lParam = 0);
+    virtual void PaintBkColor(HDC dc) noexcept;
+    virtual void PaintBkImage(HDC dc) noexcept;
+    virtual void PaintStatusImage(HDC dc) noexcept { (void)dc; }
+    virtual void PaintText(HDC dc) noexcept { (void)dc; }
+    virtual void PaintBorder(HDC dc) noexcept;
+    bool DrawImage(HDC dc, const std::wstring& attr) noexcept;
+    int Scale(int value) const noexcept;
+    RECT Scale(const RECT& rc) const noexcept;
+    void Notify(const wchar_t* type, WPARAM wParam = 0, LPARAM lParam = 0) noexcept;
 
     CPaintManagerUI* manager_ = nullptr;  // not owned
     CControlUI* parent_ = nullptr;        // not owned
@@ -160,7 +168,11 @@ private:
     DWORD focusBorderColor_ = 0;
     RECT borderSize_{};
     SIZE borderRound_{};
-    std::vector<NotifyHandler> notifyHandlers_;
+    struct Handler {
+        NotifyHandler handler;
+        void* context;  // not owned
+    };
+    std::vector<Handler> notifyHandlers_;
 
     friend class CPaintManagerUI;
 };

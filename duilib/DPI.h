@@ -8,19 +8,19 @@ namespace DuiLib {
 
 class DUILIB_API CDPI {
 public:
-    CDPI();
+    CDPI() noexcept;
 
     // The DPI of the main monitor (96 when it cannot be read).
-    static int GetMainMonitorDPI();
+    static int GetMainMonitorDPI() noexcept;
 
-    int GetDPI() const { return dpi_; }
-    void SetDPI(int dpi);
-    int GetScale() const { return dpi_ * 100 / 96; }  // percent
+    int GetDPI() const noexcept { return dpi_; }
+    void SetDPI(int dpi) noexcept;
+    int GetScale() const noexcept { return dpi_ * 100 / 96; }  // percent
 
-    int Scale(int value) const;
-    int ScaleBack(int value) const;
-    RECT Scale(RECT rc) const;
-    SIZE Scale(SIZE size) const;
+    int Scale(int value) const noexcept;
+    int ScaleBack(int value) const noexcept;
+    RECT Scale(RECT rc) const noexcept;
+    SIZE Scale(SIZE size) const noexcept;
 
 private:
     int dpi_ = 96;

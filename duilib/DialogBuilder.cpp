@@ -10,10 +10,13 @@
 #include "duilib/SliderUI.h"
 #include "duilib/WkeWebkitUI.h"
 
+#include "core/Log.h"
+
 #include <pugixml.hpp>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace DuiLib {
 namespace {
@@ -40,8 +43,8 @@ public:
 
     // Handles the children of a Window element (or of an included file's
     // root) in the window's context; returns the first control made.
-    CControlUI* WindowChildren(const pugi::xml_node& node, int depth) {
-        CControlUI* root = nullptr;
+    std::unique_ptr<CControlUI> WindowChildren(const pugi::xml_node& node, int depth) {
+        std::unique_ptr<CControlUI> root;
         for (const pugi::xml_node& child : node.children()) {
             if (child.type() != pugi::node_element) continue;
             const std::string tag = child.name();
@@ -58,9 +61,8 @@ public:
                     if (strcmp(doc.document_element().name(), "Window") == 0) {
                         ApplyWindowAttributes(doc.document_element(), manager_);
                     }
-                    CControlUI* made = WindowChildren(doc.document_element(), depth + 1);
-                    if (!root) root = made;
-                    else delete made;
+                    std::unique_ptr<CControlUI> made = WindowChildren(doc.document_element(), depth + 1);
+                    if (!root) root = std::move(made);
                 }
             } else if (!root) {
                 root = Control(child, depth);
@@ -69,10 +71,10 @@ public:
         return root;
     }
 
-    CControlUI* Control(const pugi::xml_node& node, int depth) {
+    std::unique_ptr<CControlUI> Control(const pugi::xml_node& node, int depth) {
         const std::wstring className = Wide(node.name());
-        CControlUI* control = callback_ ? callback_->CreateControl(className.c_str()) : nullptr;
-        if (!control) control = CDialogBuilder::CreateStandardControl(className);
+        std::unique_ptr<CControlUI> control(callback_ ? callback_->CreateControl(className.c_str()) : nullptr);
+        if (!control) control.reset(CDialogBuilder::CreateStandardControl(className));
         if (!control) return nullptr;
         if (manager_) {
             control->ApplyAttributeList(manager_->GetDefaultAttributeList(className));
@@ -101,7 +103,8 @@ private:
                 }
                 continue;
             }
-            if (CControlUI* made = Control(child, depth)) container->Add(made);
+            std::unique_ptr<CControlUI> made = Control(child, depth);
+            if (made && container->Add(made.get())) (void)made.release();  // the container owns it now
         }
     }
 
@@ -143,27 +146,31 @@ struct CDialogBuilder::Markup {
     pugi::xml_document doc;
 };
 
-CDialogBuilder::CDialogBuilder() = default;
+CDialogBuilder::CDialogBuilder() noexcept = default;
 CDialogBuilder::~CDialogBuilder() = default;
 
-bool CDialogBuilder::HasMarkup() const { return markup_ != nullptr; }
+bool CDialogBuilder::HasMarkup() const noexcept { return markup_ != nullptr; }
 
 CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, IDialogBuilderCallback* callback,
-                                   CPaintManagerUI* manager, CControlUI* parent) {
+                                   CPaintManagerUI* manager, CControlUI* parent) noexcept try {
     if (!markup_) {
         auto markup = std::make_unique<Markup>();
         if (!ParseFile(skinFile, markup->doc)) return nullptr;
         markup_ = std::move(markup);
     }
     return Create(callback, manager, parent);
+} catch (...) {
+    LogCurrentException(L"CDialogBuilder::Create");
+    return nullptr;
 }
 
-CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent) {
+CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
+                                   CControlUI* parent) noexcept try {
     if (!markup_) return nullptr;
     const pugi::xml_node top = markup_->doc.document_element();
     if (!top) return nullptr;
     TreeBuilder builder(callback, manager);
-    CControlUI* root = nullptr;
+    std::unique_ptr<CControlUI> root;
     if (strcmp(top.name(), "Window") == 0) {
         ApplyWindowAttributes(top, manager);
         root = builder.WindowChildren(top, 0);
@@ -171,10 +178,13 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManag
         root = builder.Control(top, 0);
     }
     if (root && manager) root->SetManager(manager, parent, false);
-    return root;
+    return root.release();
+} catch (...) {
+    LogCurrentException(L"CDialogBuilder::Create");
+    return nullptr;
 }
 
-CControlUI* CDialogBuilder::CreateStandardControl(const std::wstring& className) {
+CControlUI* CDialogBuilder::CreateStandardControl(const std::wstring& className) noexcept try {
     static const std::map<std::wstring, std::function<CControlUI*()>> factory = {
         {L"Control", [] { return new CControlUI; }},
         {L"Container", [] { return new CContainerUI; }},
@@ -197,6 +207,9 @@ CControlUI* CDialogBuilder::CreateStandardControl(const std::wstring& className)
     };
     const auto it = factory.find(className);
     return it == factory.end() ? nullptr : it->second();
+} catch (...) {
+    LogCurrentException(L"CDialogBuilder::CreateStandardControl");
+    return nullptr;
 }
 
 }  // namespace DuiLib

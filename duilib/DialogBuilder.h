@@ -11,7 +11,7 @@ namespace DuiLib {
 
 class DUILIB_API CDialogBuilder {
 public:
-    CDialogBuilder();
+    CDialogBuilder() noexcept;
     ~CDialogBuilder();
     CDialogBuilder(const CDialogBuilder&) = delete;
     CDialogBuilder& operator=(const CDialogBuilder&) = delete;
@@ -19,17 +19,19 @@ public:
     // Reads and parses the skin file (by name, from the archive or the skin
     // folder) once, then builds. `callback` is asked first for every class
     // name; window attributes, fonts and styles go to `manager`; the root
-    // is made a child of `parent` but not added to it. Null when the file
-    // is missing or holds no control.
-    CControlUI* Create(const std::wstring& skinFile, IDialogBuilderCallback* callback = nullptr,
-                       CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr);
+    // is made a child of `parent` but not added to it. The caller owns the
+    // tree. Null when the file is missing or holds no control, or when the
+    // tree cannot be made (written to the log).
+    [[nodiscard]] CControlUI* Create(const std::wstring& skinFile, IDialogBuilderCallback* callback = nullptr,
+                                     CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr) noexcept;
     // Builds again from the markup parsed before.
-    CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
-                       CControlUI* parent = nullptr);
-    bool HasMarkup() const;
+    [[nodiscard]] CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
+                                     CControlUI* parent = nullptr) noexcept;
+    bool HasMarkup() const noexcept;
 
-    // The library's own control for a class name, null when unknown.
-    static CControlUI* CreateStandardControl(const std::wstring& className);
+    // The library's own control for a class name (the caller owns it), null
+    // when unknown.
+    [[nodiscard]] static CControlUI* CreateStandardControl(const std::wstring& className) noexcept;
 
 private:
     struct Markup;

@@ -4,6 +4,6 @@
 
 namespace DuiLib::DuiString {
 
-bool IsTextUTF8(const char* bytes, size_t length) { return ::IsTextUTF8(bytes, length); }
+bool IsTextUTF8(const char* bytes, size_t length) noexcept { return ::IsTextUTF8(bytes, length); }
 
 }  // namespace DuiLib::DuiString

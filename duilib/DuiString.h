@@ -8,6 +8,6 @@
 namespace DuiLib::DuiString {
 
 // True when the bytes are well-formed UTF-8 (pure ASCII counts as UTF-8).
-DUILIB_API bool IsTextUTF8(const char* bytes, size_t length);
+[[nodiscard]] DUILIB_API bool IsTextUTF8(const char* bytes, size_t length) noexcept;
 
 }  // namespace DuiLib::DuiString

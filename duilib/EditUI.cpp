@@ -3,12 +3,29 @@
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 
+#include "core/Log.h"
+
 namespace DuiLib {
 namespace {
+
 constexpr wchar_t kOwnerProp[] = L"DuiLib.EditOwner";
+
+// The window's text; false (and `text` untouched) when it cannot be copied.
+bool ReadWindowText(HWND wnd, std::wstring& text) noexcept try {
+    const int length = GetWindowTextLengthW(wnd);
+    std::wstring read(static_cast<size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(wnd, read.data(), length + 1);
+    read.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+    text = std::move(read);
+    return true;
+} catch (...) {
+    LogCurrentException(L"CEditUI: reading the native text");
+    return false;
 }
 
-CEditUI::CEditUI() {
+}  // namespace
+
+CEditUI::CEditUI() noexcept {
     SetTextPadding({6, 0, 6, 0});
     SetTextStyle(DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 }
@@ -20,13 +37,13 @@ CEditUI::~CEditUI() {
     }
 }
 
-std::wstring CEditUI::GetClass() const { return L"Edit"; }
+const wchar_t* CEditUI::GetClass() const noexcept { return L"Edit"; }
 
-void* CEditUI::GetInterface(const wchar_t* name) {
+void* CEditUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"Edit") == 0 ? this : CLabelUI::GetInterface(name);
 }
 
-void CEditUI::SetText(const std::wstring& text) {
+void CEditUI::SetText(const std::wstring& text) noexcept {
     CLabelUI::SetText(text);
     if (native_) {
         settingText_ = true;
@@ -35,32 +52,32 @@ void CEditUI::SetText(const std::wstring& text) {
     }
 }
 
-void CEditUI::SetMaxChar(int count) {
+void CEditUI::SetMaxChar(int count) noexcept {
     maxChar_ = count;
     if (native_) SendMessageW(native_, EM_LIMITTEXT, static_cast<WPARAM>(count), 0);
 }
 
-void CEditUI::SetReadOnly(bool readOnly) {
+void CEditUI::SetReadOnly(bool readOnly) noexcept {
     readOnly_ = readOnly;
     if (native_) SendMessageW(native_, EM_SETREADONLY, readOnly, 0);
 }
 
-void CEditUI::SetEnabled(bool enabled) {
+void CEditUI::SetEnabled(bool enabled) noexcept {
     if (!enabled) EndEdit();
     CLabelUI::SetEnabled(enabled);
 }
 
-void CEditUI::SetVisible(bool visible) {
+void CEditUI::SetVisible(bool visible) noexcept {
     if (!visible) EndEdit();
     CLabelUI::SetVisible(visible);
 }
 
-void CEditUI::SetInternVisible(bool visible) {
+void CEditUI::SetInternVisible(bool visible) noexcept {
     if (!visible) EndEdit();
     CLabelUI::SetInternVisible(visible);
 }
 
-RECT CEditUI::NativeRect() const {
+RECT CEditUI::NativeRect() const noexcept {
     const RECT pad = Scale(GetTextPadding());
     RECT rc{rcItem_.left + pad.left, rcItem_.top + pad.top, rcItem_.right - pad.right, rcItem_.bottom - pad.bottom};
     // Centre the single line vertically as the label draws it.
@@ -78,7 +95,7 @@ RECT CEditUI::NativeRect() const {
     return rc;
 }
 
-void CEditUI::SetPos(RECT rc) {
+void CEditUI::SetPos(RECT rc) noexcept {
     CLabelUI::SetPos(rc);
     if (native_) {
         const RECT n = NativeRect();
@@ -86,7 +103,7 @@ void CEditUI::SetPos(RECT rc) {
     }
 }
 
-void CEditUI::BeginEdit() {
+void CEditUI::BeginEdit() noexcept {
     if (native_ || !manager_ || !IsEnabled() || !IsVisible()) return;
     const RECT rc = NativeRect();
     DWORD style = WS_CHILD | ES_AUTOHSCROLL | WS_VISIBLE;
@@ -109,35 +126,31 @@ void CEditUI::BeginEdit() {
     Invalidate();
 }
 
-void CEditUI::EndEdit() {
+void CEditUI::EndEdit() noexcept {
     if (!native_) return;
     HWND native = native_;
     native_ = nullptr;
     RemovePropW(native, kOwnerProp);
     // Keep what was typed last; the label shows it from now on.
-    const int length = GetWindowTextLengthW(native);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(native, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
+    std::wstring text;
+    const bool read = ReadWindowText(native, text);
     const bool hadFocus = GetFocus() == native;
     DestroyWindow(native);
     if (hadFocus && manager_) ::SetFocus(manager_->GetPaintWindow());
-    CLabelUI::SetText(text);
+    if (read) CLabelUI::SetText(text);
     Invalidate();
     Notify(DUI_MSGTYPE_KILLFOCUS);
 }
 
-void CEditUI::OnNativeTextChanged() {
+void CEditUI::OnNativeTextChanged() noexcept {
     if (!native_ || settingText_) return;
-    const int length = GetWindowTextLengthW(native_);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(native_, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
+    std::wstring text;
+    if (!ReadWindowText(native_, text)) return;
     CLabelUI::SetText(text);
     Notify(DUI_MSGTYPE_TEXTCHANGED);
 }
 
-LRESULT CEditUI::OnNativeColor(HDC dc) {
+LRESULT CEditUI::OnNativeColor(HDC dc) noexcept {
     const DWORD text = GetTextColor() ? GetTextColor() : manager_->GetDefaultTextColor();
     ::SetTextColor(dc, RGB((text >> 16) & 0xFF, (text >> 8) & 0xFF, text & 0xFF));
     const COLORREF bk = RGB((nativeBkColor_ >> 16) & 0xFF, (nativeBkColor_ >> 8) & 0xFF, nativeBkColor_ & 0xFF);
@@ -146,7 +159,7 @@ LRESULT CEditUI::OnNativeColor(HDC dc) {
     return reinterpret_cast<LRESULT>(nativeBrush_.get());
 }
 
-LRESULT CALLBACK CEditUI::NativeProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CEditUI::NativeProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     auto* self = static_cast<CEditUI*>(GetPropW(wnd, kOwnerProp));
     // After EndEdit removed the property only the class procedure is left.
     WNDPROC proc = self ? self->nativeProc_ : reinterpret_cast<WNDPROC>(GetClassLongPtrW(wnd, GCLP_WNDPROC));
@@ -169,7 +182,7 @@ LRESULT CALLBACK CEditUI::NativeProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM l
     return CallWindowProcW(proc, wnd, msg, wParam, lParam);
 }
 
-void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) noexcept try {
     const wchar_t* v = value.c_str();
     if (name == L"maxchar") SetMaxChar(Parse::Int(v));
     else if (name == L"readonly") SetReadOnly(Parse::Bool(v));
@@ -179,9 +192,11 @@ void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) 
     else if (name == L"prompttext") prompt_ = value;
     else if (name == L"promptcolor") promptColor_ = Parse::Color(v);
     else CLabelUI::SetAttribute(name, value);
+} catch (...) {
+    LogCurrentException(L"CEditUI::SetAttribute");
 }
 
-void CEditUI::DoEvent(TEventUI& event) {
+void CEditUI::DoEvent(TEventUI& event) noexcept {
     switch (event.Type) {
     case UIEVENT_SETCURSOR:
         if (IsEnabled()) {
@@ -206,12 +221,14 @@ void CEditUI::DoEvent(TEventUI& event) {
     CLabelUI::DoEvent(event);
 }
 
-void CEditUI::PaintText(HDC dc) {
+void CEditUI::PaintText(HDC dc) noexcept try {
     if (native_) return;
     const std::wstring text = GetText();
     if (text.empty() && !prompt_.empty()) return PaintTextIn(dc, promptColor_, prompt_);
     const DWORD color = GetTextColor() ? GetTextColor() : manager_->GetDefaultTextColor();
     PaintTextIn(dc, color, password_ ? std::wstring(text.size(), L'\x25CF') : text);
+} catch (...) {
+    LogCurrentException(L"CEditUI::PaintText");
 }
 
 }  // namespace DuiLib

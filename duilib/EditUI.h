@@ -11,40 +11,40 @@ namespace DuiLib {
 
 class DUILIB_API CEditUI : public CLabelUI {
 public:
-    CEditUI();
+    CEditUI() noexcept;
     ~CEditUI() override;
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 
-    void SetText(const std::wstring& text) override;
-    void SetMaxChar(int count);
-    int GetMaxChar() const { return maxChar_; }
-    void SetReadOnly(bool readOnly);
-    bool IsReadOnly() const { return readOnly_; }
-    void SetPasswordMode(bool password) { password_ = password; }
-    void SetNumberOnly(bool numberOnly) { numberOnly_ = numberOnly; }
+    void SetText(const std::wstring& text) noexcept override;
+    void SetMaxChar(int count) noexcept;
+    int GetMaxChar() const noexcept { return maxChar_; }
+    void SetReadOnly(bool readOnly) noexcept;
+    bool IsReadOnly() const noexcept { return readOnly_; }
+    void SetPasswordMode(bool password) noexcept { password_ = password; }
+    void SetNumberOnly(bool numberOnly) noexcept { numberOnly_ = numberOnly; }
     // The native window while editing, else null.
-    HWND GetNativeWindow() const { return native_; }
+    HWND GetNativeWindow() const noexcept { return native_; }
 
     // Called by the paint manager for the native window's messages.
-    void OnNativeTextChanged();
-    void EndEdit();
-    LRESULT OnNativeColor(HDC dc);
+    void OnNativeTextChanged() noexcept;
+    void EndEdit() noexcept;
+    LRESULT OnNativeColor(HDC dc) noexcept;
 
-    void SetEnabled(bool enabled = true) override;
-    void SetVisible(bool visible = true) override;
-    void SetInternVisible(bool visible = true) override;
-    void SetPos(RECT rc) override;
-    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
-    void DoEvent(TEventUI& event) override;
+    void SetEnabled(bool enabled = true) noexcept override;
+    void SetVisible(bool visible = true) noexcept override;
+    void SetInternVisible(bool visible = true) noexcept override;
+    void SetPos(RECT rc) noexcept override;
+    void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept override;
+    void DoEvent(TEventUI& event) noexcept override;
 
 protected:
-    void PaintText(HDC dc) override;
+    void PaintText(HDC dc) noexcept override;
 
 private:
-    void BeginEdit();
-    RECT NativeRect() const;
-    static LRESULT CALLBACK NativeProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void BeginEdit() noexcept;
+    RECT NativeRect() const noexcept;
+    static LRESULT CALLBACK NativeProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
 
     HWND native_ = nullptr;  // owned while editing
     WNDPROC nativeProc_ = nullptr;

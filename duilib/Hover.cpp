@@ -4,7 +4,7 @@
 
 namespace DuiLib::Hover {
 
-bool Track(CControlUI& control, const TEventUI& event, bool& hot) {
+bool Track(CControlUI& control, const TEventUI& event, bool& hot) noexcept {
     switch (event.Type) {
     case UIEVENT_MOUSEENTER:
     case UIEVENT_MOUSELEAVE:

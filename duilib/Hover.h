@@ -9,6 +9,6 @@
 namespace DuiLib::Hover {
 
 // Handles `event` when it is one of these; true when it was.
-bool Track(CControlUI& control, const TEventUI& event, bool& hot);
+bool Track(CControlUI& control, const TEventUI& event, bool& hot) noexcept;
 
 }  // namespace DuiLib::Hover

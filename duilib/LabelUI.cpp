@@ -5,43 +5,45 @@
 #include "duilib/Parse.h"
 #include "duilib/Render.h"
 
+#include "core/Log.h"
+
 namespace DuiLib {
 
-CLabelUI::CLabelUI() = default;
+CLabelUI::CLabelUI() noexcept = default;
 
-std::wstring CLabelUI::GetClass() const { return L"Label"; }
+const wchar_t* CLabelUI::GetClass() const noexcept { return L"Label"; }
 
-void* CLabelUI::GetInterface(const wchar_t* name) {
+void* CLabelUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"Label") == 0 ? this : CControlUI::GetInterface(name);
 }
 
-void CLabelUI::SetText(const std::wstring& text) {
+void CLabelUI::SetText(const std::wstring& text) noexcept {
     CControlUI::SetText(text);
     if (autoHeight_) NeedParentUpdate();  // the height follows the text
 }
 
-void CLabelUI::SetTextColor(DWORD argb) {
+void CLabelUI::SetTextColor(DWORD argb) noexcept {
     textColor_ = argb;
     Invalidate();
 }
-void CLabelUI::SetFont(int index) {
+void CLabelUI::SetFont(int index) noexcept {
     font_ = index;
     Invalidate();
 }
-void CLabelUI::SetTextStyle(UINT style) {
+void CLabelUI::SetTextStyle(UINT style) noexcept {
     textStyle_ = style;
     Invalidate();
 }
-void CLabelUI::SetTextPadding(const RECT& rc) {
+void CLabelUI::SetTextPadding(const RECT& rc) noexcept {
     textPadding_ = rc;
     Invalidate();
 }
-void CLabelUI::SetShowHtml(bool show) {
+void CLabelUI::SetShowHtml(bool show) noexcept {
     showHtml_ = show;
     Invalidate();
 }
 
-void CLabelUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+void CLabelUI::SetAttribute(const std::wstring& name, const std::wstring& value) noexcept {
     const wchar_t* v = value.c_str();
     if (name == L"align") {
         textStyle_ &= ~(DT_LEFT | DT_CENTER | DT_RIGHT);
@@ -66,23 +68,24 @@ void CLabelUI::SetAttribute(const std::wstring& name, const std::wstring& value)
     else CControlUI::SetAttribute(name, value);
 }
 
-SIZE CLabelUI::MeasureText(int width) {
-    if (!manager_ || GetText().empty()) return {0, 0};
+SIZE CLabelUI::MeasureText(int width) noexcept {
+    if (!manager_) return {0, 0};
+    const std::wstring text = GetText();
+    if (text.empty()) return {0, 0};
     const RECT pad = Scale(textPadding_);
     RECT rc{0, 0, width - pad.left - pad.right, 10000};
     HDC dc = manager_->GetPaintDC();
     if (showHtml_) {
-        Render::DrawHtmlText(dc, manager_, rc, GetText(), textColor_, font_, (textStyle_ | DT_CALCRECT) & ~DT_VCENTER);
+        Render::DrawHtmlText(dc, manager_, rc, text, textColor_, font_, (textStyle_ | DT_CALCRECT) & ~DT_VCENTER);
     } else {
         const core::SelectedObject selected(dc, manager_->GetFont(font_));
-        const std::wstring text = GetText();
         ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc,
                     ((textStyle_ & ~(DT_VCENTER | DT_BOTTOM | DT_END_ELLIPSIS)) | DT_CALCRECT | DT_NOPREFIX));
     }
     return {rc.right - rc.left + pad.left + pad.right, rc.bottom - rc.top + pad.top + pad.bottom};
 }
 
-SIZE CLabelUI::EstimateSize(SIZE available) {
+SIZE CLabelUI::EstimateSize(SIZE available) noexcept {
     SIZE size = CControlUI::EstimateSize(available);
     if (autoHeight_ && size.cy == 0) {
         // A layout gives its whole width; once placed, the own width counts.
@@ -94,19 +97,19 @@ SIZE CLabelUI::EstimateSize(SIZE available) {
     return size;
 }
 
-void CLabelUI::SetPos(RECT rc) {
+void CLabelUI::SetPos(RECT rc) noexcept {
     CControlUI::SetPos(rc);
     // Placed narrower or wider than measured: the text needs another height.
     if (autoHeight_ && measuredWidth_ >= 0 && rcItem_.right - rcItem_.left != measuredWidth_) NeedParentUpdate();
 }
 
-void CLabelUI::PaintText(HDC dc) {
+void CLabelUI::PaintText(HDC dc) noexcept {
     DWORD color = textColor_ ? textColor_ : (manager_ ? manager_->GetDefaultTextColor() : 0xFF000000);
     if (!IsEnabled() && disabledTextColor_) color = disabledTextColor_;
     PaintTextIn(dc, color, GetText());
 }
 
-void CLabelUI::PaintTextIn(HDC dc, DWORD color, const std::wstring& text) {
+void CLabelUI::PaintTextIn(HDC dc, DWORD color, const std::wstring& text) noexcept {
     if (text.empty()) return;
     const RECT pad = Scale(textPadding_);
     RECT rc{rcItem_.left + pad.left, rcItem_.top + pad.top, rcItem_.right - pad.right, rcItem_.bottom - pad.bottom};
@@ -114,14 +117,14 @@ void CLabelUI::PaintTextIn(HDC dc, DWORD color, const std::wstring& text) {
     else Render::DrawText(dc, manager_, rc, text, color, font_, textStyle_);
 }
 
-CTextUI::CTextUI() {
-    SetAttribute(L"multiline", L"true");
-    SetAttribute(L"autoheight", L"true");
+CTextUI::CTextUI() noexcept {
+    SetTextStyle((GetTextStyle() & ~(DT_SINGLELINE | DT_VCENTER)) | DT_WORDBREAK);
+    autoHeight_ = true;
 }
 
-std::wstring CTextUI::GetClass() const { return L"Text"; }
+const wchar_t* CTextUI::GetClass() const noexcept { return L"Text"; }
 
-void* CTextUI::GetInterface(const wchar_t* name) {
+void* CTextUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"Text") == 0 ? this : CLabelUI::GetInterface(name);
 }
 

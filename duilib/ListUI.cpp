@@ -13,15 +13,15 @@ IListItemUI* AsItem(CControlUI* control) {
 
 }  // namespace
 
-CListUI::CListUI() { EnableScrollBar(true); }
+CListUI::CListUI() noexcept { EnableScrollBar(true); }
 
-std::wstring CListUI::GetClass() const { return L"List"; }
+const wchar_t* CListUI::GetClass() const noexcept { return L"List"; }
 
-void* CListUI::GetInterface(const wchar_t* name) {
+void* CListUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"List") == 0 ? this : CVerticalLayoutUI::GetInterface(name);
 }
 
-bool CListUI::AddAt(CControlUI* control, int index) {
+bool CListUI::AddAt(CControlUI* control, int index) noexcept {
     IListItemUI* item = AsItem(control);
     if (!item) return false;
     if (!CVerticalLayoutUI::AddAt(control, index)) return false;
@@ -30,7 +30,7 @@ bool CListUI::AddAt(CControlUI* control, int index) {
     return true;
 }
 
-bool CListUI::Remove(CControlUI* control) {
+bool CListUI::Remove(CControlUI* control) noexcept {
     const int index = GetItemIndex(control);
     if (index < 0) return false;
     if (index == curSel_) curSel_ = -1;
@@ -39,12 +39,12 @@ bool CListUI::Remove(CControlUI* control) {
     return CVerticalLayoutUI::Remove(control);
 }
 
-void CListUI::RemoveAll() {
+void CListUI::RemoveAll() noexcept {
     curSel_ = -1;
     CVerticalLayoutUI::RemoveAll();
 }
 
-bool CListUI::SelectItem(int index, bool notify) {
+bool CListUI::SelectItem(int index, bool notify) noexcept {
     if (index >= GetCount()) return false;
     if (index == curSel_) return true;
     const int old = curSel_;
@@ -59,7 +59,7 @@ bool CListUI::SelectItem(int index, bool notify) {
     return true;
 }
 
-void CListUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+void CListUI::SetAttribute(const std::wstring& name, const std::wstring& value) noexcept {
     const wchar_t* v = value.c_str();
     if (name == L"itembkcolor") itemBkColor_ = Parse::Color(v);
     else if (name == L"itemhotbkcolor") itemHotBkColor_ = Parse::Color(v);
@@ -70,34 +70,34 @@ void CListUI::SetAttribute(const std::wstring& name, const std::wstring& value) 
 // --- the rows' shared half ----------------------------------------------------
 
 template <typename Base>
-void* CListItemBaseUI<Base>::GetInterface(const wchar_t* name) {
+void* CListItemBaseUI<Base>::GetInterface(const wchar_t* name) noexcept {
     if (wcscmp(name, L"ListItem") == 0) return static_cast<IListItemUI*>(this);
     return Base::GetInterface(name);
 }
 
 template <typename Base>
-CListUI* CListItemBaseUI<Base>::GetOwner() const {
+CListUI* CListItemBaseUI<Base>::GetOwner() const noexcept {
     return owner_;
 }
 
 template <typename Base>
-void CListItemBaseUI<Base>::SetOwner(CListUI* owner) {
+void CListItemBaseUI<Base>::SetOwner(CListUI* owner) noexcept {
     owner_ = owner;
 }
 
 template <typename Base>
-bool CListItemBaseUI<Base>::IsSelected() const {
+bool CListItemBaseUI<Base>::IsSelected() const noexcept {
     return selected_;
 }
 
 template <typename Base>
-void CListItemBaseUI<Base>::SetSelectedState(bool selected) {
+void CListItemBaseUI<Base>::SetSelectedState(bool selected) noexcept {
     selected_ = selected;
     this->Invalidate();
 }
 
 template <typename Base>
-bool CListItemBaseUI<Base>::IsHot() const {
+bool CListItemBaseUI<Base>::IsHot() const noexcept {
     if (!this->manager_) return false;
     for (CControlUI* c = this->manager_->GetHotControl(); c; c = c->GetParent()) {
         if (c == this) return true;
@@ -106,17 +106,18 @@ bool CListItemBaseUI<Base>::IsHot() const {
 }
 
 template <typename Base>
-int CListItemBaseUI<Base>::GetIndex() const {
+int CListItemBaseUI<Base>::GetIndex() const noexcept {
     return owner_ ? owner_->GetItemIndex(const_cast<CListItemBaseUI*>(this)) : -1;
 }
 
 template <typename Base>
-void CListItemBaseUI<Base>::DoEvent(TEventUI& event) {
+void CListItemBaseUI<Base>::DoEvent(TEventUI& event) noexcept {
     if (!this->IsEnabled()) return Base::DoEvent(event);
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_RBUTTONDOWN:
         captured_ = true;
+        // Always true: a row of its owner has an index there.
         if (owner_) (void)owner_->SelectItem(owner_->GetItemIndex(this), true);
         return;
     case UIEVENT_BUTTONUP:
@@ -137,7 +138,7 @@ void CListItemBaseUI<Base>::DoEvent(TEventUI& event) {
 }
 
 template <typename Base>
-void CListItemBaseUI<Base>::PaintBkColor(HDC dc) {
+void CListItemBaseUI<Base>::PaintBkColor(HDC dc) noexcept {
     DWORD color = this->GetBkColor();
     if (!color && owner_) {
         if (selected_ && owner_->GetItemSelectedBkColor()) color = owner_->GetItemSelectedBkColor();
@@ -153,15 +154,15 @@ template class CListItemBaseUI<CHorizontalLayoutUI>;
 
 // --- the two row kinds --------------------------------------------------------
 
-std::wstring CListElementUI::GetClass() const { return L"ListElement"; }
+const wchar_t* CListElementUI::GetClass() const noexcept { return L"ListElement"; }
 
-void* CListElementUI::GetInterface(const wchar_t* name) {
+void* CListElementUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"ListElement") == 0 ? this : CListItemBaseUI::GetInterface(name);
 }
 
-std::wstring CListContainerElementUI::GetClass() const { return L"ListContainerElement"; }
+const wchar_t* CListContainerElementUI::GetClass() const noexcept { return L"ListContainerElement"; }
 
-void* CListContainerElementUI::GetInterface(const wchar_t* name) {
+void* CListContainerElementUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"ListContainerElement") == 0 ? this : CListItemBaseUI::GetInterface(name);
 }
 

@@ -14,11 +14,11 @@ class CListUI;
 
 class DUILIB_API IListItemUI {
 public:
-    virtual CListUI* GetOwner() const = 0;
-    virtual void SetOwner(CListUI* owner) = 0;
-    virtual bool IsSelected() const = 0;
+    virtual CListUI* GetOwner() const noexcept = 0;
+    virtual void SetOwner(CListUI* owner) noexcept = 0;
+    virtual bool IsSelected() const noexcept = 0;
     // Marks the row; the list keeps its own selection in step.
-    virtual void SetSelectedState(bool selected) = 0;
+    virtual void SetSelectedState(bool selected) noexcept = 0;
 
 protected:
     ~IListItemUI() = default;
@@ -26,24 +26,26 @@ protected:
 
 class DUILIB_API CListUI : public CVerticalLayoutUI {
 public:
-    CListUI();
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
+    CListUI() noexcept;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 
-    // Only rows (controls with a "ListItem" interface) are accepted.
-    bool AddAt(CControlUI* control, int index) override;
-    bool Remove(CControlUI* control) override;
-    void RemoveAll() override;
+    // Only rows (controls with a "ListItem" interface) are accepted; on
+    // false the caller still owns `control`.
+    [[nodiscard]] bool AddAt(CControlUI* control, int index) noexcept override;
+    [[nodiscard]] bool Remove(CControlUI* control) noexcept override;
+    void RemoveAll() noexcept override;
 
-    int GetCurSel() const { return curSel_; }
-    bool SelectItem(int index, bool notify = false);
-    void UnSelect() { (void)SelectItem(-1); }
+    int GetCurSel() const noexcept { return curSel_; }
+    // -1 selects nothing; false when there is no such row.
+    [[nodiscard]] bool SelectItem(int index, bool notify = false) noexcept;
+    void UnSelect() noexcept { (void)SelectItem(-1); }
 
-    DWORD GetItemBkColor() const { return itemBkColor_; }
-    DWORD GetItemHotBkColor() const { return itemHotBkColor_; }
-    DWORD GetItemSelectedBkColor() const { return itemSelectedBkColor_; }
+    DWORD GetItemBkColor() const noexcept { return itemBkColor_; }
+    DWORD GetItemHotBkColor() const noexcept { return itemHotBkColor_; }
+    DWORD GetItemSelectedBkColor() const noexcept { return itemSelectedBkColor_; }
 
-    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+    void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept override;
 
 private:
     int curSel_ = -1;
@@ -59,23 +61,23 @@ private:
 template <typename Base>
 class CListItemBaseUI : public Base, public IListItemUI {
 public:
-    void* GetInterface(const wchar_t* name) override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 
     // Out of line, as every member here: other modules use the two
     // instances that the DLL exports (declared extern below), and MinGW's
     // compiler neither imports nor emits inline members of those.
-    CListUI* GetOwner() const override;
-    void SetOwner(CListUI* owner) override;
-    bool IsSelected() const override;
-    void SetSelectedState(bool selected) override;
+    CListUI* GetOwner() const noexcept override;
+    void SetOwner(CListUI* owner) noexcept override;
+    bool IsSelected() const noexcept override;
+    void SetSelectedState(bool selected) noexcept override;
     // True while the mouse is over the row or one of its children.
-    bool IsHot() const;
-    int GetIndex() const;
+    bool IsHot() const noexcept;
+    int GetIndex() const noexcept;
 
-    void DoEvent(TEventUI& event) override;
+    void DoEvent(TEventUI& event) noexcept override;
 
 protected:
-    void PaintBkColor(HDC dc) override;
+    void PaintBkColor(HDC dc) noexcept override;
 
 private:
     CListUI* owner_ = nullptr;  // not owned
@@ -89,15 +91,15 @@ extern template class DUILIB_API CListItemBaseUI<CHorizontalLayoutUI>;
 // A row that draws itself, for rows made in code.
 class DUILIB_API CListElementUI : public CListItemBaseUI<CControlUI> {
 public:
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 };
 
 // A row holding other controls, for rows built from a skin.
 class DUILIB_API CListContainerElementUI : public CListItemBaseUI<CHorizontalLayoutUI> {
 public:
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 };
 
 }  // namespace DuiLib

@@ -3,7 +3,10 @@
 #include "duilib/ContainerUI.h"
 #include "duilib/DialogBuilder.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 namespace DuiLib {
@@ -12,59 +15,69 @@ namespace {
 std::mutex g_observerLock;
 }  // namespace
 
-void* CStdStringPtrMap::Find(const std::wstring& key) const {
+bool CStdStringPtrMap::Set(const std::wstring& key, void* value) noexcept try {
+    items_[key] = value;
+    return true;
+} catch (...) {
+    LogCurrentException(L"CStdStringPtrMap::Set");
+    return false;
+}
+
+void* CStdStringPtrMap::Find(const std::wstring& key) const noexcept {
     const auto it = items_.find(key);
     return it == items_.end() ? nullptr : it->second;
 }
 
-void ContextMenuObserver::SetMenuCheckInfo(CStdStringPtrMap* info) {
+void ContextMenuObserver::SetMenuCheckInfo(CStdStringPtrMap* info) noexcept {
     std::lock_guard guard(g_observerLock);
     checks_ = info;
 }
 
-bool ContextMenuObserver::IsChecked(const std::wstring& name) const {
+bool ContextMenuObserver::IsChecked(const std::wstring& name) const noexcept {
     std::lock_guard guard(g_observerLock);
     return checks_ && checks_->Find(name) != nullptr;
 }
 
-ContextMenuObserver& CMenuWnd::GetGlobalContextMenuObserver() {
+ContextMenuObserver& CMenuWnd::GetGlobalContextMenuObserver() noexcept {
     static ContextMenuObserver observer;
     return observer;
 }
 
-CMenuElementUI::CMenuElementUI() { SetTextStyle(DT_SINGLELINE | DT_VCENTER | DT_LEFT); }
+CMenuElementUI::CMenuElementUI() noexcept { SetTextStyle(DT_SINGLELINE | DT_VCENTER | DT_LEFT); }
 
-std::wstring CMenuElementUI::GetClass() const { return L"MenuElement"; }
+const wchar_t* CMenuElementUI::GetClass() const noexcept { return L"MenuElement"; }
 
-void* CMenuElementUI::GetInterface(const wchar_t* name) {
+void* CMenuElementUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"MenuElement") == 0 ? this : CButtonUI::GetInterface(name);
 }
 
-void CMenuElementUI::SetChecked(bool checked) {
+void CMenuElementUI::SetChecked(bool checked) noexcept {
     checked_ = checked;
     Invalidate();
 }
 
-void CMenuElementUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+void CMenuElementUI::SetAttribute(const std::wstring& name, const std::wstring& value) noexcept try {
     if (name == L"checkimage") checkImage_ = value;
     else CButtonUI::SetAttribute(name, value);
+} catch (...) {
+    LogCurrentException(L"CMenuElementUI::SetAttribute");
 }
 
-void CMenuElementUI::PaintStatusImage(HDC dc) {
+void CMenuElementUI::PaintStatusImage(HDC dc) noexcept {
     CButtonUI::PaintStatusImage(dc);
     if (checked_ && !checkImage_.empty()) DrawImage(dc, checkImage_);
 }
 
-CMenuWnd::CMenuWnd() = default;
+CMenuWnd::CMenuWnd() noexcept = default;
 
 CMenuWnd::~CMenuWnd() = default;
 
-const wchar_t* CMenuWnd::GetWindowClassName() const { return L"MenuWnd"; }
+const wchar_t* CMenuWnd::GetWindowClassName() const noexcept { return L"MenuWnd"; }
 
-UINT CMenuWnd::GetClassStyle() const { return CS_DBLCLKS; }
+UINT CMenuWnd::GetClassStyle() const noexcept { return CS_DBLCLKS; }
 
 bool CMenuWnd::Init(const std::wstring& skinFile, POINT screenPoint, CPaintManagerUI* ownerManager,
-                    DWORD alignment) {
+                    DWORD alignment) noexcept try {
     skinFile_ = skinFile;
     point_ = screenPoint;
     alignment_ = alignment;
@@ -73,16 +86,18 @@ bool CMenuWnd::Init(const std::wstring& skinFile, POINT screenPoint, CPaintManag
     ::ShowWindow(wnd_, SW_SHOW);
     SetForegroundWindow(wnd_);
     return true;
+} catch (...) {
+    LogCurrentException(L"CMenuWnd::Init");
+    return false;
 }
 
-LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     switch (msg) {
     case WM_CREATE: {
         pm_.Init(wnd_);
         CDialogBuilder builder;
         CControlUI* root = builder.Create(skinFile_, nullptr, &pm_);
-        if (!root) return -1;
-        pm_.AttachDialog(root);
+        if (!pm_.AttachDialog(root)) return -1;  // no skin, no tree
         pm_.AddNotifier(this);
         MarkChecked(root);
         SIZE size = pm_.GetInitSize();
@@ -119,7 +134,7 @@ LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     return CWindowWnd::HandleMessage(msg, wParam, lParam);
 }
 
-void CMenuWnd::MarkChecked(CControlUI* control) {
+void CMenuWnd::MarkChecked(CControlUI* control) noexcept {
     if (auto* item = static_cast<CMenuElementUI*>(control->GetInterface(L"MenuElement"))) {
         item->SetChecked(GetGlobalContextMenuObserver().IsChecked(item->GetName()));
     }
@@ -128,14 +143,16 @@ void CMenuWnd::MarkChecked(CControlUI* control) {
     }
 }
 
-void CMenuWnd::Notify(TNotifyUI& msg) {
+void CMenuWnd::Notify(TNotifyUI& msg) noexcept try {
     if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender || !msg.pSender->GetInterface(L"MenuElement")) return;
-    auto* cmd = new MenuCmd{msg.pSender->GetName(), msg.pSender->GetUserData(), msg.pSender->GetText()};
+    auto cmd = std::make_unique<MenuCmd>(
+        MenuCmd{msg.pSender->GetName(), msg.pSender->GetUserData(), msg.pSender->GetText()});
     HWND owner = owner_;
     Close(IDOK);
     // A live owner takes the record; otherwise it has nowhere to go.
-    if (owner && IsWindow(owner)) SendMessageW(owner, WM_MENUCLICK, reinterpret_cast<WPARAM>(cmd), 0);
-    else CPaintManagerUI::DeletePtr(cmd);
+    if (owner && IsWindow(owner)) SendMessageW(owner, WM_MENUCLICK, reinterpret_cast<WPARAM>(cmd.release()), 0);
+} catch (...) {
+    LogCurrentException(L"CMenuWnd::Notify");
 }
 
 }  // namespace DuiLib

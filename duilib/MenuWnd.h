@@ -33,11 +33,13 @@ enum MenuAlignment : DWORD {
 // Values by name (not owned by the map).
 class DUILIB_API CStdStringPtrMap {
 public:
-    void Set(const std::wstring& key, void* value) { items_[key] = value; }
-    void* Find(const std::wstring& key) const;
-    bool Remove(const std::wstring& key) { return items_.erase(key) > 0; }
-    void RemoveAll() { items_.clear(); }
-    int GetSize() const { return static_cast<int>(items_.size()); }
+    // False when the entry could not be stored.
+    [[nodiscard]] bool Set(const std::wstring& key, void* value) noexcept;
+    void* Find(const std::wstring& key) const noexcept;
+    // False when there was no such entry.
+    [[nodiscard]] bool Remove(const std::wstring& key) noexcept { return items_.erase(key) > 0; }
+    void RemoveAll() noexcept { items_.clear(); }
+    int GetSize() const noexcept { return static_cast<int>(items_.size()); }
 
 private:
     std::map<std::wstring, void*> items_;
@@ -47,9 +49,9 @@ private:
 class DUILIB_API ContextMenuObserver {
 public:
     // The map of check states (not owned; null for none).
-    void SetMenuCheckInfo(CStdStringPtrMap* info);
+    void SetMenuCheckInfo(CStdStringPtrMap* info) noexcept;
     // Whether the item of that name is checked.
-    bool IsChecked(const std::wstring& name) const;
+    bool IsChecked(const std::wstring& name) const noexcept;
 
 private:
     CStdStringPtrMap* checks_ = nullptr;
@@ -57,15 +59,15 @@ private:
 
 class DUILIB_API CMenuElementUI : public CButtonUI {
 public:
-    CMenuElementUI();
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
-    bool IsChecked() const { return checked_; }
-    void SetChecked(bool checked);
-    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+    CMenuElementUI() noexcept;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
+    bool IsChecked() const noexcept { return checked_; }
+    void SetChecked(bool checked) noexcept;
+    void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept override;
 
 protected:
-    void PaintStatusImage(HDC dc) override;
+    void PaintStatusImage(HDC dc) noexcept override;
 
 private:
     bool checked_ = false;
@@ -74,24 +76,24 @@ private:
 
 class DUILIB_API CMenuWnd : public CWindowWnd, public INotifyUI {
 public:
-    CMenuWnd();
+    CMenuWnd() noexcept;
     ~CMenuWnd() override;
 
-    static ContextMenuObserver& GetGlobalContextMenuObserver();
+    static ContextMenuObserver& GetGlobalContextMenuObserver() noexcept;
 
     // False when the skin cannot be built or the window not made.
-    bool Init(const std::wstring& skinFile, POINT screenPoint, CPaintManagerUI* ownerManager,
-              DWORD alignment = eMenuAlignment_Left | eMenuAlignment_Top);
+    [[nodiscard]] bool Init(const std::wstring& skinFile, POINT screenPoint, CPaintManagerUI* ownerManager,
+              DWORD alignment = eMenuAlignment_Left | eMenuAlignment_Top) noexcept;
 
-    const wchar_t* GetWindowClassName() const override;
-    UINT GetClassStyle() const override;
-    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    void Notify(TNotifyUI& msg) override;
+    const wchar_t* GetWindowClassName() const noexcept override;
+    UINT GetClassStyle() const noexcept override;
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept override;
+    void Notify(TNotifyUI& msg) noexcept override;
 
-    CPaintManagerUI& GetPaintManager() { return pm_; }
+    CPaintManagerUI& GetPaintManager() noexcept { return pm_; }
 
 private:
-    void MarkChecked(CControlUI* control);
+    void MarkChecked(CControlUI* control) noexcept;
 
     CPaintManagerUI pm_;
     HWND owner_ = nullptr;  // not owned

@@ -12,25 +12,25 @@ namespace DuiLib {
 class DUILIB_API COptionUI : public CButtonUI {
 public:
     ~COptionUI() override;
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 
-    const std::wstring& GetGroup() const { return group_; }
-    void SetGroup(const std::wstring& group);
-    bool IsSelected() const { return selected_; }
-    void Selected(bool selected, bool notify = false);
+    const std::wstring& GetGroup() const noexcept { return group_; }
+    void SetGroup(const std::wstring& group) noexcept;
+    bool IsSelected() const noexcept { return selected_; }
+    void Selected(bool selected, bool notify = false) noexcept;
 
-    void SetSelectedImage(const std::wstring& attr);
-    void SetSelectedBkColor(DWORD argb) { selectedBkColor_ = argb; }
+    void SetSelectedImage(const std::wstring& attr) noexcept;
+    void SetSelectedBkColor(DWORD argb) noexcept { selectedBkColor_ = argb; }
 
-    bool Activate() override;
-    void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
-    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+    bool Activate() noexcept override;
+    void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) noexcept override;
+    void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept override;
 
 protected:
-    void PaintBkColor(HDC dc) override;
-    void PaintStatusImage(HDC dc) override;
-    void PaintText(HDC dc) override;
+    void PaintBkColor(HDC dc) noexcept override;
+    void PaintStatusImage(HDC dc) noexcept override;
+    void PaintText(HDC dc) noexcept override;
 
 private:
     std::wstring group_;
@@ -41,10 +41,10 @@ private:
 
 class DUILIB_API CCheckBoxUI : public COptionUI {
 public:
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
-    bool IsChecked() const { return IsSelected(); }
-    void SetCheck(bool check, bool notify = false) { Selected(check, notify); }
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
+    bool IsChecked() const noexcept { return IsSelected(); }
+    void SetCheck(bool check, bool notify = false) noexcept { Selected(check, notify); }
 };
 
 }  // namespace DuiLib

@@ -5,6 +5,8 @@
 #include "duilib/OptionUI.h"
 #include "duilib/ResourceStore.h"
 
+#include "core/Log.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -26,49 +28,65 @@ std::vector<CPaintManagerUI*>& Registry() {
     return managers;
 }
 
-CControlUI* FindByPoint(CControlUI* control, void*) { return control; }
-CControlUI* FindByName(CControlUI* control, void* data) {
+CControlUI* FindByPoint(CControlUI* control, void*) noexcept { return control; }
+CControlUI* FindByName(CControlUI* control, void* data) noexcept {
     return control->GetName() == *static_cast<const std::wstring*>(data) ? control : nullptr;
 }
 
-CEditUI* EditOf(HWND native) { return static_cast<CEditUI*>(GetPropW(native, L"DuiLib.EditOwner")); }
+CEditUI* EditOf(HWND native) noexcept { return static_cast<CEditUI*>(GetPropW(native, L"DuiLib.EditOwner")); }
 
-POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+// A control carrying the name, text, user data and tag of `control`; null
+// when it cannot be made.
+std::unique_ptr<CControlUI> MakeStandIn(const CControlUI& control) noexcept try {
+    auto standIn = std::make_unique<CControlUI>();
+    standIn->SetName(control.GetName());
+    standIn->CControlUI::SetText(control.CControlUI::GetText());
+    standIn->SetUserData(control.GetUserData());
+    standIn->SetTag(control.GetTag());
+    return standIn;
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI: a stand-in sender");
+    return nullptr;
+}
+
+POINT PointOf(LPARAM lParam) noexcept { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 }  // namespace
 
 // --- process-wide ------------------------------------------------------------
 
-void CPaintManagerUI::SetInstance(HINSTANCE instance) { ResourceStore::SetInstance(instance); }
-HINSTANCE CPaintManagerUI::GetInstance() { return ResourceStore::GetInstance(); }
-void CPaintManagerUI::SetSkinPath(const std::wstring& path) { ResourceStore::SetSkinPath(path); }
-std::wstring CPaintManagerUI::GetSkinPath() { return ResourceStore::GetSkinPath(); }
-void CPaintManagerUI::SetSkinExt(const std::wstring& ext) { ResourceStore::SetSkinExt(ext); }
-std::wstring CPaintManagerUI::GetSkinExt() { return ResourceStore::GetSkinExt(); }
-bool CPaintManagerUI::SetResourceZip(const void* data, unsigned size) { return ResourceStore::SetZip(data, size); }
+void CPaintManagerUI::SetInstance(HINSTANCE instance) noexcept { ResourceStore::SetInstance(instance); }
+HINSTANCE CPaintManagerUI::GetInstance() noexcept { return ResourceStore::GetInstance(); }
+void CPaintManagerUI::SetSkinPath(const std::wstring& path) noexcept { ResourceStore::SetSkinPath(path); }
+std::wstring CPaintManagerUI::GetSkinPath() noexcept { return ResourceStore::GetSkinPath(); }
+void CPaintManagerUI::SetSkinExt(const std::wstring& ext) noexcept { ResourceStore::SetSkinExt(ext); }
+std::wstring CPaintManagerUI::GetSkinExt() noexcept { return ResourceStore::GetSkinExt(); }
+bool CPaintManagerUI::SetResourceZip(const void* data, unsigned size) noexcept {
+    return ResourceStore::SetZip(data, size);
+}
 
-const void* CPaintManagerUI::GetResourceZip() {
+const void* CPaintManagerUI::GetResourceZip() noexcept {
     const void* data = nullptr;
     unsigned size = 0;
     ResourceStore::GetZip(data, size);
     return data;
 }
 
-unsigned CPaintManagerUI::GetResourceZipSize() {
+unsigned CPaintManagerUI::GetResourceZipSize() noexcept {
     const void* data = nullptr;
     unsigned size = 0;
     ResourceStore::GetZip(data, size);
     return size;
 }
 
-bool CPaintManagerUI::LoadResourceFile(const std::wstring& name, std::string& bytes) {
+bool CPaintManagerUI::LoadResourceFile(const std::wstring& name, std::string& bytes) noexcept {
     return ResourceStore::LoadFile(name, false, bytes);
 }
 
-void CPaintManagerUI::SetAllDPI(int dpi) { g_allDpi = dpi > 0 ? dpi : 96; }
-int CPaintManagerUI::GetAllDPI() { return g_allDpi; }
+void CPaintManagerUI::SetAllDPI(int dpi) noexcept { g_allDpi = dpi > 0 ? dpi : 96; }
+int CPaintManagerUI::GetAllDPI() noexcept { return g_allDpi; }
 
-bool CPaintManagerUI::SetDPIAwareness(int awareness) {
+bool CPaintManagerUI::SetDPIAwareness(int awareness) noexcept {
     // shcore (Windows 8.1 and later) knows the per-monitor form; older
     // systems only the system-aware switch of user32.
     if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
@@ -82,7 +100,7 @@ bool CPaintManagerUI::SetDPIAwareness(int awareness) {
     return awareness == 0 || SetProcessDPIAware() != FALSE;
 }
 
-void CPaintManagerUI::MessageLoop() {
+void CPaintManagerUI::MessageLoop() noexcept {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (!TranslateMessage(&msg)) {
@@ -92,7 +110,7 @@ void CPaintManagerUI::MessageLoop() {
     }
 }
 
-bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
+bool CPaintManagerUI::TranslateMessage(const MSG* msg) noexcept try {
     // Keys typed into a child window (a canvas, a native edit) first pass
     // the filters of the window that hosts it.
     if (!msg->hwnd || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
@@ -112,37 +130,54 @@ bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
         if (m->PreMessageHandler(msg->message, msg->wParam, msg->lParam, result)) return true;
     }
     return false;
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::TranslateMessage");
+    return false;
 }
 
-void CPaintManagerUI::DeletePtr(MenuCmd* cmd) { delete cmd; }
+void CPaintManagerUI::DeletePtr(MenuCmd* cmd) noexcept { delete cmd; }
 
-void CPaintManagerUI::Shutdown() { ResourceStore::EndGdiplus(); }
+void CPaintManagerUI::SetLogFile(const wchar_t* path) noexcept {
+    if (path) SetLogFilePath(path);
+}
+
+void CPaintManagerUI::Shutdown() noexcept { ResourceStore::EndGdiplus(); }
 
 // Out of line on purpose: inlined into a caller it would read the caller's count.
-long CPaintManagerUI::GetLiveGdiObjects() { return core::LiveGdiObjects(); }
+long CPaintManagerUI::GetLiveGdiObjects() noexcept { return core::LiveGdiObjects(); }
 
-void CPaintManagerUI::ForgetControl(CControlUI* control) {
+void CPaintManagerUI::ForgetControl(CControlUI* control) noexcept {
     std::lock_guard guard(RegistryLock());
     for (CPaintManagerUI* m : Registry()) {
         std::lock_guard queueGuard(m->queueLock_);
-        for (QueuedNotify& q : m->queue_) {
-            if (q.msg.pSender != control) continue;
-            auto standIn = std::make_unique<CControlUI>();
-            standIn->SetName(control->GetName());
-            standIn->CControlUI::SetText(control->CControlUI::GetText());
-            standIn->SetUserData(control->GetUserData());
-            standIn->SetTag(control->GetTag());
-            q.msg.pSender = standIn.get();
-            q.standIn = std::move(standIn);
+        for (auto it = m->queue_.begin(); it != m->queue_.end();) {
+            if (it->msg.pSender != control) {
+                ++it;
+                continue;
+            }
+            std::unique_ptr<CControlUI> standIn = MakeStandIn(*control);
+            if (!standIn) {
+                // Without a stand-in the notification would name a deleted sender.
+                it = m->queue_.erase(it);
+                continue;
+            }
+            it->msg.pSender = standIn.get();
+            it->standIn = std::move(standIn);
+            ++it;
         }
     }
 }
 
 // --- lifetime ----------------------------------------------------------------
 
-CPaintManagerUI::CPaintManagerUI() : measureDc_(core::CreateMemoryDc(nullptr)) {
+CPaintManagerUI::CPaintManagerUI() noexcept : measureDc_(core::CreateMemoryDc(nullptr)) {
     std::lock_guard guard(RegistryLock());
-    Registry().push_back(this);
+    try {
+        Registry().push_back(this);
+    } catch (...) {
+        // Unregistered, the window's child windows bypass its filters.
+        LogCurrentException(L"CPaintManagerUI::CPaintManagerUI");
+    }
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
@@ -172,19 +207,19 @@ CPaintManagerUI::EventScope::~EventScope() {
     }
 }
 
-void CPaintManagerUI::Init(HWND wnd) {
+void CPaintManagerUI::Init(HWND wnd) noexcept {
     wnd_ = wnd;
     dpi_.SetDPI(g_allDpi);
     CreateFonts();
 }
 
-void CPaintManagerUI::SetDPI(int dpi) {
+void CPaintManagerUI::SetDPI(int dpi) noexcept {
     dpi_.SetDPI(dpi);
     CreateFonts();
     NeedUpdate();
 }
 
-bool CPaintManagerUI::AttachDialog(CControlUI* root) {
+bool CPaintManagerUI::AttachDialog(CControlUI* root) noexcept {
     if (!root) return false;
     if (root_ && root_ != root) {
         ReapObjects(root_);
@@ -198,7 +233,7 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
     return true;
 }
 
-void CPaintManagerUI::UpdateLayout() {
+void CPaintManagerUI::UpdateLayout() noexcept {
     // "windowinit" handlers change the tree (show controls, resize the
     // window): lay out again, so that painting never sees a stale layout.
     for (int round = 0; root_ && wnd_ && needUpdate_ && round < 4; ++round) {
@@ -216,7 +251,7 @@ void CPaintManagerUI::UpdateLayout() {
     }
 }
 
-void CPaintManagerUI::SetRoundCorner(int cx, int cy) {
+void CPaintManagerUI::SetRoundCorner(int cx, int cy) noexcept {
     roundCorner_ = {cx, cy};
     if (wnd_) PostMessageW(wnd_, WM_SIZE, 0, 0);
 }
@@ -224,13 +259,15 @@ void CPaintManagerUI::SetRoundCorner(int cx, int cy) {
 // --- fonts and styles ----------------------------------------------------------
 
 void CPaintManagerUI::AddFont(int id, const std::wstring& face, int size, bool bold, bool underline, bool italic,
-                              bool isDefault) {
+                              bool isDefault) noexcept try {
     fonts_[id] = Font{face, size, bold, underline, italic, {}};
     if (isDefault || defaultFont_ < 0) defaultFont_ = id;
     if (wnd_) CreateFonts();
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::AddFont");
 }
 
-void CPaintManagerUI::CreateFonts() {
+void CPaintManagerUI::CreateFonts() noexcept {
     for (auto& [id, f] : fonts_) {
         f.handle.reset(CreateFontW(-dpi_.Scale(f.size), 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline,
                                    0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
@@ -244,54 +281,73 @@ void CPaintManagerUI::CreateFonts() {
     fallbackFont_.reset(CreateFontIndirectW(&lf));
 }
 
-HFONT CPaintManagerUI::GetFont(int id) const {
+HFONT CPaintManagerUI::GetFont(int id) const noexcept {
     auto it = fonts_.find(id);
     if (it == fonts_.end() || !it->second.handle) it = fonts_.find(defaultFont_);
     if (it != fonts_.end() && it->second.handle) return it->second.handle.get();
     return fallbackFont_ ? fallbackFont_.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& className, const std::wstring& list) {
+void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& className, const std::wstring& list) noexcept try {
     defaults_[className] = list;
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::AddDefaultAttributeList");
 }
 
-std::wstring CPaintManagerUI::GetDefaultAttributeList(const std::wstring& className) const {
+std::wstring CPaintManagerUI::GetDefaultAttributeList(const std::wstring& className) const noexcept try {
     const auto it = defaults_.find(className);
     return it == defaults_.end() ? std::wstring() : it->second;
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::GetDefaultAttributeList");
+    return std::wstring();
 }
 
-void CPaintManagerUI::AddStyle(const std::wstring& name, const std::wstring& list) { styles_[name] = list; }
+void CPaintManagerUI::AddStyle(const std::wstring& name, const std::wstring& list) noexcept try {
+    styles_[name] = list;
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::AddStyle");
+}
 
-std::wstring CPaintManagerUI::GetStyle(const std::wstring& name) const {
+std::wstring CPaintManagerUI::GetStyle(const std::wstring& name) const noexcept try {
     const auto it = styles_.find(name);
     return it == styles_.end() ? std::wstring() : it->second;
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::GetStyle");
+    return std::wstring();
 }
 
 // --- listeners and notifications --------------------------------------------------
 
-void CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
+void CPaintManagerUI::AddNotifier(INotifyUI* notifier) noexcept try {
     if (std::find(notifiers_.begin(), notifiers_.end(), notifier) == notifiers_.end()) notifiers_.push_back(notifier);
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::AddNotifier");
 }
-void CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
+void CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) noexcept {
     notifiers_.erase(std::remove(notifiers_.begin(), notifiers_.end(), notifier), notifiers_.end());
 }
-void CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) {
+void CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) noexcept try {
     if (std::find(preFilters_.begin(), preFilters_.end(), filter) == preFilters_.end()) preFilters_.push_back(filter);
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::AddPreMessageFilter");
 }
-void CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) {
+void CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) noexcept {
     preFilters_.erase(std::remove(preFilters_.begin(), preFilters_.end(), filter), preFilters_.end());
 }
 
-void CPaintManagerUI::SendNotify(CControlUI* sender, const wchar_t* type, WPARAM wParam, LPARAM lParam, bool async) {
+void CPaintManagerUI::SendNotify(CControlUI* sender, const wchar_t* type, WPARAM wParam, LPARAM lParam,
+                                 bool async) noexcept try {
     TNotifyUI msg;
     msg.sType = type;
     msg.pSender = sender;
     msg.wParam = wParam;
     msg.lParam = lParam;
     SendNotify(msg, async);
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::SendNotify");
 }
 
-void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
+void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) noexcept try {
     msg.dwTimestamp = GetTickCount();
     if (wnd_) {
         POINT pt;
@@ -308,9 +364,11 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
         return;
     }
     Deliver(msg);
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::SendNotify");
 }
 
-void CPaintManagerUI::Deliver(TNotifyUI& msg) {
+void CPaintManagerUI::Deliver(TNotifyUI& msg) noexcept try {
     EventScope scope(*this);
     if (msg.pSender) msg.pSender->RunNotifyHandlers(msg);
     // A notifier may remove itself (a window closing): walk a copy.
@@ -318,9 +376,11 @@ void CPaintManagerUI::Deliver(TNotifyUI& msg) {
     for (INotifyUI* n : notifiers) {
         if (std::find(notifiers_.begin(), notifiers_.end(), n) != notifiers_.end()) n->Notify(msg);
     }
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::Deliver");
 }
 
-void CPaintManagerUI::DeliverQueued() {
+void CPaintManagerUI::DeliverQueued() noexcept {
     for (;;) {
         QueuedNotify q;
         {
@@ -335,22 +395,22 @@ void CPaintManagerUI::DeliverQueued() {
 
 // --- lookup --------------------------------------------------------------------
 
-CControlUI* CPaintManagerUI::FindControl(const std::wstring& name) const {
+CControlUI* CPaintManagerUI::FindControl(const std::wstring& name) const noexcept {
     if (!root_ || name.empty()) return nullptr;
     return root_->FindControl(&FindByName, const_cast<std::wstring*>(&name), UIFIND_ALL);
 }
 
-CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
+CControlUI* CPaintManagerUI::FindControl(POINT pt) const noexcept {
     if (!root_) return nullptr;
     return root_->FindControl(&FindByPoint, &pt, UIFIND_VISIBLE | UIFIND_HITTEST);
 }
 
-CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const std::wstring& name) const {
+CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const std::wstring& name) const noexcept {
     if (!parent || name.empty()) return nullptr;
     return parent->FindControl(&FindByName, const_cast<std::wstring*>(&name), UIFIND_ALL);
 }
 
-bool CPaintManagerUI::IsInside(CControlUI* control, CControlUI* ancestor) const {
+bool CPaintManagerUI::IsInside(CControlUI* control, CControlUI* ancestor) const noexcept {
     for (CControlUI* c = control; c; c = c->GetParent()) {
         if (c == ancestor) return true;
     }
@@ -359,7 +419,7 @@ bool CPaintManagerUI::IsInside(CControlUI* control, CControlUI* ancestor) const 
 
 // --- focus, hover, timers ----------------------------------------------------------
 
-void CPaintManagerUI::SetFocus(CControlUI* control) {
+void CPaintManagerUI::SetFocus(CControlUI* control) noexcept {
     if (control == focus_) return;
     EventScope scope(*this);
     if (focus_) {
@@ -376,7 +436,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     }
 }
 
-void CPaintManagerUI::SetHot(CControlUI* control, POINT pt) {
+void CPaintManagerUI::SetHot(CControlUI* control, POINT pt) noexcept {
     if (control == hot_) return;
     auto invalidateRow = [](CControlUI* c) {
         for (; c; c = c->GetParent()) {
@@ -395,18 +455,22 @@ void CPaintManagerUI::SetHot(CControlUI* control, POINT pt) {
     }
 }
 
-bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapse) {
+bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapse) noexcept try {
     if (!wnd_ || !control) return false;
     for (Timer& t : timers_) {
         if (t.control == control && t.id == id) return ::SetTimer(wnd_, t.windowId, elapse, nullptr) != 0;
     }
+    timers_.reserve(timers_.size() + 1);  // the record cannot fail once the window's timer runs
     const UINT_PTR windowId = nextTimerId_++;
     if (!::SetTimer(wnd_, windowId, elapse, nullptr)) return false;
     timers_.push_back({control, id, windowId});
     return true;
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::SetTimer");
+    return false;
 }
 
-bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id) {
+bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id) noexcept {
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
         if (it->control == control && it->id == id) {
             if (wnd_) ::KillTimer(wnd_, it->windowId);
@@ -417,21 +481,23 @@ bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id) {
     return false;
 }
 
-void CPaintManagerUI::Invalidate(const RECT& rc) {
+void CPaintManagerUI::Invalidate(const RECT& rc) noexcept {
     if (wnd_) InvalidateRect(wnd_, &rc, FALSE);
 }
 
-void CPaintManagerUI::NeedUpdate() {
+void CPaintManagerUI::NeedUpdate() noexcept {
     needUpdate_ = true;
     if (wnd_) InvalidateRect(wnd_, nullptr, FALSE);
 }
 
-void CPaintManagerUI::AddOptionGroup(const std::wstring& group, COptionUI* option) {
+void CPaintManagerUI::AddOptionGroup(const std::wstring& group, COptionUI* option) noexcept try {
     auto& members = groups_[group];
     if (std::find(members.begin(), members.end(), option) == members.end()) members.push_back(option);
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::AddOptionGroup");
 }
 
-void CPaintManagerUI::RemoveOptionGroup(const std::wstring& group, COptionUI* option) {
+void CPaintManagerUI::RemoveOptionGroup(const std::wstring& group, COptionUI* option) noexcept {
     auto it = groups_.find(group);
     if (it == groups_.end()) return;
     auto& members = it->second;
@@ -439,12 +505,15 @@ void CPaintManagerUI::RemoveOptionGroup(const std::wstring& group, COptionUI* op
     if (members.empty()) groups_.erase(it);
 }
 
-std::vector<COptionUI*> CPaintManagerUI::GetOptionGroup(const std::wstring& group) const {
+std::vector<COptionUI*> CPaintManagerUI::GetOptionGroup(const std::wstring& group) const noexcept try {
     const auto it = groups_.find(group);
     return it == groups_.end() ? std::vector<COptionUI*>() : it->second;
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::GetOptionGroup");
+    return std::vector<COptionUI*>();
 }
 
-void CPaintManagerUI::ReapObjects(CControlUI* control) {
+void CPaintManagerUI::ReapObjects(CControlUI* control) noexcept {
     if (IsInside(hot_, control)) hot_ = nullptr;
     if (IsInside(captured_, control)) captured_ = nullptr;
     if (IsInside(focus_, control)) {
@@ -461,12 +530,15 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
     }
 }
 
-void CPaintManagerUI::DeleteWhenIdle(CControlUI* control) {
+void CPaintManagerUI::DeleteWhenIdle(CControlUI* control) noexcept try {
     if (eventDepth_ > 0) deferred_.push_back(control);
     else delete control;
+} catch (...) {
+    // Deleting it now could pull it from under the running event: it stays.
+    LogCurrentException(L"CPaintManagerUI::DeleteWhenIdle");
 }
 
-void CPaintManagerUI::OnControlHidden(CControlUI* control) {
+void CPaintManagerUI::OnControlHidden(CControlUI* control) noexcept {
     if (IsInside(focus_, control)) SetFocus(nullptr);
     if (IsInside(hot_, control)) hot_ = nullptr;
     NeedUpdate();
@@ -474,7 +546,7 @@ void CPaintManagerUI::OnControlHidden(CControlUI* control) {
 
 // --- messages --------------------------------------------------------------------
 
-void CPaintManagerUI::SendEvent(CControlUI* target, int type, POINT pt, WPARAM wParam, LPARAM lParam) {
+void CPaintManagerUI::SendEvent(CControlUI* target, int type, POINT pt, WPARAM wParam, LPARAM lParam) noexcept {
     if (!target) return;
     TEventUI event;
     event.Type = type;
@@ -488,7 +560,7 @@ void CPaintManagerUI::SendEvent(CControlUI* target, int type, POINT pt, WPARAM w
     target->DoEvent(event);
 }
 
-bool CPaintManagerUI::MakeOffscreen(HDC target, SIZE size) {
+bool CPaintManagerUI::MakeOffscreen(HDC target, SIZE size) noexcept {
     offscreenSelection_.reset();
     offscreenDc_.reset();
     offscreen_.reset();
@@ -514,7 +586,7 @@ bool CPaintManagerUI::MakeOffscreen(HDC target, SIZE size) {
     return true;
 }
 
-void CPaintManagerUI::Paint(HDC target, const RECT& rcPaint) {
+void CPaintManagerUI::Paint(HDC target, const RECT& rcPaint) noexcept {
     RECT client;
     GetClientRect(wnd_, &client);
     const SIZE size{client.right - client.left, client.bottom - client.top};
@@ -534,7 +606,7 @@ void CPaintManagerUI::Paint(HDC target, const RECT& rcPaint) {
            offscreenDc_.get(), rcPaint.left, rcPaint.top, SRCCOPY);
 }
 
-bool CPaintManagerUI::PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool CPaintManagerUI::PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept try {
     const auto filters = preFilters_;
     for (IMessageFilterUI* f : filters) {
         bool handled = false;
@@ -545,9 +617,12 @@ bool CPaintManagerUI::PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, 
         }
     }
     return false;
+} catch (...) {
+    LogCurrentException(L"CPaintManagerUI::PreMessageHandler");
+    return false;
 }
 
-bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept {
     if (!wnd_) return false;
     EventScope scope(*this);
     if (PreMessageHandler(msg, wParam, lParam, result)) return true;
@@ -578,7 +653,7 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
 // The handlers below return true when the message is used up (its result
 // in `result`); false lets the window's default handling run too.
 
-bool CPaintManagerUI::OnPaint(LRESULT& result) {
+bool CPaintManagerUI::OnPaint(LRESULT& result) noexcept {
     UpdateLayout();
     const core::PaintDc dc(wnd_);
     if (dc.get() && !IsRectEmpty(&dc.paint().rcPaint)) Paint(dc.get(), dc.paint().rcPaint);
@@ -586,7 +661,7 @@ bool CPaintManagerUI::OnPaint(LRESULT& result) {
     return true;
 }
 
-bool CPaintManagerUI::OnPrintClient(HDC target, LRESULT& result) {
+bool CPaintManagerUI::OnPrintClient(HDC target, LRESULT& result) noexcept {
     UpdateLayout();
     RECT rc;
     GetClientRect(wnd_, &rc);
@@ -595,7 +670,7 @@ bool CPaintManagerUI::OnPrintClient(HDC target, LRESULT& result) {
     return true;
 }
 
-bool CPaintManagerUI::OnSize() {
+bool CPaintManagerUI::OnSize() noexcept {
     if (roundCorner_.cx > 0 && roundCorner_.cy > 0 && !IsIconic(wnd_)) {
         RECT rc;
         GetWindowRect(wnd_, &rc);
@@ -609,7 +684,7 @@ bool CPaintManagerUI::OnSize() {
     return false;
 }
 
-bool CPaintManagerUI::OnTimer(WPARAM windowId, LRESULT& result) {
+bool CPaintManagerUI::OnTimer(WPARAM windowId, LRESULT& result) noexcept {
     for (const Timer& t : timers_) {
         if (t.windowId == windowId) {
             SendEvent(t.control, UIEVENT_TIMER, {}, t.id);
@@ -620,7 +695,7 @@ bool CPaintManagerUI::OnTimer(WPARAM windowId, LRESULT& result) {
     return false;
 }
 
-bool CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
+bool CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam) noexcept {
     const POINT pt = PointOf(lParam);
     UpdateLayout();
     if (!trackingLeave_) {
@@ -636,13 +711,13 @@ bool CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
     return false;
 }
 
-bool CPaintManagerUI::OnMouseLeave(LPARAM lParam) {
+bool CPaintManagerUI::OnMouseLeave(LPARAM lParam) noexcept {
     trackingLeave_ = false;
     if (!captured_) SetHot(nullptr, PointOf(lParam));
     return false;
 }
 
-bool CPaintManagerUI::OnButtonDown(int event, WPARAM wParam, LPARAM lParam) {
+bool CPaintManagerUI::OnButtonDown(int event, WPARAM wParam, LPARAM lParam) noexcept {
     const POINT pt = PointOf(lParam);
     UpdateLayout();
     if (::GetFocus() != wnd_) ::SetFocus(wnd_);
@@ -658,7 +733,7 @@ bool CPaintManagerUI::OnButtonDown(int event, WPARAM wParam, LPARAM lParam) {
     return false;
 }
 
-bool CPaintManagerUI::OnButtonUp(WPARAM wParam, LPARAM lParam) {
+bool CPaintManagerUI::OnButtonUp(WPARAM wParam, LPARAM lParam) noexcept {
     CControlUI* target = captured_;
     captured_ = nullptr;
     if (GetCapture() == wnd_) ReleaseCapture();
@@ -666,7 +741,7 @@ bool CPaintManagerUI::OnButtonUp(WPARAM wParam, LPARAM lParam) {
     return false;
 }
 
-bool CPaintManagerUI::OnCaptureChanged(HWND newCapture) {
+bool CPaintManagerUI::OnCaptureChanged(HWND newCapture) noexcept {
     if (captured_ && newCapture != wnd_) {
         // Capture taken away: let the control end its press outside itself.
         CControlUI* target = captured_;
@@ -676,21 +751,21 @@ bool CPaintManagerUI::OnCaptureChanged(HWND newCapture) {
     return false;
 }
 
-bool CPaintManagerUI::OnRightButtonDown(WPARAM wParam, LPARAM lParam) {
+bool CPaintManagerUI::OnRightButtonDown(WPARAM wParam, LPARAM lParam) noexcept {
     const POINT pt = PointOf(lParam);
     UpdateLayout();
     SendEvent(FindControl(pt), UIEVENT_RBUTTONDOWN, pt, wParam);
     return false;
 }
 
-bool CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam) {
+bool CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam) noexcept {
     POINT client = PointOf(lParam);  // screen coordinates for this message
     ScreenToClient(wnd_, &client);
     SendEvent(FindControl(client), UIEVENT_SCROLLWHEEL, client, wParam, lParam);
     return false;
 }
 
-bool CPaintManagerUI::OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool CPaintManagerUI::OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept {
     if (LOWORD(lParam) != HTCLIENT) return false;
     POINT cursor;
     GetCursorPos(&cursor);
@@ -702,27 +777,27 @@ bool CPaintManagerUI::OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result)
     return true;
 }
 
-bool CPaintManagerUI::OnKey(int event, WPARAM wParam, LPARAM lParam) {
+bool CPaintManagerUI::OnKey(int event, WPARAM wParam, LPARAM lParam) noexcept {
     if (!focus_) return false;
     SendEvent(focus_, event, {}, wParam, lParam);
     return false;
 }
 
-bool CPaintManagerUI::OnCommand(WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool CPaintManagerUI::OnCommand(WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept {
     if (HIWORD(wParam) != EN_CHANGE || !lParam) return false;
     if (CEditUI* edit = EditOf(reinterpret_cast<HWND>(lParam))) edit->OnNativeTextChanged();
     result = 0;
     return true;
 }
 
-bool CPaintManagerUI::OnEditColor(HDC dc, HWND native, LRESULT& result) {
+bool CPaintManagerUI::OnEditColor(HDC dc, HWND native, LRESULT& result) noexcept {
     CEditUI* edit = EditOf(native);
     if (!edit) return false;
     result = edit->OnNativeColor(dc);
     return true;
 }
 
-bool CPaintManagerUI::OnEndEdit(HWND native, LRESULT& result) {
+bool CPaintManagerUI::OnEndEdit(HWND native, LRESULT& result) noexcept {
     if (IsWindow(native)) {
         if (CEditUI* edit = EditOf(native)) {
             // Focus left for another window: the field stops editing.
@@ -734,7 +809,7 @@ bool CPaintManagerUI::OnEndEdit(HWND native, LRESULT& result) {
     return true;
 }
 
-bool CPaintManagerUI::OnAsyncNotify(LRESULT& result) {
+bool CPaintManagerUI::OnAsyncNotify(LRESULT& result) noexcept {
     DeliverQueued();
     result = 0;
     return true;

@@ -29,129 +29,135 @@ struct MenuCmd;
 
 class DUILIB_API CPaintManagerUI {
 public:
-    CPaintManagerUI();
+    CPaintManagerUI() noexcept;
     ~CPaintManagerUI();
     CPaintManagerUI(const CPaintManagerUI&) = delete;
     CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
 
     // --- process-wide ------------------------------------------------------
-    static void SetInstance(HINSTANCE instance);
-    static HINSTANCE GetInstance();
-    static void SetSkinPath(const std::wstring& path);  // folder of skin files when no archive is set
-    static std::wstring GetSkinPath();
-    static void SetSkinExt(const std::wstring& ext);
-    static std::wstring GetSkinExt();
+    static void SetInstance(HINSTANCE instance) noexcept;
+    static HINSTANCE GetInstance() noexcept;
+    static void SetSkinPath(const std::wstring& path) noexcept;  // folder of skin files when no archive is set
+    static std::wstring GetSkinPath() noexcept;
+    static void SetSkinExt(const std::wstring& ext) noexcept;
+    static std::wstring GetSkinExt() noexcept;
     // Skin files and images are read by name from this zip archive (bytes
     // not copied: they must stay alive while set). Members enciphered with
     // the program's password are deciphered, plain members read as stored.
     // A damaged archive is refused: false, and no archive is in use.
-    static bool SetResourceZip(const void* data, unsigned size);
-    static const void* GetResourceZip();
-    static unsigned GetResourceZipSize();
+    [[nodiscard]] static bool SetResourceZip(const void* data, unsigned size) noexcept;
+    static const void* GetResourceZip() noexcept;
+    static unsigned GetResourceZipSize() noexcept;
     // Reads a skin file or image by name (archive, else skin folder).
-    static bool LoadResourceFile(const std::wstring& name, std::string& bytes);
+    [[nodiscard]] static bool LoadResourceFile(const std::wstring& name, std::string& bytes) noexcept;
     // DPI of windows created from now on (96, 120, 144, 192).
-    static void SetAllDPI(int dpi);
-    static int GetAllDPI();
+    static void SetAllDPI(int dpi) noexcept;
+    static int GetAllDPI() noexcept;
     // 0: DPI unaware, 1: system aware, 2: per-monitor aware.
-    static bool SetDPIAwareness(int awareness);
+    [[nodiscard]] static bool SetDPIAwareness(int awareness) noexcept;
     // Runs until WM_QUIT, giving the managers' filters the first look.
-    static void MessageLoop();
+    static void MessageLoop() noexcept;
     // True when a message filter consumed the message.
-    static bool TranslateMessage(const MSG* msg);
+    [[nodiscard]] static bool TranslateMessage(const MSG* msg) noexcept;
     // Releases the record a menu window sent with WM_MENUCLICK.
-    static void DeletePtr(MenuCmd* cmd);
+    static void DeletePtr(MenuCmd* cmd) noexcept;
+    // The file the library appends its own failure lines to (the format of
+    // core/Log.h). The library carries its own copy of core and so of the
+    // log setting: the program hands it its log file.
+    static void SetLogFile(const wchar_t* path) noexcept;
     // Ends the library's use of GDI+ and empties its image cache. Call it
     // once the program's windows are gone, before the program's entry
     // function returns (never from DllMain); painting afterwards starts
     // GDI+ again. Without it GDI+ stays up until the process ends.
-    static void Shutdown();
+    static void Shutdown() noexcept;
     // GDI objects and device contexts the library holds now (its own count:
     // see core/GdiHandles.h); for tests that look for leaks.
-    static long GetLiveGdiObjects();
+    static long GetLiveGdiObjects() noexcept;
 
     // --- per window --------------------------------------------------------
-    void Init(HWND wnd);
-    HWND GetPaintWindow() const { return wnd_; }
+    void Init(HWND wnd) noexcept;
+    HWND GetPaintWindow() const noexcept { return wnd_; }
     // A memory DC for measuring text (not for painting to the screen).
-    HDC GetPaintDC() const { return measureDc_.get(); }
-    CDPI* GetDPIObj() { return &dpi_; }
-    const CDPI* GetDPIObj() const { return &dpi_; }
-    void SetDPI(int dpi);
+    HDC GetPaintDC() const noexcept { return measureDc_.get(); }
+    CDPI* GetDPIObj() noexcept { return &dpi_; }
+    const CDPI* GetDPIObj() const noexcept { return &dpi_; }
+    void SetDPI(int dpi) noexcept;
 
-    // Takes ownership of the tree and attaches it to this window.
-    bool AttachDialog(CControlUI* root);
-    CControlUI* GetRoot() const { return root_; }
+    // Takes ownership of the tree and attaches it to this window; false (a
+    // null root) takes nothing.
+    [[nodiscard]] bool AttachDialog(CControlUI* root) noexcept;
+    CControlUI* GetRoot() const noexcept { return root_; }
     // Lays the tree out now when anything changed (painting does it too).
-    void UpdateLayout();
+    void UpdateLayout() noexcept;
 
     // Window look from the skin (96-DPI values).
-    void SetInitSize(int cx, int cy) { initSize_ = {cx, cy}; }
-    SIZE GetInitSize() const { return dpi_.Scale(initSize_); }
-    void SetCaptionRect(const RECT& rc) { caption_ = rc; }
-    RECT GetCaptionRect() const { return dpi_.Scale(caption_); }
-    void SetSizeBox(const RECT& rc) { sizeBox_ = rc; }
-    RECT GetSizeBox() const { return dpi_.Scale(sizeBox_); }
-    void SetMinInfo(int cx, int cy) { minInfo_ = {cx, cy}; }
-    SIZE GetMinInfo() const { return dpi_.Scale(minInfo_); }
-    void SetRoundCorner(int cx, int cy);
-    SIZE GetRoundCorner() const { return roundCorner_; }
-    DWORD GetDefaultTextColor() const { return textColor_; }
-    void SetDefaultTextColor(DWORD argb) { textColor_ = argb; }
+    void SetInitSize(int cx, int cy) noexcept { initSize_ = {cx, cy}; }
+    SIZE GetInitSize() const noexcept { return dpi_.Scale(initSize_); }
+    void SetCaptionRect(const RECT& rc) noexcept { caption_ = rc; }
+    RECT GetCaptionRect() const noexcept { return dpi_.Scale(caption_); }
+    void SetSizeBox(const RECT& rc) noexcept { sizeBox_ = rc; }
+    RECT GetSizeBox() const noexcept { return dpi_.Scale(sizeBox_); }
+    void SetMinInfo(int cx, int cy) noexcept { minInfo_ = {cx, cy}; }
+    SIZE GetMinInfo() const noexcept { return dpi_.Scale(minInfo_); }
+    void SetRoundCorner(int cx, int cy) noexcept;
+    SIZE GetRoundCorner() const noexcept { return roundCorner_; }
+    DWORD GetDefaultTextColor() const noexcept { return textColor_; }
+    void SetDefaultTextColor(DWORD argb) noexcept { textColor_ = argb; }
 
     // Fonts by index; sizes in 96-DPI pixels. -1 or an unknown index is the default.
     void AddFont(int id, const std::wstring& face, int size, bool bold, bool underline, bool italic,
-                 bool isDefault);
-    HFONT GetFont(int id) const;
+                 bool isDefault) noexcept;
+    HFONT GetFont(int id) const noexcept;
     // Attribute lists applied to every control of a class, and named styles.
-    void AddDefaultAttributeList(const std::wstring& className, const std::wstring& list);
-    std::wstring GetDefaultAttributeList(const std::wstring& className) const;
-    void AddStyle(const std::wstring& name, const std::wstring& list);
-    std::wstring GetStyle(const std::wstring& name) const;
+    void AddDefaultAttributeList(const std::wstring& className, const std::wstring& list) noexcept;
+    std::wstring GetDefaultAttributeList(const std::wstring& className) const noexcept;
+    void AddStyle(const std::wstring& name, const std::wstring& list) noexcept;
+    std::wstring GetStyle(const std::wstring& name) const noexcept;
 
     // Listeners.
-    void AddNotifier(INotifyUI* notifier);
-    void RemoveNotifier(INotifyUI* notifier);
-    void AddPreMessageFilter(IMessageFilterUI* filter);
-    void RemovePreMessageFilter(IMessageFilterUI* filter);
+    void AddNotifier(INotifyUI* notifier) noexcept;
+    void RemoveNotifier(INotifyUI* notifier) noexcept;
+    void AddPreMessageFilter(IMessageFilterUI* filter) noexcept;
+    void RemovePreMessageFilter(IMessageFilterUI* filter) noexcept;
 
     // Delivers a notification: the sender's handlers, then every notifier.
     // `async` queues it for this window's thread (callable from any thread).
     void SendNotify(CControlUI* sender, const wchar_t* type, WPARAM wParam = 0, LPARAM lParam = 0,
-                    bool async = false);
-    void SendNotify(TNotifyUI& msg, bool async = false);
+                    bool async = false) noexcept;
+    void SendNotify(TNotifyUI& msg, bool async = false) noexcept;
 
     // Lookup.
-    CControlUI* FindControl(const std::wstring& name) const;
-    CControlUI* FindControl(POINT pt) const;
-    CControlUI* FindSubControlByName(CControlUI* parent, const std::wstring& name) const;
+    CControlUI* FindControl(const std::wstring& name) const noexcept;
+    CControlUI* FindControl(POINT pt) const noexcept;
+    CControlUI* FindSubControlByName(CControlUI* parent, const std::wstring& name) const noexcept;
 
     // Focus, hover and capture.
-    CControlUI* GetFocus() const { return focus_; }
-    void SetFocus(CControlUI* control);
-    CControlUI* GetHotControl() const { return hot_; }
+    CControlUI* GetFocus() const noexcept { return focus_; }
+    void SetFocus(CControlUI* control) noexcept;
+    CControlUI* GetHotControl() const noexcept { return hot_; }
 
     // Timers of controls; they arrive as UIEVENT_TIMER with the id in wParam.
-    bool SetTimer(CControlUI* control, UINT id, UINT elapse);
-    bool KillTimer(CControlUI* control, UINT id);
+    [[nodiscard]] bool SetTimer(CControlUI* control, UINT id, UINT elapse) noexcept;
+    // False when the control had no such timer.
+    [[nodiscard]] bool KillTimer(CControlUI* control, UINT id) noexcept;
 
-    void Invalidate(const RECT& rc);
-    void NeedUpdate();
+    void Invalidate(const RECT& rc) noexcept;
+    void NeedUpdate() noexcept;
 
     // Option groups.
-    void AddOptionGroup(const std::wstring& group, COptionUI* option);
-    void RemoveOptionGroup(const std::wstring& group, COptionUI* option);
-    std::vector<COptionUI*> GetOptionGroup(const std::wstring& group) const;
+    void AddOptionGroup(const std::wstring& group, COptionUI* option) noexcept;
+    void RemoveOptionGroup(const std::wstring& group, COptionUI* option) noexcept;
+    std::vector<COptionUI*> GetOptionGroup(const std::wstring& group) const noexcept;
 
     // Bookkeeping of controls leaving the tree.
-    void ReapObjects(CControlUI* control);
-    void DeleteWhenIdle(CControlUI* control);
-    void OnControlHidden(CControlUI* control);
+    void ReapObjects(CControlUI* control) noexcept;
+    void DeleteWhenIdle(CControlUI* control) noexcept;
+    void OnControlHidden(CControlUI* control) noexcept;
 
     // The window's messages; true when handled (result in `result`).
-    bool MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    [[nodiscard]] bool MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept;
     // The pre-message filters on their own.
-    bool PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    [[nodiscard]] bool PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept;
 
 private:
     struct Timer {
@@ -173,7 +179,7 @@ private:
     // Runs while the manager handles an event; deletes deferred controls at the end.
     class EventScope {
     public:
-        explicit EventScope(CPaintManagerUI& m) : m_(m) { ++m_.eventDepth_; }
+        explicit EventScope(CPaintManagerUI& m) noexcept : m_(m) { ++m_.eventDepth_; }
         ~EventScope();
         EventScope(const EventScope&) = delete;
         EventScope& operator=(const EventScope&) = delete;
@@ -182,34 +188,34 @@ private:
         CPaintManagerUI& m_;
     };
 
-    static void ForgetControl(CControlUI* control);
-    void Deliver(TNotifyUI& msg);
-    void DeliverQueued();
-    void CreateFonts();
-    bool MakeOffscreen(HDC target, SIZE size);
-    void Paint(HDC target, const RECT& rcPaint);
-    void SetHot(CControlUI* control, POINT pt);
-    void SendEvent(CControlUI* target, int type, POINT pt, WPARAM wParam = 0, LPARAM lParam = 0);
-    bool IsInside(CControlUI* control, CControlUI* ancestor) const;
+    static void ForgetControl(CControlUI* control) noexcept;
+    void Deliver(TNotifyUI& msg) noexcept;
+    void DeliverQueued() noexcept;
+    void CreateFonts() noexcept;
+    bool MakeOffscreen(HDC target, SIZE size) noexcept;
+    void Paint(HDC target, const RECT& rcPaint) noexcept;
+    void SetHot(CControlUI* control, POINT pt) noexcept;
+    void SendEvent(CControlUI* target, int type, POINT pt, WPARAM wParam = 0, LPARAM lParam = 0) noexcept;
+    bool IsInside(CControlUI* control, CControlUI* ancestor) const noexcept;
 
     // One handler per window message (MessageHandler dispatches).
-    bool OnPaint(LRESULT& result);
-    bool OnPrintClient(HDC target, LRESULT& result);
-    bool OnSize();
-    bool OnTimer(WPARAM windowId, LRESULT& result);
-    bool OnMouseMove(WPARAM wParam, LPARAM lParam);
-    bool OnMouseLeave(LPARAM lParam);
-    bool OnButtonDown(int event, WPARAM wParam, LPARAM lParam);
-    bool OnButtonUp(WPARAM wParam, LPARAM lParam);
-    bool OnCaptureChanged(HWND newCapture);
-    bool OnRightButtonDown(WPARAM wParam, LPARAM lParam);
-    bool OnMouseWheel(WPARAM wParam, LPARAM lParam);
-    bool OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result);
-    bool OnKey(int event, WPARAM wParam, LPARAM lParam);
-    bool OnCommand(WPARAM wParam, LPARAM lParam, LRESULT& result);
-    bool OnEditColor(HDC dc, HWND native, LRESULT& result);
-    bool OnEndEdit(HWND native, LRESULT& result);
-    bool OnAsyncNotify(LRESULT& result);
+    bool OnPaint(LRESULT& result) noexcept;
+    bool OnPrintClient(HDC target, LRESULT& result) noexcept;
+    bool OnSize() noexcept;
+    bool OnTimer(WPARAM windowId, LRESULT& result) noexcept;
+    bool OnMouseMove(WPARAM wParam, LPARAM lParam) noexcept;
+    bool OnMouseLeave(LPARAM lParam) noexcept;
+    bool OnButtonDown(int event, WPARAM wParam, LPARAM lParam) noexcept;
+    bool OnButtonUp(WPARAM wParam, LPARAM lParam) noexcept;
+    bool OnCaptureChanged(HWND newCapture) noexcept;
+    bool OnRightButtonDown(WPARAM wParam, LPARAM lParam) noexcept;
+    bool OnMouseWheel(WPARAM wParam, LPARAM lParam) noexcept;
+    bool OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept;
+    bool OnKey(int event, WPARAM wParam, LPARAM lParam) noexcept;
+    bool OnCommand(WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept;
+    bool OnEditColor(HDC dc, HWND native, LRESULT& result) noexcept;
+    bool OnEndEdit(HWND native, LRESULT& result) noexcept;
+    bool OnAsyncNotify(LRESULT& result) noexcept;
 
     HWND wnd_ = nullptr;  // not owned
     core::UniqueMemoryDc measureDc_;

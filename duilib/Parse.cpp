@@ -5,11 +5,11 @@
 
 namespace DuiLib::Parse {
 
-bool Bool(const wchar_t* value) { return value && (wcscmp(value, L"true") == 0 || wcscmp(value, L"1") == 0); }
+bool Bool(const wchar_t* value) noexcept { return value && (wcscmp(value, L"true") == 0 || wcscmp(value, L"1") == 0); }
 
-int Int(const wchar_t* value) { return value ? static_cast<int>(wcstol(value, nullptr, 10)) : 0; }
+int Int(const wchar_t* value) noexcept { return value ? static_cast<int>(wcstol(value, nullptr, 10)) : 0; }
 
-static void Numbers(const wchar_t* value, long* out, int count) {
+static void Numbers(const wchar_t* value, long* out, int count) noexcept {
     const wchar_t* p = value ? value : L"";
     for (int i = 0; i < count; ++i) {
         wchar_t* end = nullptr;
@@ -20,19 +20,19 @@ static void Numbers(const wchar_t* value, long* out, int count) {
     }
 }
 
-RECT Rect(const wchar_t* value) {
+RECT Rect(const wchar_t* value) noexcept {
     long n[4] = {0, 0, 0, 0};
     Numbers(value, n, 4);
     return {n[0], n[1], n[2], n[3]};
 }
 
-SIZE Size(const wchar_t* value) {
+SIZE Size(const wchar_t* value) noexcept {
     long n[2] = {0, 0};
     Numbers(value, n, 2);
     return {n[0], n[1]};
 }
 
-DWORD Color(const wchar_t* value) {
+DWORD Color(const wchar_t* value) noexcept {
     if (!value) return 0;
     while (*value == L'#' || *value == L' ') ++value;
     const size_t digits = wcslen(value);

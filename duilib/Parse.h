@@ -8,14 +8,14 @@
 
 namespace DuiLib::Parse {
 
-bool Bool(const wchar_t* value);
-int Int(const wchar_t* value);
+bool Bool(const wchar_t* value) noexcept;
+int Int(const wchar_t* value) noexcept;
 // "l,t,r,b"; missing numbers are 0.
-RECT Rect(const wchar_t* value);
+RECT Rect(const wchar_t* value) noexcept;
 // "cx,cy".
-SIZE Size(const wchar_t* value);
+SIZE Size(const wchar_t* value) noexcept;
 // "#AARRGGBB" or "#RRGGBB" (opaque) to ARGB.
-DWORD Color(const wchar_t* value);
+DWORD Color(const wchar_t* value) noexcept;
 // "key='value' key2='value 2'" pairs; a text without '=' is one "file" value.
 std::vector<std::pair<std::wstring, std::wstring>> Pairs(const std::wstring& text);
 

@@ -8,25 +8,25 @@ namespace DuiLib {
 
 class DUILIB_API CProgressUI : public CLabelUI {
 public:
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 
-    int GetMinValue() const { return min_; }
-    int GetMaxValue() const { return max_; }
-    void SetMinValue(int value);
-    void SetMaxValue(int value);
-    int GetValue() const { return value_; }
+    int GetMinValue() const noexcept { return min_; }
+    int GetMaxValue() const noexcept { return max_; }
+    void SetMinValue(int value) noexcept;
+    void SetMaxValue(int value) noexcept;
+    int GetValue() const noexcept { return value_; }
     // Clamped to the range.
-    virtual void SetValue(int value);
-    void SetForeColor(DWORD argb) { foreColor_ = argb; }
-    void SetForeImage(const std::wstring& attr) { foreImage_ = attr; }
+    virtual void SetValue(int value) noexcept;
+    void SetForeColor(DWORD argb) noexcept { foreColor_ = argb; }
+    void SetForeImage(const std::wstring& attr) noexcept;
 
-    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+    void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept override;
 
 protected:
-    void PaintStatusImage(HDC dc) override;
+    void PaintStatusImage(HDC dc) noexcept override;
     // The filled part of `track`.
-    RECT FilledRect(const RECT& track) const;
+    RECT FilledRect(const RECT& track) const noexcept;
 
     int min_ = 0;
     int max_ = 100;

@@ -1,6 +1,7 @@
 #include "duilib/Render.h"
 
 #include "core/GdiHandles.h"
+#include "core/Log.h"
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 #include "duilib/ResourceStore.h"
@@ -34,7 +35,7 @@ int ScaleBy(CPaintManagerUI* manager, int v) { return manager ? manager->GetDPIO
 
 }  // namespace
 
-void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) {
+void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) noexcept {
     if ((argb >> 24) == 0 || IsRectEmpty(&rc)) return;
     if ((argb >> 24) == 0xFF && round.cx == 0 && round.cy == 0) {
         const core::UniqueBrush brush(CreateSolidBrush(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)));
@@ -53,7 +54,7 @@ void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) {
     g.FillPath(&brush, &path);
 }
 
-void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE round) {
+void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE round) noexcept {
     if ((argb >> 24) == 0) return;
     if (round.cx > 0 || round.cy > 0) {
         if (sizes.left <= 0 || !ResourceStore::StartGdiplus()) return;
@@ -79,7 +80,8 @@ void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE roun
     FillColor(dc, {rc.right - sizes.right, rc.top + sizes.top, rc.right, rc.bottom - sizes.bottom}, argb);
 }
 
-bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint, const std::wstring& attr) {
+bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
+               const std::wstring& attr) noexcept try {
     std::wstring file;
     bool fullPath = false;
     RECT source{}, dest{}, corner{};
@@ -141,10 +143,13 @@ bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT&
         }
     }
     return true;
+} catch (...) {
+    LogCurrentException(L"Render::DrawImage");
+    return false;
 }
 
 void DrawText(HDC dc, CPaintManagerUI* manager, RECT rc, const std::wstring& text, DWORD argb, int font,
-              UINT style) {
+              UINT style) noexcept {
     if (text.empty()) return;
     HFONT hFont = manager ? manager->GetFont(font) : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     const core::SelectedObject selected(dc, hFont);
@@ -324,7 +329,7 @@ void DrawLines(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager,
 }  // namespace
 
 void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb, int font,
-                  UINT style) {
+                  UINT style) noexcept try {
     std::vector<Run> runs = ParseMarkup(text, argb, font);
     const bool wrap = (style & DT_WORDBREAK) != 0;
     const int maxWidth = rc.right - rc.left;
@@ -339,6 +344,8 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
         return;
     }
     DrawLines(dc, selected, manager, rc, style, runs, lines, extent.cy);
+} catch (...) {
+    LogCurrentException(L"Render::DrawHtmlText");
 }
 
 }  // namespace DuiLib::Render

@@ -11,20 +11,23 @@
 
 namespace DuiLib::Render {
 
-void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round = {0, 0});
+void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round = {0, 0}) noexcept;
 // A frame inside rc, `sizes` thick on each side (rounded frames use sizes.left).
-void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE round = {0, 0});
+void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE round = {0, 0}) noexcept;
 
 // Draws an image given as "name.png" or "file='name.png' source='l,t,r,b'
 // dest='l,t,r,b' corner='l,t,r,b' fade='0..255' restype='fullpath'";
 // false when the image cannot be loaded.
-bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint, const std::wstring& attr);
+bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
+               const std::wstring& attr) noexcept;
 
 // DrawTextW with the manager's font `font` (-1: the default font).
-void DrawText(HDC dc, CPaintManagerUI* manager, RECT rc, const std::wstring& text, DWORD argb, int font, UINT style);
+void DrawText(HDC dc, CPaintManagerUI* manager, RECT rc, const std::wstring& text, DWORD argb, int font,
+              UINT style) noexcept;
 // The same with markup tags; DT_WORDBREAK wraps lines, DT_CALCRECT returns
-// the size needed in rc.
+// the size needed in rc. Text that cannot be laid out (memory ran out) is
+// left undrawn.
 void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb, int font,
-                  UINT style);
+                  UINT style) noexcept;
 
 }  // namespace DuiLib::Render

@@ -1,6 +1,7 @@
 #include "duilib/ResourceStore.h"
 
 #include "core/GdiplusHandles.h"
+#include "core/Log.h"
 #include "duilib/ZipArchive.h"
 
 #include <shlwapi.h>
@@ -33,20 +34,20 @@ State& GetState() {
 }
 
 // The library's GDI+ session. A DLL's static objects are destroyed inside
-// DllMain, under the loader lock, where GdiplusShutdown must not run; so the
-// session lives in an object that is never destroyed, and only EndGdiplus
-// (CPaintManagerUI::Shutdown, called by the program once its windows are
-// gone) ends it. A program that never calls it leaves GDI+ to the end of the
-// process.
+// DllMain, under the loader lock, where GdiplusShutdown must not run: only
+// EndGdiplus (CPaintManagerUI::Shutdown, called by the program once its
+// windows are gone) ends the session. Without that call it is left running
+// to the end of the process.
 struct GdiplusState {
     std::mutex lock;
     std::atomic<bool> running{false};
     std::unique_ptr<core::GdiplusSession> session;
+    ~GdiplusState() { (void)session.release(); }  // left on purpose: see above
 };
 
 GdiplusState& LibraryGdiplus() {
-    static auto* state = new GdiplusState;  // never destroyed: see above
-    return *state;
+    static GdiplusState state;
+    return state;
 }
 
 // Images of the archive are known by name and archive; files of the file
@@ -105,7 +106,7 @@ std::unique_ptr<Gdiplus::Bitmap> Decode(const std::string& bytes) {
 
 }  // namespace
 
-bool StartGdiplus() {
+bool StartGdiplus() noexcept {
     GdiplusState& g = LibraryGdiplus();
     if (g.running.load(std::memory_order_acquire)) return true;
     std::lock_guard guard(g.lock);
@@ -118,7 +119,7 @@ bool StartGdiplus() {
     return true;
 }
 
-void EndGdiplus() {
+void EndGdiplus() noexcept {
     // Cached images are GDI+ objects: they go before GDI+ does.
     std::map<std::wstring, std::shared_ptr<ImageEntry>> images;
     {
@@ -132,32 +133,42 @@ void EndGdiplus() {
     g.session.reset();
 }
 
-void SetInstance(HINSTANCE instance) {
+void SetInstance(HINSTANCE instance) noexcept {
     std::lock_guard guard(GetState().lock);
     GetState().instance = instance;
 }
-HINSTANCE GetInstance() {
+HINSTANCE GetInstance() noexcept {
     std::lock_guard guard(GetState().lock);
     return GetState().instance;
 }
-void SetSkinPath(const std::wstring& path) {
+void SetSkinPath(const std::wstring& path) noexcept try {
     std::lock_guard guard(GetState().lock);
     GetState().skinPath = path;
+} catch (...) {
+    LogCurrentException(L"ResourceStore::SetSkinPath");
 }
-std::wstring GetSkinPath() {
+std::wstring GetSkinPath() noexcept try {
     std::lock_guard guard(GetState().lock);
     return GetState().skinPath;
+} catch (...) {
+    LogCurrentException(L"ResourceStore::GetSkinPath");
+    return std::wstring();
 }
-void SetSkinExt(const std::wstring& ext) {
+void SetSkinExt(const std::wstring& ext) noexcept try {
     std::lock_guard guard(GetState().lock);
     GetState().skinExt = ext;
+} catch (...) {
+    LogCurrentException(L"ResourceStore::SetSkinExt");
 }
-std::wstring GetSkinExt() {
+std::wstring GetSkinExt() noexcept try {
     std::lock_guard guard(GetState().lock);
     return GetState().skinExt;
+} catch (...) {
+    LogCurrentException(L"ResourceStore::GetSkinExt");
+    return std::wstring();
 }
 
-bool SetZip(const void* data, unsigned size) {
+bool SetZip(const void* data, unsigned size) noexcept try {
     State& s = GetState();
     std::lock_guard guard(s.lock);
     s.zipData = nullptr;
@@ -170,15 +181,18 @@ bool SetZip(const void* data, unsigned size) {
     s.zipData = data;
     s.zipSize = size;
     return true;
+} catch (...) {
+    LogCurrentException(L"ResourceStore::SetZip");
+    return false;
 }
 
-void GetZip(const void*& data, unsigned& size) {
+void GetZip(const void*& data, unsigned& size) noexcept {
     std::lock_guard guard(GetState().lock);
     data = GetState().zipData;
     size = GetState().zipSize;
 }
 
-bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) {
+bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) noexcept try {
     bytes.clear();
     if (name.empty()) return false;
     State& s = GetState();
@@ -189,9 +203,13 @@ bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) {
         diskPath = fullPath ? name : s.skinPath + name;
     }
     return ReadDiskFile(diskPath, bytes);
+} catch (...) {
+    LogCurrentException(L"ResourceStore::LoadFile");
+    bytes.clear();
+    return false;
 }
 
-std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) {
+std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) noexcept try {
     if (name.empty()) return nullptr;
     State& s = GetState();
     const void* zip = nullptr;
@@ -211,6 +229,9 @@ std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) {
     entry->height = static_cast<int>(entry->bitmap->GetHeight());
     std::lock_guard guard(s.lock);
     return s.images.emplace(key, entry).first->second;
+} catch (...) {
+    LogCurrentException(L"ResourceStore::GetImage");
+    return nullptr;
 }
 
 }  // namespace DuiLib::ResourceStore

@@ -26,31 +26,33 @@ struct ImageEntry {
 
 namespace ResourceStore {
 
-void SetInstance(HINSTANCE instance);
-HINSTANCE GetInstance();
-void SetSkinPath(const std::wstring& path);
-std::wstring GetSkinPath();
-void SetSkinExt(const std::wstring& ext);
-std::wstring GetSkinExt();
+// Nothing here throws: a failure (an allocation included) is the documented
+// false, null or empty result, with a line in the log.
+void SetInstance(HINSTANCE instance) noexcept;
+HINSTANCE GetInstance() noexcept;
+void SetSkinPath(const std::wstring& path) noexcept;
+std::wstring GetSkinPath() noexcept;
+void SetSkinExt(const std::wstring& ext) noexcept;
+std::wstring GetSkinExt() noexcept;
 
 // Switches the archive (bytes not copied; null or size 0 switches it off).
 // A damaged archive is refused: false, and no archive is in use.
-bool SetZip(const void* data, unsigned size);
-void GetZip(const void*& data, unsigned& size);
+[[nodiscard]] bool SetZip(const void* data, unsigned size) noexcept;
+void GetZip(const void*& data, unsigned& size) noexcept;
 
 // A skin file or image by name: from the archive when one is set, else from
 // the skin folder; `fullPath` names a file of the file system instead.
-bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes);
+[[nodiscard]] bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) noexcept;
 
 // A cached decoded image; null when it cannot be read or decoded.
-std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath);
+std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) noexcept;
 
 // GDI+ for the library's drawing and images: started at first use, false
 // when it cannot start (then nothing is drawn with it).
-[[nodiscard]] bool StartGdiplus();
+[[nodiscard]] bool StartGdiplus() noexcept;
 // Empties the image cache and ends the library's GDI+ session; a later use
 // starts it again. Not for DllMain (see ResourceStore.cpp).
-void EndGdiplus();
+void EndGdiplus() noexcept;
 
 }  // namespace ResourceStore
 }  // namespace DuiLib

@@ -4,35 +4,37 @@
 #include "duilib/Parse.h"
 #include "duilib/Render.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
 
 namespace DuiLib {
 
-CScrollBarUI::CScrollBarUI(CContainerUI* owner) : owner_(owner) {
+CScrollBarUI::CScrollBarUI(CContainerUI* owner) noexcept : owner_(owner) {
     SetFixedWidth(8);
     SetKeyboardEnabled(false);
 }
 
-std::wstring CScrollBarUI::GetClass() const { return L"ScrollBar"; }
+const wchar_t* CScrollBarUI::GetClass() const noexcept { return L"ScrollBar"; }
 
-void* CScrollBarUI::GetInterface(const wchar_t* name) {
+void* CScrollBarUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"ScrollBar") == 0 ? this : CControlUI::GetInterface(name);
 }
 
-void CScrollBarUI::SetScrollRange(int range, int page) {
+void CScrollBarUI::SetScrollRange(int range, int page) noexcept {
     range_ = std::max(range, 0);
     page_ = std::max(page, 0);
     pos_ = std::clamp(pos_, 0, range_);
 }
 
-void CScrollBarUI::SetScrollPos(int pos) {
+void CScrollBarUI::SetScrollPos(int pos) noexcept {
     pos = std::clamp(pos, 0, range_);
     if (pos == pos_) return;
     pos_ = pos;
     owner_->NeedUpdate();
 }
 
-RECT CScrollBarUI::ThumbRect() const {
+RECT CScrollBarUI::ThumbRect() const noexcept {
     const int track = rcItem_.bottom - rcItem_.top;
     if (range_ <= 0 || track <= 0) return rcItem_;
     const int total = range_ + page_;
@@ -41,14 +43,16 @@ RECT CScrollBarUI::ThumbRect() const {
     return {rcItem_.left, top, rcItem_.right, top + length};
 }
 
-void CScrollBarUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+void CScrollBarUI::SetAttribute(const std::wstring& name, const std::wstring& value) noexcept try {
     if (name == L"thumbcolor") thumbColor_ = Parse::Color(value.c_str());
     else if (name == L"thumbhotcolor") thumbHotColor_ = Parse::Color(value.c_str());
     else if (name == L"thumbimage") thumbImage_ = value;
     else CControlUI::SetAttribute(name, value);
+} catch (...) {
+    LogCurrentException(L"CScrollBarUI::SetAttribute");
 }
 
-void CScrollBarUI::DoEvent(TEventUI& event) {
+void CScrollBarUI::DoEvent(TEventUI& event) noexcept {
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN: {
         const RECT thumb = ThumbRect();
@@ -81,7 +85,7 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
     }
 }
 
-void CScrollBarUI::PaintStatusImage(HDC dc) {
+void CScrollBarUI::PaintStatusImage(HDC dc) noexcept {
     if (range_ <= 0) return;
     RECT thumb = ThumbRect();
     if (!thumbImage_.empty()) {

@@ -10,23 +10,23 @@ class CContainerUI;
 
 class DUILIB_API CScrollBarUI : public CControlUI {
 public:
-    explicit CScrollBarUI(CContainerUI* owner);
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
+    explicit CScrollBarUI(CContainerUI* owner) noexcept;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 
-    int GetScrollPos() const { return pos_; }
-    int GetScrollRange() const { return range_; }
-    void SetScrollRange(int range, int page);
-    void SetScrollPos(int pos);
+    int GetScrollPos() const noexcept { return pos_; }
+    int GetScrollRange() const noexcept { return range_; }
+    void SetScrollRange(int range, int page) noexcept;
+    void SetScrollPos(int pos) noexcept;
 
-    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
-    void DoEvent(TEventUI& event) override;
+    void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept override;
+    void DoEvent(TEventUI& event) noexcept override;
 
 protected:
-    void PaintStatusImage(HDC dc) override;
+    void PaintStatusImage(HDC dc) noexcept override;
 
 private:
-    RECT ThumbRect() const;
+    RECT ThumbRect() const noexcept;
 
     CContainerUI* owner_;  // not owned
     int range_ = 0;        // largest scroll position

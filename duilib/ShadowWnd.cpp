@@ -14,7 +14,7 @@ constexpr int kRadius = 12;       // 96-DPI width of the soft edge
 constexpr int kOffsetY = 2;       // the light comes slightly from above
 constexpr double kMaxAlpha = 56;  // darkness next to the window
 
-bool RegisterShadowClass() {
+bool RegisterShadowClass() noexcept {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = DefWindowProcW;
@@ -27,12 +27,12 @@ bool RegisterShadowClass() {
 
 ShadowWnd::~ShadowWnd() { Destroy(); }
 
-void ShadowWnd::Destroy() {
+void ShadowWnd::Destroy() noexcept {
     if (wnd_) DestroyWindow(wnd_);
     wnd_ = nullptr;
 }
 
-void ShadowWnd::Attach(HWND host, const CDPI* dpi) {
+void ShadowWnd::Attach(HWND host, const CDPI* dpi) noexcept {
     host_ = host;
     dpi_ = dpi;
     if (!RegisterShadowClass()) return;
@@ -40,7 +40,7 @@ void ShadowWnd::Attach(HWND host, const CDPI* dpi) {
                            WS_POPUP, 0, 0, 0, 0, host, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-void ShadowWnd::OnHostMessage(UINT msg, WPARAM wParam) {
+void ShadowWnd::OnHostMessage(UINT msg, WPARAM wParam) noexcept {
     if (!wnd_) return;
     switch (msg) {
     case WM_MOVE:
@@ -60,7 +60,7 @@ void ShadowWnd::OnHostMessage(UINT msg, WPARAM wParam) {
     }
 }
 
-void ShadowWnd::Update() {
+void ShadowWnd::Update() noexcept {
     if (!IsWindowVisible(host_) || IsIconic(host_) || IsZoomed(host_)) {
         ShowWindow(wnd_, SW_HIDE);
         return;

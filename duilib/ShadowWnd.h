@@ -17,14 +17,14 @@ public:
     ShadowWnd(const ShadowWnd&) = delete;
     ShadowWnd& operator=(const ShadowWnd&) = delete;
 
-    void Attach(HWND host, const CDPI* dpi);
+    void Attach(HWND host, const CDPI* dpi) noexcept;
     // Follows the host's messages (move, size, show, destroy).
-    void OnHostMessage(UINT msg, WPARAM wParam);
-    HWND GetHWND() const { return wnd_; }
+    void OnHostMessage(UINT msg, WPARAM wParam) noexcept;
+    HWND GetHWND() const noexcept { return wnd_; }
 
 private:
-    void Update();
-    void Destroy();
+    void Update() noexcept;
+    void Destroy() noexcept;
 
     HWND host_ = nullptr;  // not owned
     HWND wnd_ = nullptr;   // owned

@@ -4,25 +4,27 @@
 #include "duilib/Parse.h"
 #include "duilib/Render.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
 
 namespace DuiLib {
 
-CSliderUI::CSliderUI() = default;
+CSliderUI::CSliderUI() noexcept = default;
 
-std::wstring CSliderUI::GetClass() const { return L"Slider"; }
+const wchar_t* CSliderUI::GetClass() const noexcept { return L"Slider"; }
 
-void* CSliderUI::GetInterface(const wchar_t* name) {
+void* CSliderUI::GetInterface(const wchar_t* name) noexcept {
     return wcscmp(name, L"Slider") == 0 ? this : CProgressUI::GetInterface(name);
 }
 
-void CSliderUI::SetValue(int value, bool notify) {
+void CSliderUI::SetValue(int value, bool notify) noexcept {
     const int old = value_;
     CProgressUI::SetValue(value);
     if (notify && value_ != old) Notify(DUI_MSGTYPE_VALUECHANGED);
 }
 
-RECT CSliderUI::TrackRect() const {
+RECT CSliderUI::TrackRect() const noexcept {
     // The thumb's centre runs from half a thumb inside the left edge to half
     // a thumb inside the right edge.
     const int half = Scale(thumbSize_.cx) / 2;
@@ -31,7 +33,7 @@ RECT CSliderUI::TrackRect() const {
     return {rcItem_.left + half, mid - h / 2, std::max(rcItem_.right - half, rcItem_.left + half), mid - h / 2 + h};
 }
 
-RECT CSliderUI::GetThumbRect() const {
+RECT CSliderUI::GetThumbRect() const noexcept {
     const RECT track = TrackRect();
     const int x = FilledRect(track).right;
     const int w = Scale(thumbSize_.cx), h = Scale(thumbSize_.cy);
@@ -39,7 +41,7 @@ RECT CSliderUI::GetThumbRect() const {
     return {x - w / 2, mid - h / 2, x - w / 2 + w, mid - h / 2 + h};
 }
 
-int CSliderUI::ValueAt(int x) const {
+int CSliderUI::ValueAt(int x) const noexcept {
     const RECT track = TrackRect();
     const int width = track.right - track.left;
     if (width <= 0) return min_;
@@ -48,7 +50,7 @@ int CSliderUI::ValueAt(int x) const {
     return min_ + static_cast<int>((static_cast<long long>(offset) * (max_ - min_) * 2 + width) / (2LL * width));
 }
 
-void CSliderUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+void CSliderUI::SetAttribute(const std::wstring& name, const std::wstring& value) noexcept try {
     const wchar_t* v = value.c_str();
     if (name == L"thumbsize") SetThumbSize(Parse::Size(v));
     else if (name == L"trackheight") trackHeight_ = Parse::Int(v);
@@ -57,9 +59,11 @@ void CSliderUI::SetAttribute(const std::wstring& name, const std::wstring& value
     else if (name == L"thumbimage") thumbImage_ = value;
     else if (name == L"thumbhotimage") thumbHotImage_ = value;
     else CProgressUI::SetAttribute(name, value);
+} catch (...) {
+    LogCurrentException(L"CSliderUI::SetAttribute");
 }
 
-void CSliderUI::DoEvent(TEventUI& event) {
+void CSliderUI::DoEvent(TEventUI& event) noexcept {
     if (!IsEnabled()) {
         if (event.Type == UIEVENT_SCROLLWHEEL) CProgressUI::DoEvent(event);
         return;
@@ -90,14 +94,14 @@ void CSliderUI::DoEvent(TEventUI& event) {
     CProgressUI::DoEvent(event);
 }
 
-void CSliderUI::PaintBkColor(HDC dc) {
+void CSliderUI::PaintBkColor(HDC dc) noexcept {
     // The background colour paints the track, not the whole control.
     const RECT track = TrackRect();
     const int h = track.bottom - track.top;
     Render::FillColor(dc, {track.left - h / 2, track.top, track.right + h / 2, track.bottom}, GetBkColor(), {h, h});
 }
 
-void CSliderUI::PaintStatusImage(HDC dc) {
+void CSliderUI::PaintStatusImage(HDC dc) noexcept {
     const RECT track = TrackRect();
     const RECT filled = FilledRect(track);
     const int h = track.bottom - track.top;

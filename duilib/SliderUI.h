@@ -9,26 +9,26 @@ namespace DuiLib {
 
 class DUILIB_API CSliderUI : public CProgressUI {
 public:
-    CSliderUI();
-    std::wstring GetClass() const override;
-    void* GetInterface(const wchar_t* name) override;
+    CSliderUI() noexcept;
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 
-    void SetValue(int value) override { SetValue(value, false); }
-    void SetValue(int value, bool notify);
+    void SetValue(int value) noexcept override { SetValue(value, false); }
+    void SetValue(int value, bool notify) noexcept;
     // Thumb size in 96-DPI pixels.
-    void SetThumbSize(SIZE size) { thumbSize_ = size; }
-    RECT GetThumbRect() const;
+    void SetThumbSize(SIZE size) noexcept { thumbSize_ = size; }
+    RECT GetThumbRect() const noexcept;
 
-    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
-    void DoEvent(TEventUI& event) override;
+    void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept override;
+    void DoEvent(TEventUI& event) noexcept override;
 
 protected:
-    void PaintBkColor(HDC dc) override;
-    void PaintStatusImage(HDC dc) override;
+    void PaintBkColor(HDC dc) noexcept override;
+    void PaintStatusImage(HDC dc) noexcept override;
 
 private:
-    RECT TrackRect() const;
-    int ValueAt(int x) const;
+    RECT TrackRect() const noexcept;
+    int ValueAt(int x) const noexcept;
 
     SIZE thumbSize_{14, 14};
     int trackHeight_ = 4;

@@ -79,10 +79,14 @@ inline constexpr UINT WM_MENUCLICK = WM_USER + 121;
 inline constexpr UINT WM_DUI_ASYNCNOTIFY = WM_APP + 0x3A0;
 inline constexpr UINT WM_DUI_ENDEDIT = WM_APP + 0x3A1;
 
-// Interfaces of the window side.
+// Interfaces of the window side. The library calls them, and every other
+// overridable function of its classes, as noexcept: an exception cannot
+// travel between the program's module and the library's (each carries its
+// own runtime), so an override catches what its body may throw (the
+// program's windows through RunHandler, app/ui/HandlerGuard.h).
 class DUILIB_API INotifyUI {
 public:
-    virtual void Notify(TNotifyUI& msg) = 0;
+    virtual void Notify(TNotifyUI& msg) noexcept = 0;
 
 protected:
     ~INotifyUI() = default;
@@ -92,17 +96,18 @@ protected:
 // bHandled consumes the message and its result is returned.
 class DUILIB_API IMessageFilterUI {
 public:
-    virtual LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) = 0;
+    virtual LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) noexcept = 0;
 
 protected:
     ~IMessageFilterUI() = default;
 };
 
 // Lets a window make its own controls for class names of its skin; null
-// means "the builder makes its standard control".
+// means "the builder makes its standard control". The builder owns what it
+// is given.
 class DUILIB_API IDialogBuilderCallback {
 public:
-    virtual CControlUI* CreateControl(const wchar_t* pstrClass) = 0;
+    virtual CControlUI* CreateControl(const wchar_t* pstrClass) noexcept = 0;
 
 protected:
     ~IDialogBuilderCallback() = default;
@@ -111,7 +116,7 @@ protected:
 // A window that can fill its control texts again (after a language change).
 class DUILIB_API IReloadControlText {
 public:
-    virtual void ReloadControlText() = 0;
+    virtual void ReloadControlText() noexcept = 0;
 
 protected:
     ~IReloadControlText() = default;

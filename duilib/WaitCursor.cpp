@@ -2,7 +2,7 @@
 
 namespace DuiLib {
 
-CWaitCursor::CWaitCursor() : previous_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
+CWaitCursor::CWaitCursor() noexcept : previous_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
 
 CWaitCursor::~CWaitCursor() { ::SetCursor(previous_); }
 

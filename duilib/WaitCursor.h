@@ -7,7 +7,7 @@ namespace DuiLib {
 
 class DUILIB_API CWaitCursor {
 public:
-    CWaitCursor();
+    CWaitCursor() noexcept;
     ~CWaitCursor();
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;

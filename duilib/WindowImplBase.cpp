@@ -4,53 +4,64 @@
 #include "duilib/OptionUI.h"
 #include "duilib/SliderUI.h"
 
+#include "core/Log.h"
+
 #include <windowsx.h>
 
 namespace DuiLib {
 namespace {
 
-bool IsInteractive(CControlUI* control) {
+bool IsInteractive(CControlUI* control) noexcept {
     for (const wchar_t* kind : {L"Button", L"Edit", L"Slider", L"ListItem", L"ScrollBar"}) {
         if (control->GetInterface(kind)) return true;
     }
     return false;
 }
 
+// The named control of the window, null when absent (or when the name
+// cannot be copied).
+CControlUI* Find(CPaintManagerUI& pm, const wchar_t* name) noexcept try {
+    return pm.FindControl(name);
+} catch (...) {
+    LogCurrentException(L"WindowImplBase: finding a control");
+    return nullptr;
+}
+
 }  // namespace
 
-WindowImplBase::WindowImplBase() = default;
+WindowImplBase::WindowImplBase() noexcept = default;
 
 WindowImplBase::~WindowImplBase() = default;
 
-const wchar_t* WindowImplBase::GetClass() const { return L"WindowImplBase"; }
+const wchar_t* WindowImplBase::GetClass() const noexcept { return L"WindowImplBase"; }
 
-bool WindowImplBase::IsClass(const wchar_t* name) const {
+bool WindowImplBase::IsClass(const wchar_t* name) const noexcept {
     return (name && wcscmp(name, L"WindowImplBase") == 0) || CWindowWnd::IsClass(name);
 }
 
-UINT WindowImplBase::GetClassStyle() const { return CS_DBLCLKS; }
+UINT WindowImplBase::GetClassStyle() const noexcept { return CS_DBLCLKS; }
 
-void WindowImplBase::OnFinalMessage(HWND) {
+void WindowImplBase::OnFinalMessage(HWND) noexcept {
     m_pm.RemovePreMessageFilter(this);
     m_pm.RemoveNotifier(this);
 }
 
-UILIB_RESOURCETYPE WindowImplBase::GetResourceType() const {
+UILIB_RESOURCETYPE WindowImplBase::GetResourceType() const noexcept {
     return CPaintManagerUI::GetResourceZip() ? UILIB_ZIP : UILIB_FILE;
 }
 
-void WindowImplBase::Init() {}
+void WindowImplBase::Init() noexcept {}
 
-LRESULT WindowImplBase::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnClose(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     handled = false;
     return 0;
 }
-LRESULT WindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     handled = false;
     return 0;
 }
 
-LRESULT WindowImplBase::OnNcActivate(UINT, WPARAM wParam, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnNcActivate(UINT, WPARAM wParam, LPARAM, bool& handled) noexcept {
     if (IsIconic(wnd_)) {
         handled = false;
         return 0;
@@ -59,13 +70,13 @@ LRESULT WindowImplBase::OnNcActivate(UINT, WPARAM wParam, LPARAM, bool& handled)
     return wParam == 0 ? TRUE : FALSE;
 }
 
-LRESULT WindowImplBase::OnNcCalcSize(UINT, WPARAM, LPARAM, bool&) {
+LRESULT WindowImplBase::OnNcCalcSize(UINT, WPARAM, LPARAM, bool&) noexcept {
     return 0;  // the client area is the whole window
 }
 
-LRESULT WindowImplBase::OnNcPaint(UINT, WPARAM, LPARAM, bool&) { return 0; }
+LRESULT WindowImplBase::OnNcPaint(UINT, WPARAM, LPARAM, bool&) noexcept { return 0; }
 
-LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
+LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) noexcept {
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(wnd_, &pt);
     RECT client;
@@ -89,7 +100,7 @@ LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
     return HTCLIENT;
 }
 
-LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, bool&) {
+LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, bool&) noexcept {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
     MONITORINFO mi{};
     mi.cbSize = sizeof(mi);
@@ -103,20 +114,20 @@ LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, bool&) {
     return 0;
 }
 
-LRESULT WindowImplBase::OnMouseWheel(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnMouseWheel(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     handled = false;
     return 0;
 }
-LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     handled = false;
     return 0;
 }
 
-LRESULT WindowImplBase::OnSysCommand(UINT msg, WPARAM wParam, LPARAM lParam, bool&) {
+LRESULT WindowImplBase::OnSysCommand(UINT msg, WPARAM wParam, LPARAM lParam, bool&) noexcept {
     return CWindowWnd::HandleMessage(msg, wParam, lParam);
 }
 
-LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
+LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) noexcept try {
     // The skin draws the caption; keep the other styles (sizing, system menu).
     const LONG style = GetWindowLongW(wnd_, GWL_STYLE);
     SetWindowLongW(wnd_, GWL_STYLE, style & ~WS_CAPTION);
@@ -126,8 +137,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
     m_pm.AddPreMessageFilter(this);
     CDialogBuilder builder;
     CControlUI* root = builder.Create(GetSkinFolder() + GetSkinFile(), this, &m_pm);
-    if (!root) return -1;
-    m_pm.AttachDialog(root);
+    if (!m_pm.AttachDialog(root)) return -1;  // no skin, no tree
     m_pm.AddNotifier(this);
     const SIZE size = m_pm.GetInitSize();
     if (size.cx > 0 && size.cy > 0) {
@@ -139,42 +149,45 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
     }
     Init();
     return 0;
+} catch (...) {
+    LogCurrentException(L"WindowImplBase::OnCreate");
+    return -1;
 }
 
-LRESULT WindowImplBase::OnKeyDown(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnKeyDown(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     handled = false;
     return 0;
 }
-LRESULT WindowImplBase::OnKillFocus(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnKillFocus(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     handled = false;
     return 0;
 }
-LRESULT WindowImplBase::OnSetFocus(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnSetFocus(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     handled = false;
     return 0;
 }
-LRESULT WindowImplBase::OnLButtonDown(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnLButtonDown(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     handled = false;
     return 0;
 }
-LRESULT WindowImplBase::OnLButtonUp(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnLButtonUp(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     handled = false;
     return 0;
 }
-LRESULT WindowImplBase::OnMouseMove(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnMouseMove(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     handled = false;
     return 0;
 }
-LRESULT WindowImplBase::OnTimer(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnTimer(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     handled = false;
     return 0;
 }
-LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     handled = false;
     return 0;
 }
 
-LRESULT WindowImplBase::OnDPIChanged(UINT, WPARAM wParam, LPARAM lParam, bool&) {
+LRESULT WindowImplBase::OnDPIChanged(UINT, WPARAM wParam, LPARAM lParam, bool&) noexcept {
     m_pm.SetDPI(LOWORD(wParam));
     const auto* suggested = reinterpret_cast<const RECT*>(lParam);
     SetWindowPos(wnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
@@ -182,22 +195,25 @@ LRESULT WindowImplBase::OnDPIChanged(UINT, WPARAM wParam, LPARAM lParam, bool&) 
     return 0;
 }
 
-std::wstring WindowImplBase::GetStringTableFile() const { return {}; }
-std::wstring WindowImplBase::GetStringTableLang() const { return {}; }
+std::wstring WindowImplBase::GetStringTableFile() const noexcept { return {}; }
+std::wstring WindowImplBase::GetStringTableLang() const noexcept { return {}; }
 
-std::wstring WindowImplBase::LoadStringW(UINT id) const {
+std::wstring WindowImplBase::LoadStringW(UINT id) const noexcept try {
     const wchar_t* text = nullptr;
     HINSTANCE instance = CPaintManagerUI::GetInstance();
     const int length = ::LoadStringW(instance ? instance : GetModuleHandleW(nullptr), id,
                                      reinterpret_cast<LPWSTR>(&text), 0);
     return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+} catch (...) {
+    LogCurrentException(L"WindowImplBase::LoadStringW");
+    return std::wstring();
 }
 
-void WindowImplBase::OnClick(TNotifyUI&) {}
+void WindowImplBase::OnClick(TNotifyUI&) noexcept {}
 
-std::wstring WindowImplBase::GetSkinFolder() { return {}; }
+std::wstring WindowImplBase::GetSkinFolder() noexcept { return {}; }
 
-LRESULT WindowImplBase::ResponseDefaultKeyEvent(WPARAM wParam) {
+LRESULT WindowImplBase::ResponseDefaultKeyEvent(WPARAM wParam) noexcept {
     if (wParam == VK_ESCAPE) {
         Close(IDCANCEL);
         return TRUE;
@@ -205,22 +221,22 @@ LRESULT WindowImplBase::ResponseDefaultKeyEvent(WPARAM wParam) {
     return FALSE;
 }
 
-void WindowImplBase::Notify(TNotifyUI& msg) {
+void WindowImplBase::Notify(TNotifyUI& msg) noexcept {
     if (msg.sType == DUI_MSGTYPE_CLICK) OnClick(msg);
 }
 
-LRESULT WindowImplBase::MessageHandler(UINT msg, WPARAM wParam, LPARAM, bool& handled) {
+LRESULT WindowImplBase::MessageHandler(UINT msg, WPARAM wParam, LPARAM, bool& handled) noexcept {
     if (msg == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_RETURN)) {
         if (ResponseDefaultKeyEvent(wParam)) handled = true;
     }
     return 0;
 }
 
-CControlUI* WindowImplBase::CreateControl(const wchar_t*) { return nullptr; }
+CControlUI* WindowImplBase::CreateControl(const wchar_t*) noexcept { return nullptr; }
 
-void WindowImplBase::ReloadControlText() {}
+void WindowImplBase::ReloadControlText() noexcept {}
 
-LRESULT WindowImplBase::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WindowImplBase::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     if (shadow_) shadow_->OnHostMessage(msg, wParam);
     LRESULT result = 0;
     bool handled = true;
@@ -256,70 +272,70 @@ LRESULT WindowImplBase::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // --- helpers by control name -------------------------------------------------
 
-bool WindowImplBase::SetDlgItemTextW(const wchar_t* name, const std::wstring& text) {
-    CControlUI* c = m_pm.FindControl(name);
+bool WindowImplBase::SetDlgItemTextW(const wchar_t* name, const std::wstring& text) noexcept {
+    CControlUI* c = Find(m_pm, name);
     if (c) c->SetText(text);
     return c != nullptr;
 }
 
-std::wstring WindowImplBase::GetDlgItemTextW(const wchar_t* name) {
-    CControlUI* c = m_pm.FindControl(name);
+std::wstring WindowImplBase::GetDlgItemTextW(const wchar_t* name) noexcept {
+    CControlUI* c = Find(m_pm, name);
     return c ? c->GetText() : std::wstring();
 }
 
-bool WindowImplBase::CheckDlgButton(const wchar_t* name, bool check) {
-    CControlUI* c = m_pm.FindControl(name);
+bool WindowImplBase::CheckDlgButton(const wchar_t* name, bool check) noexcept {
+    CControlUI* c = Find(m_pm, name);
     auto* option = c ? static_cast<COptionUI*>(c->GetInterface(L"Option")) : nullptr;
     if (option) option->Selected(check);
     return option != nullptr;
 }
 
-bool WindowImplBase::IsDlgButtonChecked(const wchar_t* name) {
-    CControlUI* c = m_pm.FindControl(name);
+bool WindowImplBase::IsDlgButtonChecked(const wchar_t* name) noexcept {
+    CControlUI* c = Find(m_pm, name);
     auto* option = c ? static_cast<COptionUI*>(c->GetInterface(L"Option")) : nullptr;
     return option && option->IsSelected();
 }
 
-bool WindowImplBase::EnableWindow(const wchar_t* name, bool enable) {
-    CControlUI* c = m_pm.FindControl(name);
+bool WindowImplBase::EnableWindow(const wchar_t* name, bool enable) noexcept {
+    CControlUI* c = Find(m_pm, name);
     if (c) c->SetEnabled(enable);
     return c != nullptr;
 }
 
-bool WindowImplBase::ShowWindow(const wchar_t* name, bool show) {
-    CControlUI* c = m_pm.FindControl(name);
+bool WindowImplBase::ShowWindow(const wchar_t* name, bool show) noexcept {
+    CControlUI* c = Find(m_pm, name);
     if (c) c->SetVisible(show);
     return c != nullptr;
 }
 
-bool WindowImplBase::SetFocus(const wchar_t* name) {
-    CControlUI* c = m_pm.FindControl(name);
+bool WindowImplBase::SetFocus(const wchar_t* name) noexcept {
+    CControlUI* c = Find(m_pm, name);
     if (c) c->SetFocus();
     return c != nullptr;
 }
 
-bool WindowImplBase::SetControlBkImage(const wchar_t* name, const std::wstring& attr) {
-    CControlUI* c = m_pm.FindControl(name);
+bool WindowImplBase::SetControlBkImage(const wchar_t* name, const std::wstring& attr) noexcept {
+    CControlUI* c = Find(m_pm, name);
     if (c) c->SetBkImage(attr);
     return c != nullptr;
 }
 
-bool WindowImplBase::SetSliderValue(const wchar_t* name, int value) {
-    CControlUI* c = m_pm.FindControl(name);
+bool WindowImplBase::SetSliderValue(const wchar_t* name, int value) noexcept {
+    CControlUI* c = Find(m_pm, name);
     auto* slider = c ? static_cast<CSliderUI*>(c->GetInterface(L"Slider")) : nullptr;
     if (slider) slider->SetValue(value);
     return slider != nullptr;
 }
 
-bool WindowImplBase::SetProgressValue(const wchar_t* name, int value) {
-    CControlUI* c = m_pm.FindControl(name);
+bool WindowImplBase::SetProgressValue(const wchar_t* name, int value) noexcept {
+    CControlUI* c = Find(m_pm, name);
     auto* progress = c ? static_cast<CProgressUI*>(c->GetInterface(L"Progress")) : nullptr;
     if (progress) progress->SetValue(value);
     return progress != nullptr;
 }
 
-RECT WindowImplBase::GetControlRect(const wchar_t* name) {
-    CControlUI* c = m_pm.FindControl(name);
+RECT WindowImplBase::GetControlRect(const wchar_t* name) noexcept {
+    CControlUI* c = Find(m_pm, name);
     return c ? c->GetPos() : RECT{};
 }
 

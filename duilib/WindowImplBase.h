@@ -27,78 +27,78 @@ class DUILIB_API WindowImplBase : public CWindowWnd,
                                   public IDialogBuilderCallback,
                                   public IReloadControlText {
 public:
-    WindowImplBase();
+    WindowImplBase() noexcept;
 
-    const wchar_t* GetClass() const override;
-    bool IsClass(const wchar_t* name) const override;
-    UINT GetClassStyle() const override;
-    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    void OnFinalMessage(HWND wnd) override;
+    const wchar_t* GetClass() const noexcept override;
+    bool IsClass(const wchar_t* name) const noexcept override;
+    UINT GetClassStyle() const noexcept override;
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept override;
+    void OnFinalMessage(HWND wnd) noexcept override;
     ~WindowImplBase() override;
 
     // Where this window's skin file is read from.
-    virtual UILIB_RESOURCETYPE GetResourceType() const;
+    virtual UILIB_RESOURCETYPE GetResourceType() const noexcept;
     // Called once the skin is built, before the window is shown.
-    virtual void Init();
-    virtual LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnNcActivate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnNcCalcSize(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnNcPaint(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnNcHitTest(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnGetMinMaxInfo(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnMouseWheel(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnSize(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnSysCommand(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnKeyDown(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnKillFocus(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnSetFocus(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnLButtonDown(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnLButtonUp(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnMouseMove(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnTimer(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-    virtual LRESULT OnDPIChanged(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+    virtual void Init() noexcept;
+    virtual LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnNcActivate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnNcCalcSize(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnNcPaint(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnNcHitTest(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnGetMinMaxInfo(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnMouseWheel(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnSize(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnSysCommand(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnKeyDown(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnKillFocus(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnSetFocus(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnLButtonDown(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnLButtonUp(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnMouseMove(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnTimer(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+    virtual LRESULT OnDPIChanged(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
     // A string table other than the module's own resources; empty: none.
-    virtual std::wstring GetStringTableFile() const;
-    virtual std::wstring GetStringTableLang() const;
+    virtual std::wstring GetStringTableFile() const noexcept;
+    virtual std::wstring GetStringTableLang() const noexcept;
     // A text of the module's string table, empty when absent.
-    virtual std::wstring LoadStringW(UINT id) const;
-    virtual void OnClick(TNotifyUI& msg);
+    virtual std::wstring LoadStringW(UINT id) const noexcept;
+    virtual void OnClick(TNotifyUI& msg) noexcept;
     // Folder of the skin file inside the archive or skin folder (with a
     // trailing separator), empty for the top.
-    virtual std::wstring GetSkinFolder();
-    virtual std::wstring GetSkinFile() = 0;
+    virtual std::wstring GetSkinFolder() noexcept;
+    virtual std::wstring GetSkinFile() noexcept = 0;
     // Escape and Return pressed in the window; non-zero consumes the key.
     // By default Escape closes the window and Return does nothing.
-    virtual LRESULT ResponseDefaultKeyEvent(WPARAM wParam);
+    virtual LRESULT ResponseDefaultKeyEvent(WPARAM wParam) noexcept;
 
-    void Notify(TNotifyUI& msg) override;
-    LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
-    CControlUI* CreateControl(const wchar_t* pstrClass) override;
-    void ReloadControlText() override;
+    void Notify(TNotifyUI& msg) noexcept override;
+    LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
+    CControlUI* CreateControl(const wchar_t* pstrClass) noexcept override;
+    void ReloadControlText() noexcept override;
 
     // A soft shadow around the window (call before Create).
-    void EnableShadow(bool enable = true) { shadowEnabled_ = enable; }
-    bool IsShadowEnabled() const { return shadowEnabled_; }
-    HWND GetShadowWindow() const { return shadow_ ? shadow_->GetHWND() : nullptr; }
+    void EnableShadow(bool enable = true) noexcept { shadowEnabled_ = enable; }
+    bool IsShadowEnabled() const noexcept { return shadowEnabled_; }
+    HWND GetShadowWindow() const noexcept { return shadow_ ? shadow_->GetHWND() : nullptr; }
 
-    CPaintManagerUI& GetPaintManager() { return m_pm; }
+    CPaintManagerUI& GetPaintManager() noexcept { return m_pm; }
 
     // Helpers acting on controls by name; false when there is no such control.
-    bool SetDlgItemTextW(const wchar_t* name, const std::wstring& text);
-    std::wstring GetDlgItemTextW(const wchar_t* name);
-    bool CheckDlgButton(const wchar_t* name, bool check);
-    bool IsDlgButtonChecked(const wchar_t* name);
-    bool EnableWindow(const wchar_t* name, bool enable);
+    [[nodiscard]] bool SetDlgItemTextW(const wchar_t* name, const std::wstring& text) noexcept;
+    std::wstring GetDlgItemTextW(const wchar_t* name) noexcept;
+    [[nodiscard]] bool CheckDlgButton(const wchar_t* name, bool check) noexcept;
+    bool IsDlgButtonChecked(const wchar_t* name) noexcept;
+    [[nodiscard]] bool EnableWindow(const wchar_t* name, bool enable) noexcept;
     using CWindowWnd::ShowWindow;
-    bool ShowWindow(const wchar_t* name, bool show);
-    bool SetFocus(const wchar_t* name);
-    bool SetControlBkImage(const wchar_t* name, const std::wstring& attr);
-    bool SetSliderValue(const wchar_t* name, int value);
-    bool SetProgressValue(const wchar_t* name, int value);
-    RECT GetControlRect(const wchar_t* name);
+    [[nodiscard]] bool ShowWindow(const wchar_t* name, bool show) noexcept;
+    [[nodiscard]] bool SetFocus(const wchar_t* name) noexcept;
+    [[nodiscard]] bool SetControlBkImage(const wchar_t* name, const std::wstring& attr) noexcept;
+    [[nodiscard]] bool SetSliderValue(const wchar_t* name, int value) noexcept;
+    [[nodiscard]] bool SetProgressValue(const wchar_t* name, int value) noexcept;
+    RECT GetControlRect(const wchar_t* name) noexcept;
 
 protected:
     CPaintManagerUI m_pm;

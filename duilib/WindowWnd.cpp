@@ -17,7 +17,7 @@ HINSTANCE ModuleInstance() {
 
 }  // namespace
 
-CWindowWnd::CWindowWnd() = default;
+CWindowWnd::CWindowWnd() noexcept = default;
 
 CWindowWnd::~CWindowWnd() {
     if (wnd_ && IsWindow(wnd_)) {
@@ -29,17 +29,17 @@ CWindowWnd::~CWindowWnd() {
     }
 }
 
-const wchar_t* CWindowWnd::GetClass() const { return L"WindowWnd"; }
+const wchar_t* CWindowWnd::GetClass() const noexcept { return L"WindowWnd"; }
 
-bool CWindowWnd::IsClass(const wchar_t* name) const { return name && wcscmp(name, L"WindowWnd") == 0; }
+bool CWindowWnd::IsClass(const wchar_t* name) const noexcept { return name && wcscmp(name, L"WindowWnd") == 0; }
 
-const wchar_t* CWindowWnd::GetSuperClassName() const { return nullptr; }
+const wchar_t* CWindowWnd::GetSuperClassName() const noexcept { return nullptr; }
 
-UINT CWindowWnd::GetClassStyle() const { return 0; }
+UINT CWindowWnd::GetClassStyle() const noexcept { return 0; }
 
-void CWindowWnd::OnFinalMessage(HWND) {}
+void CWindowWnd::OnFinalMessage(HWND) noexcept {}
 
-bool CWindowWnd::RegisterWindowClass() {
+bool CWindowWnd::RegisterWindowClass() noexcept {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     const wchar_t* super = GetSuperClassName();
@@ -59,7 +59,7 @@ bool CWindowWnd::RegisterWindowClass() {
 }
 
 HWND CWindowWnd::Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, int x, int y, int cx, int cy,
-                        HMENU menu) {
+                        HMENU menu) noexcept {
     if (!RegisterWindowClass()) return nullptr;
     if (GetSuperClassName() && !superProc_) {
         WNDCLASSEXW wc{};
@@ -70,20 +70,12 @@ HWND CWindowWnd::Create(HWND parent, const wchar_t* name, DWORD style, DWORD exS
                            ModuleInstance(), this);
 }
 
-HWND CWindowWnd::Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, const RECT& rc, HMENU menu) {
+HWND CWindowWnd::Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, const RECT& rc,
+                        HMENU menu) noexcept {
     return Create(parent, name, style, exStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, menu);
 }
 
-LRESULT CALLBACK CWindowWnd::WindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    // No exception may leave a window procedure.
-    try {
-        return Dispatch(wnd, msg, wParam, lParam);
-    } catch (...) {
-        return DefWindowProcW(wnd, msg, wParam, lParam);
-    }
-}
-
-LRESULT CWindowWnd::Dispatch(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CWindowWnd::WindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     CWindowWnd* self = nullptr;
     if (msg == WM_NCCREATE) {
         self = static_cast<CWindowWnd*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -109,7 +101,7 @@ LRESULT CWindowWnd::Dispatch(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     // waits until the outermost of its messages has returned.
     struct Depth {
         CWindowWnd* self;
-        explicit Depth(CWindowWnd* s) : self(s) { ++self->depth_; }
+        explicit Depth(CWindowWnd* s) noexcept : self(s) { ++self->depth_; }
         ~Depth() {
             if (--self->depth_ > 0 || !self->finalPending_) return;
             HWND gone = std::exchange(self->finalPending_, nullptr);
@@ -128,12 +120,12 @@ LRESULT CWindowWnd::Dispatch(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
-LRESULT CWindowWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CWindowWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     if (superProc_) return CallWindowProcW(superProc_, wnd_, msg, wParam, lParam);
     return DefWindowProcW(wnd_, msg, wParam, lParam);
 }
 
-UINT CWindowWnd::ShowModal() {
+UINT CWindowWnd::ShowModal() noexcept {
     HWND wnd = wnd_;
     if (!wnd || !IsWindow(wnd)) return static_cast<UINT>(-1);
     // The result lives here: OnFinalMessage may delete the object.
@@ -171,16 +163,16 @@ UINT CWindowWnd::ShowModal() {
     return code;
 }
 
-void CWindowWnd::Close(UINT code) {
+void CWindowWnd::Close(UINT code) noexcept {
     if (wnd_ && IsWindow(wnd_)) PostMessageW(wnd_, WM_CLOSE, code, kCloseMark);
 }
 
-void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
+void CWindowWnd::ShowWindow(bool show, bool takeFocus) noexcept {
     if (!wnd_) return;
     ::ShowWindow(wnd_, show ? (takeFocus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE) : SW_HIDE);
 }
 
-void CWindowWnd::CenterWindow() {
+void CWindowWnd::CenterWindow() noexcept {
     if (!wnd_) return;
     RECT rc;
     GetWindowRect(wnd_, &rc);
@@ -208,7 +200,7 @@ void CWindowWnd::CenterWindow() {
     SetWindowPos(wnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CWindowWnd::SetIcon(UINT resourceId) {
+void CWindowWnd::SetIcon(UINT resourceId) noexcept {
     if (!wnd_) return;
     const HINSTANCE instance = ModuleInstance();
     auto big = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON,

@@ -11,43 +11,45 @@ namespace DuiLib {
 
 class DUILIB_API CWindowWnd {
 public:
-    CWindowWnd();
+    CWindowWnd() noexcept;
     CWindowWnd(const CWindowWnd&) = delete;
     CWindowWnd& operator=(const CWindowWnd&) = delete;
 
     // Name of the object's class, and whether it is (or derives from) `name`.
-    virtual const wchar_t* GetClass() const;
-    virtual bool IsClass(const wchar_t* name) const;
-    virtual const wchar_t* GetWindowClassName() const = 0;
+    virtual const wchar_t* GetClass() const noexcept;
+    virtual bool IsClass(const wchar_t* name) const noexcept;
+    virtual const wchar_t* GetWindowClassName() const noexcept = 0;
     // An existing window class to build on (its procedure handles what
     // HandleMessage passes on); null for a class of our own.
-    virtual const wchar_t* GetSuperClassName() const;
-    virtual UINT GetClassStyle() const;
-    virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-    virtual void OnFinalMessage(HWND wnd);
+    virtual const wchar_t* GetSuperClassName() const noexcept;
+    virtual UINT GetClassStyle() const noexcept;
+    virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+    virtual void OnFinalMessage(HWND wnd) noexcept;
     virtual ~CWindowWnd();
 
-    HWND GetHWND() const { return wnd_; }
-    operator HWND() const { return wnd_; }
+    HWND GetHWND() const noexcept { return wnd_; }
+    operator HWND() const noexcept { return wnd_; }
 
-    HWND Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, int x = CW_USEDEFAULT,
-                int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU menu = nullptr);
-    HWND Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, const RECT& rc, HMENU menu = nullptr);
+    // The window, null when it cannot be made (its skin missing, say).
+    [[nodiscard]] HWND Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, int x = CW_USEDEFAULT,
+                              int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT,
+                              HMENU menu = nullptr) noexcept;
+    [[nodiscard]] HWND Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, const RECT& rc,
+                              HMENU menu = nullptr) noexcept;
 
     // Disables the owner and dispatches messages until the window is gone;
     // returns the code given to Close (IDCANCEL when closed otherwise).
-    UINT ShowModal();
+    UINT ShowModal() noexcept;
     // Asks the window to close (from any thread); `code` is ShowModal's result.
-    void Close(UINT code = IDOK);
-    void ShowWindow(bool show = true, bool takeFocus = true);
+    void Close(UINT code = IDOK) noexcept;
+    void ShowWindow(bool show = true, bool takeFocus = true) noexcept;
     // Centres over the owner, or over the work area without one.
-    void CenterWindow();
-    void SetIcon(UINT resourceId);
+    void CenterWindow() noexcept;
+    void SetIcon(UINT resourceId) noexcept;
 
 protected:
-    static LRESULT CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    static LRESULT Dispatch(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    bool RegisterWindowClass();
+    static LRESULT CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+    [[nodiscard]] bool RegisterWindowClass() noexcept;
 
     HWND wnd_ = nullptr;  // the window while it exists (destroyed by its own close)
     WNDPROC superProc_ = nullptr;

@@ -7,6 +7,9 @@
 // static_assert(std::is_same_v<decltype(&wkeConfigure), wkeConfigureProc>).
 //
 // Rules every function keeps:
+// - Nothing is thrown across the contract: every function and callback type is
+//   noexcept (the engine and the program each carry their own runtime); a
+//   failure is the documented null, false or nothing.
 // - Texts are wide (UTF-16) unless the type says char; the engine copies what
 //   it is given and never keeps a caller's pointer.
 // - A null view is accepted and ignored (getters answer 0 or null).
@@ -82,74 +85,76 @@ struct wkeNewViewInfo {
 };
 
 // Callbacks.
-typedef void(WKE_CALL* wkeTitleChangedCallback)(wkeWebView view, void* param, const wchar_t* title);
-typedef void(WKE_CALL* wkeURLChangedCallback)(wkeWebView view, void* param, const wchar_t* url);
-typedef void(WKE_CALL* wkeAlertBoxCallback)(wkeWebView view, void* param, const wchar_t* message);
+typedef void(WKE_CALL* wkeTitleChangedCallback)(wkeWebView view, void* param, const wchar_t* title) noexcept;
+typedef void(WKE_CALL* wkeURLChangedCallback)(wkeWebView view, void* param, const wchar_t* url) noexcept;
+typedef void(WKE_CALL* wkeAlertBoxCallback)(wkeWebView view, void* param, const wchar_t* message) noexcept;
 // True lets the engine load `url`; false drops the navigation.
 typedef bool(WKE_CALL* wkeNavigationCallback)(wkeWebView view, void* param, wkeNavigationType type,
-                                              const wchar_t* url);
+                                              const wchar_t* url) noexcept;
 // The view that shows the new window, or null for none (the request is dropped).
-typedef wkeWebView(WKE_CALL* wkeCreateViewCallback)(wkeWebView view, void* param, const wkeNewViewInfo* info);
-typedef void(WKE_CALL* wkeDocumentReadyCallback)(wkeWebView view, void* param);
+typedef wkeWebView(WKE_CALL* wkeCreateViewCallback)(wkeWebView view, void* param, const wkeNewViewInfo* info) noexcept;
+typedef void(WKE_CALL* wkeDocumentReadyCallback)(wkeWebView view, void* param) noexcept;
 // `failedReason` is null unless `result` is WKE_LOADING_FAILED.
 typedef void(WKE_CALL* wkeLoadingFinishCallback)(wkeWebView view, void* param, const wchar_t* url,
-                                                 wkeLoadingResult result, const wchar_t* failedReason);
+                                                 wkeLoadingResult result, const wchar_t* failedReason) noexcept;
 // A page's call into the program with a method name and a content text. The
 // answer goes back to the page; it stays valid until the next call of the
 // same callback on the same view, and the engine copies it at once.
 typedef const wchar_t*(WKE_CALL* wkeJsCallCallback)(wkeWebView view, void* param, const wchar_t* method,
-                                                     const wchar_t* content, wkeJsListener listener);
+                                                     const wchar_t* content, wkeJsListener listener) noexcept;
 // A link the engine does not show but downloads; the program decides what to do.
-typedef void(WKE_CALL* wkeDownloadCallback)(wkeWebView view, void* param, const wchar_t* url);
+typedef void(WKE_CALL* wkeDownloadCallback)(wkeWebView view, void* param, const wchar_t* url) noexcept;
 
 // Functions of node.dll, by their export names.
 
 // Starts the engine; called again by every user, later calls only apply the
 // settings. Null settings: the engine's defaults.
-typedef void(WKE_CALL* wkeInitializeExProc)(const wkeSettings* settings);
+typedef void(WKE_CALL* wkeInitializeExProc)(const wkeSettings* settings) noexcept;
 // Applies the members of `settings` that its mask selects, to every view;
 // null changes nothing.
-typedef void(WKE_CALL* wkeConfigureProc)(const wkeSettings* settings);
+typedef void(WKE_CALL* wkeConfigureProc)(const wkeSettings* settings) noexcept;
 
 // A view as a visible child window of `parent` at the given client
 // rectangle; null when it cannot be made.
-typedef wkeWebView(WKE_CALL* wkeCreateWebWindowProc)(HWND parent, int x, int y, int width, int height);
+typedef wkeWebView(WKE_CALL* wkeCreateWebWindowProc)(HWND parent, int x, int y, int width, int height) noexcept;
 // Releases the view; its window may already be gone with its parent. No
 // callback of the view runs afterwards.
-typedef void(WKE_CALL* wkeDestroyWebWindowProc)(wkeWebView view);
+typedef void(WKE_CALL* wkeDestroyWebWindowProc)(wkeWebView view) noexcept;
 // Places the view's window in its parent's client area.
-typedef void(WKE_CALL* wkeMoveWindowProc)(wkeWebView view, int x, int y, int width, int height);
-typedef void(WKE_CALL* wkeShowWindowProc)(wkeWebView view, bool show);
+typedef void(WKE_CALL* wkeMoveWindowProc)(wkeWebView view, int x, int y, int width, int height) noexcept;
+typedef void(WKE_CALL* wkeShowWindowProc)(wkeWebView view, bool show) noexcept;
 
-typedef void(WKE_CALL* wkeLoadURLWProc)(wkeWebView view, const wchar_t* url);
+typedef void(WKE_CALL* wkeLoadURLWProc)(wkeWebView view, const wchar_t* url) noexcept;
 // Loads `url` with a POST of `length` bytes of `data` (form-encoded text).
-typedef void(WKE_CALL* wkePostURLWProc)(wkeWebView view, const wchar_t* url, const char* data, int length);
-typedef void(WKE_CALL* wkeReloadProc)(wkeWebView view);
+typedef void(WKE_CALL* wkePostURLWProc)(wkeWebView view, const wchar_t* url, const char* data, int length) noexcept;
+typedef void(WKE_CALL* wkeReloadProc)(wkeWebView view) noexcept;
 // False when there is no page to go to.
-typedef bool(WKE_CALL* wkeGoBackProc)(wkeWebView view);
-typedef bool(WKE_CALL* wkeGoForwardProc)(wkeWebView view);
+typedef bool(WKE_CALL* wkeGoBackProc)(wkeWebView view) noexcept;
+typedef bool(WKE_CALL* wkeGoForwardProc)(wkeWebView view) noexcept;
 
 // Page zoom, 1.0 = 100%.
-typedef void(WKE_CALL* wkeSetZoomFactorProc)(wkeWebView view, float factor);
-typedef float(WKE_CALL* wkeGetZoomFactorProc)(wkeWebView view);
+typedef void(WKE_CALL* wkeSetZoomFactorProc)(wkeWebView view, float factor) noexcept;
+typedef float(WKE_CALL* wkeGetZoomFactorProc)(wkeWebView view) noexcept;
 // Engine tuning by name and value text, such as "minimumFontSize", "8";
 // unknown names are ignored.
-typedef void(WKE_CALL* wkeSetDebugConfigProc)(wkeWebView view, const char* name, const char* value);
+typedef void(WKE_CALL* wkeSetDebugConfigProc)(wkeWebView view, const char* name, const char* value) noexcept;
 // The folder in which the engine keeps the view's cookies, in a file of its
 // own naming.
-typedef void(WKE_CALL* wkeSetCookieJarPathProc)(wkeWebView view, const wchar_t* path);
+typedef void(WKE_CALL* wkeSetCookieJarPathProc)(wkeWebView view, const wchar_t* path) noexcept;
 // The text of an engine string; null only for a null string.
-typedef const wchar_t*(WKE_CALL* wkeGetStringWProc)(wkeString string);
+typedef const wchar_t*(WKE_CALL* wkeGetStringWProc)(wkeString string) noexcept;
 
 // Callback registration: one callback of each kind per view; a null callback
 // removes it. Without a navigation callback every navigation is allowed;
 // without a create-view callback no new window is made.
-typedef void(WKE_CALL* wkeOnTitleChangedProc)(wkeWebView view, wkeTitleChangedCallback callback, void* param);
-typedef void(WKE_CALL* wkeOnURLChangedProc)(wkeWebView view, wkeURLChangedCallback callback, void* param);
-typedef void(WKE_CALL* wkeOnAlertBoxProc)(wkeWebView view, wkeAlertBoxCallback callback, void* param);
-typedef void(WKE_CALL* wkeOnNavigationProc)(wkeWebView view, wkeNavigationCallback callback, void* param);
-typedef void(WKE_CALL* wkeOnCreateViewProc)(wkeWebView view, wkeCreateViewCallback callback, void* param);
-typedef void(WKE_CALL* wkeOnDocumentReadyProc)(wkeWebView view, wkeDocumentReadyCallback callback, void* param);
-typedef void(WKE_CALL* wkeOnLoadingFinishProc)(wkeWebView view, wkeLoadingFinishCallback callback, void* param);
-typedef void(WKE_CALL* wkeOnJsCallProc)(wkeWebView view, wkeJsCallCallback callback, void* param);
-typedef void(WKE_CALL* wkeOnDownloadProc)(wkeWebView view, wkeDownloadCallback callback, void* param);
+typedef void(WKE_CALL* wkeOnTitleChangedProc)(wkeWebView view, wkeTitleChangedCallback callback, void* param) noexcept;
+typedef void(WKE_CALL* wkeOnURLChangedProc)(wkeWebView view, wkeURLChangedCallback callback, void* param) noexcept;
+typedef void(WKE_CALL* wkeOnAlertBoxProc)(wkeWebView view, wkeAlertBoxCallback callback, void* param) noexcept;
+typedef void(WKE_CALL* wkeOnNavigationProc)(wkeWebView view, wkeNavigationCallback callback, void* param) noexcept;
+typedef void(WKE_CALL* wkeOnCreateViewProc)(wkeWebView view, wkeCreateViewCallback callback, void* param) noexcept;
+typedef void(WKE_CALL* wkeOnDocumentReadyProc)(wkeWebView view, wkeDocumentReadyCallback callback,
+                                             void* param) noexcept;
+typedef void(WKE_CALL* wkeOnLoadingFinishProc)(wkeWebView view, wkeLoadingFinishCallback callback,
+                                             void* param) noexcept;
+typedef void(WKE_CALL* wkeOnJsCallProc)(wkeWebView view, wkeJsCallCallback callback, void* param) noexcept;
+typedef void(WKE_CALL* wkeOnDownloadProc)(wkeWebView view, wkeDownloadCallback callback, void* param) noexcept;

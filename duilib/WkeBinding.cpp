@@ -35,11 +35,11 @@ namespace {
 // One function of the engine: its export name and where its pointer goes.
 struct Binding {
     const char* name;
-    void (*assign)(FARPROC proc);
+    void (*assign)(FARPROC proc) noexcept;
 };
 
 template <auto& Pointer>
-void Assign(FARPROC proc) {
+void Assign(FARPROC proc) noexcept {
     Pointer = reinterpret_cast<std::remove_reference_t<decltype(Pointer)>>(reinterpret_cast<void*>(proc));
 }
 
@@ -75,7 +75,7 @@ wkeInitializeExProc g_engineInitialize = nullptr;  // set once the engine is bou
 
 }  // namespace
 
-bool wkeInitializeEx(const wkeSettings* settings) {
+bool wkeInitializeEx(const wkeSettings* settings) noexcept {
     std::lock_guard lock(g_bindLock);
     if (!g_engineInitialize) {
         // The module stays loaded for the rest of the process: the pointers

@@ -16,7 +16,7 @@ namespace DuiLib {
 // and its pointer stays null. False, with nothing bound, when the library or
 // its wkeInitializeEx is missing. Once bound, later calls only run the
 // engine's wkeInitializeEx again; the library stays loaded for the process.
-[[nodiscard]] DUILIB_API bool wkeInitializeEx(const wkeSettings* settings = nullptr);
+[[nodiscard]] DUILIB_API bool wkeInitializeEx(const wkeSettings* settings = nullptr) noexcept;
 
 DUILIB_API extern wkeConfigureProc wkeConfigure;
 DUILIB_API extern wkeCreateWebWindowProc wkeCreateWebWindow;

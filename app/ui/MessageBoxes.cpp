@@ -3,6 +3,7 @@
 #include "app/ui/MessageDlg.h"
 #include "core/Base64.h"
 #include "core/LangFile.h"
+#include "core/Log.h"
 #include "core/TextConvert.h"
 
 #include <shlwapi.h>
@@ -14,9 +15,14 @@ namespace {
 
 constexpr wchar_t kSettingsKey[] = L"Software\\Snipvera";
 
-// Shows a dialog the way every dialog is shown and returns its result.
+// Shows a dialog the way every dialog is shown and returns its result. A
+// dialog whose window cannot be made (its skin missing) answers as one
+// closed without a choice.
 int RunDialog(CMessageDlg& dialog, HWND owner) {
-    dialog.Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0);
+    if (!dialog.Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
+        WriteLogLine(L"message box: no window for \"%s\"", dialog.text.c_str());
+        return dialog.result;
+    }
     dialog.CenterWindow();
     dialog.ShowModal();
     return dialog.result;

@@ -13,10 +13,10 @@ class CMessageDlg : public MyBaseWindow {
 public:
     CMessageDlg(std::wstring text, std::wstring caption, uint32_t type, bool htmlText);
     ~CMessageDlg() override;
-    void OnClick(DuiLib::TNotifyUI& msg) override;
-    std::wstring GetSkinFile() override;
-    void InitWindow(DuiLib::TNotifyUI& msg) override;
-    void Notify(DuiLib::TNotifyUI& msg) override;
+    void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
+    std::wstring GetSkinFile() noexcept override;
+    void InitWindow(DuiLib::TNotifyUI& msg) noexcept override;
+    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
 
     // Whether "optNoShowAgain" exists and is checked.
     bool IsNoShowAgain();
@@ -31,5 +31,6 @@ public:
     bool openPathMode = false;  // btnOpenPath in place of btnYes
 
 private:
+    void FillControls();
     void FitText(DuiLib::CControlUI* context);
 };

@@ -1,5 +1,6 @@
 #include "app/ui/MyBaseWindow.h"
 
+#include "app/ui/HandlerGuard.h"
 #include "core/AppConfig.h"
 
 MyBaseWindow::MyBaseWindow() {
@@ -8,32 +9,34 @@ MyBaseWindow::MyBaseWindow() {
 
 MyBaseWindow::~MyBaseWindow() = default;
 
-const wchar_t* MyBaseWindow::GetWindowClassName() const { return L"SnipveraDlg"; }
+const wchar_t* MyBaseWindow::GetWindowClassName() const noexcept { return L"SnipveraDlg"; }
 
-UINT MyBaseWindow::GetClassStyle() const { return CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW; }
+UINT MyBaseWindow::GetClassStyle() const noexcept { return CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW; }
 
-void MyBaseWindow::OnFinalMessage(HWND wnd) { WindowImplBase::OnFinalMessage(wnd); }
+void MyBaseWindow::OnFinalMessage(HWND wnd) noexcept { WindowImplBase::OnFinalMessage(wnd); }
 
-LRESULT MyBaseWindow::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT MyBaseWindow::OnClose(UINT, WPARAM, LPARAM, bool& handled) noexcept {
     DestroyWindow(GetHWND());
     handled = true;
     return 0;
 }
 
-std::wstring MyBaseWindow::GetSkinFolder() { return WindowImplBase::GetSkinFolder(); }
+std::wstring MyBaseWindow::GetSkinFolder() noexcept { return WindowImplBase::GetSkinFolder(); }
 
-void MyBaseWindow::InitWindow(DuiLib::TNotifyUI&) {}
+void MyBaseWindow::InitWindow(DuiLib::TNotifyUI&) noexcept {}
 
-void MyBaseWindow::Notify(DuiLib::TNotifyUI& msg) {
+void MyBaseWindow::Notify(DuiLib::TNotifyUI& msg) noexcept {
     if (msg.sType != DuiLib::DUI_MSGTYPE_WINDOWINIT) return;
-    if (DuiLib::CControlUI* frame = m_pm.FindControl(L"DlgFrame")) {
-        const LONG width = AppConfig.showDlgBorder ? 1 : 0;
-        frame->SetBorderSize(RECT{width, width, width, width});
-    }
+    RunHandler(L"MyBaseWindow::Notify", [&] {
+        if (DuiLib::CControlUI* frame = m_pm.FindControl(L"DlgFrame")) {
+            const LONG width = AppConfig.showDlgBorder ? 1 : 0;
+            frame->SetBorderSize(RECT{width, width, width, width});
+        }
+    });
     InitWindow(msg);
 }
 
-void MyBaseWindow::ResizeClientDpi(int width, int height, UINT flags) {
+void MyBaseWindow::ResizeClientDpi(int width, int height, UINT flags) noexcept {
     HWND wnd = GetHWND();
     const int scale = m_pm.GetDPIObj()->GetScale();
     RECT rc;

@@ -6,6 +6,10 @@
 // Every dialog is shown the same way: allocate, Create(owner, "",
 // kDialogStyle, 0, 0, 0, 0, 0) (the skin gives the size), CenterWindow,
 // ShowModal, read the result, delete.
+//
+// Every handler the library calls is noexcept; a window's handler whose
+// body can throw runs it through RunHandler (app/ui/HandlerGuard.h), InitWindow
+// included.
 #pragma once
 
 #include "duilib/UIlib.h"
@@ -17,20 +21,20 @@ class MyBaseWindow : public DuiLib::WindowImplBase {
 public:
     MyBaseWindow();
 
-    const wchar_t* GetWindowClassName() const override;
-    UINT GetClassStyle() const override;  // CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW
-    void OnFinalMessage(HWND wnd) override;
+    const wchar_t* GetWindowClassName() const noexcept override;
+    UINT GetClassStyle() const noexcept override;  // CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW
+    void OnFinalMessage(HWND wnd) noexcept override;
     ~MyBaseWindow() override;
-    LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
-    std::wstring GetSkinFolder() override;
-    std::wstring GetSkinFile() override = 0;
+    LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
+    std::wstring GetSkinFolder() noexcept override;
+    std::wstring GetSkinFile() noexcept override = 0;
     // Fills the controls; runs on "windowinit".
-    virtual void InitWindow(DuiLib::TNotifyUI& msg);
+    virtual void InitWindow(DuiLib::TNotifyUI& msg) noexcept;
 
-    void Notify(DuiLib::TNotifyUI& msg) override;
+    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
 
     // Gives the client area width x height (96-DPI values, scaled by the
     // window's DPI), applies it with SetWindowPos(flags) at 0, 0 and centres
     // the window. Nothing changes when the sizes cannot be worked out.
-    void ResizeClientDpi(int width, int height, UINT flags);
+    void ResizeClientDpi(int width, int height, UINT flags) noexcept;
 };

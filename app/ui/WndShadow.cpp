@@ -1,5 +1,6 @@
 #include "app/ui/WndShadow.h"
 
+#include "app/ui/HandlerGuard.h"
 #include "core/GdiHandles.h"
 
 #include <algorithm>
@@ -276,7 +277,7 @@ void CWndShadow::Update(HWND owner) {
     g_updateLayeredWindow(wnd_, nullptr, &dst, &size, dc.get(), &src, 0, &blend, ULW_ALPHA);
 }
 
-LRESULT CALLBACK CWndShadow::ParentProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CWndShadow::ParentProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     CWndShadow* self = nullptr;
     {
         std::lock_guard guard(g_ownersLock);
@@ -285,67 +286,70 @@ LRESULT CALLBACK CWndShadow::ParentProc(HWND wnd, UINT msg, WPARAM wParam, LPARA
     }
     if (!self) return DefWindowProcW(wnd, msg, wParam, lParam);
     const WNDPROC previous = self->ownerProc_;
-    switch (msg) {
-    case WM_MOVE:
-        if (self->status_ & kShown) {
-            RECT rc;
-            GetWindowRect(wnd, &rc);
-            SetWindowPos(self->wnd_, nullptr, rc.left + self->xOffset_ - self->size_,
-                         rc.top + self->yOffset_ - self->size_, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
-        }
-        break;
-    case WM_SIZE:
-        if (self->status_ & kEnabled) {
-            if (wParam == SIZE_MAXIMIZED || wParam == SIZE_MINIMIZED) {
-                ShowWindow(self->wnd_, SW_HIDE);
-                self->status_ &= static_cast<uint8_t>(~kShown);
-            } else if (self->status_ & kOwnerVisible) {
-                const uint16_t w = LOWORD(lParam), h = HIWORD(lParam);
-                // Growing: the owner has not painted its new part yet, so
-                // the shadow waits for its next paint.
-                if (w > self->lastWidth_ || h > self->lastHeight_) self->updatePending_ = 1;
-                else self->Update(wnd);
-                if (!(self->status_ & kShown)) {
+    // The owner's own procedure runs whatever happens to the shadow.
+    RunHandler(L"CWndShadow::ParentProc", [&] {
+        switch (msg) {
+        case WM_MOVE:
+            if (self->status_ & kShown) {
+                RECT rc;
+                GetWindowRect(wnd, &rc);
+                SetWindowPos(self->wnd_, nullptr, rc.left + self->xOffset_ - self->size_,
+                             rc.top + self->yOffset_ - self->size_, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+            }
+            break;
+        case WM_SIZE:
+            if (self->status_ & kEnabled) {
+                if (wParam == SIZE_MAXIMIZED || wParam == SIZE_MINIMIZED) {
+                    ShowWindow(self->wnd_, SW_HIDE);
+                    self->status_ &= static_cast<uint8_t>(~kShown);
+                } else if (self->status_ & kOwnerVisible) {
+                    const uint16_t w = LOWORD(lParam), h = HIWORD(lParam);
+                    // Growing: the owner has not painted its new part yet, so
+                    // the shadow waits for its next paint.
+                    if (w > self->lastWidth_ || h > self->lastHeight_) self->updatePending_ = 1;
+                    else self->Update(wnd);
+                    if (!(self->status_ & kShown)) {
+                        ShowWindow(self->wnd_, SW_SHOWNA);
+                        self->status_ |= kShown;
+                    }
+                }
+                self->lastWidth_ = LOWORD(lParam);
+                self->lastHeight_ = HIWORD(lParam);
+            }
+            break;
+        case WM_PAINT:
+            if (self->updatePending_) {
+                self->Update(wnd);
+                self->updatePending_ = 0;
+            }
+            break;
+        case WM_EXITSIZEMOVE:
+            if (self->status_ & kShown) self->Update(wnd);
+            break;
+        case WM_SHOWWINDOW:
+            if (self->status_ & kEnabled) {
+                if (!wParam) {
+                    ShowWindow(self->wnd_, SW_HIDE);
+                    self->status_ &= static_cast<uint8_t>(~(kShown | kOwnerVisible));
+                } else if (!(self->status_ & kOwnerVisible)) {
+                    self->updatePending_ = 1;
                     ShowWindow(self->wnd_, SW_SHOWNA);
-                    self->status_ |= kShown;
+                    self->status_ |= kShown | kOwnerVisible;
                 }
             }
-            self->lastWidth_ = LOWORD(lParam);
-            self->lastHeight_ = HIWORD(lParam);
+            break;
+        case WM_DESTROY:
+            DestroyWindow(self->wnd_);
+            self->wnd_ = nullptr;
+            break;
+        case WM_NCDESTROY: {
+            std::lock_guard guard(g_ownersLock);
+            g_owners.erase(wnd);
+            break;
         }
-        break;
-    case WM_PAINT:
-        if (self->updatePending_) {
-            self->Update(wnd);
-            self->updatePending_ = 0;
+        default:
+            break;
         }
-        break;
-    case WM_EXITSIZEMOVE:
-        if (self->status_ & kShown) self->Update(wnd);
-        break;
-    case WM_SHOWWINDOW:
-        if (self->status_ & kEnabled) {
-            if (!wParam) {
-                ShowWindow(self->wnd_, SW_HIDE);
-                self->status_ &= static_cast<uint8_t>(~(kShown | kOwnerVisible));
-            } else if (!(self->status_ & kOwnerVisible)) {
-                self->updatePending_ = 1;
-                ShowWindow(self->wnd_, SW_SHOWNA);
-                self->status_ |= kShown | kOwnerVisible;
-            }
-        }
-        break;
-    case WM_DESTROY:
-        DestroyWindow(self->wnd_);
-        self->wnd_ = nullptr;
-        break;
-    case WM_NCDESTROY: {
-        std::lock_guard guard(g_ownersLock);
-        g_owners.erase(wnd);
-        break;
-    }
-    default:
-        break;
-    }
+    });
     return CallWindowProcW(previous, wnd, msg, wParam, lParam);
 }

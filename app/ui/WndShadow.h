@@ -58,7 +58,7 @@ public:
 protected:
     void Update(HWND owner);
     void MakeShadow(uint32_t* pixels, HWND owner, const RECT* ownerRect);
-    static LRESULT CALLBACK ParentProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ParentProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
 
     enum : uint8_t { kEnabled = 1, kShown = 2, kOwnerVisible = 4 };
 

@@ -21,7 +21,7 @@ void Pump() {
     }
 }
 
-void TestWindow::Notify(DuiLib::TNotifyUI& msg) {
+void TestWindow::Notify(DuiLib::TNotifyUI& msg) noexcept {
     log.push_back(msg.sType + L":" + (msg.pSender ? msg.pSender->GetName() : L""));
     if (onNotify) onNotify(msg);
     WindowImplBase::Notify(msg);

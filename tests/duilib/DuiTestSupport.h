@@ -19,14 +19,14 @@ void Pump();
 class TestWindow : public DuiLib::WindowImplBase {
 public:
     explicit TestWindow(std::wstring skin) : skin_(std::move(skin)) {}
-    const wchar_t* GetWindowClassName() const override { return L"DuiLibTestWnd"; }
-    std::wstring GetSkinFile() override { return skin_; }
-    void Init() override { ++initCalls; }
-    void Notify(DuiLib::TNotifyUI& msg) override;
-    DuiLib::CControlUI* CreateControl(const wchar_t* className) override {
+    const wchar_t* GetWindowClassName() const noexcept override { return L"DuiLibTestWnd"; }
+    std::wstring GetSkinFile() noexcept override { return skin_; }
+    void Init() noexcept override { ++initCalls; }
+    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
+    DuiLib::CControlUI* CreateControl(const wchar_t* className) noexcept override {
         return factory ? factory(className) : nullptr;
     }
-    LRESULT ResponseDefaultKeyEvent(WPARAM key) override {
+    LRESULT ResponseDefaultKeyEvent(WPARAM key) noexcept override {
         if (consumeEscape && key == VK_ESCAPE) return TRUE;
         return WindowImplBase::ResponseDefaultKeyEvent(key);
     }

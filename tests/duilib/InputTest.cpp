@@ -101,13 +101,20 @@ TEST_F(Input, CheckBoxToggles) {
 
 TEST_F(Input, SliderFollowsClickAndDragAndTellsItsOwnHandlerFirst) {
     auto* slider = w.Find<CSliderUI>(L"slider", L"Slider");
-    std::vector<int> seen;
-    slider->AddNotifyHandler([&](TNotifyUI& msg) {
-        if (msg.sType == DUI_MSGTYPE_VALUECHANGED) {
-            seen.push_back(slider->GetValue());
-            w.log.push_back(L"handler");
-        }
-    });
+    struct Seen {
+        CSliderUI* slider;
+        TestWindow& window;
+        std::vector<int> values;
+    } seen{slider, w, {}};
+    ASSERT_TRUE(slider->AddNotifyHandler(
+        [](void* context, TNotifyUI& msg) noexcept {
+            auto& s = *static_cast<Seen*>(context);
+            if (msg.sType == DUI_MSGTYPE_VALUECHANGED) {
+                s.values.push_back(s.slider->GetValue());
+                s.window.log.push_back(L"handler");
+            }
+        },
+        &seen));
     // 214 wide with a 14 wide thumb: the track runs over 200 pixels from x 7.
     const RECT& rc = slider->GetPos();
     const int y = (rc.top + rc.bottom) / 2;
@@ -118,7 +125,7 @@ TEST_F(Input, SliderFollowsClickAndDragAndTellsItsOwnHandlerFirst) {
     SendMessageW(wnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(rc.right + 50, y));  // past the end
     SendMessageW(wnd(), WM_LBUTTONUP, 0, MAKELPARAM(rc.right + 50, y));
     EXPECT_EQ(slider->GetValue(), 100);
-    EXPECT_EQ(seen, (std::vector<int>{50, 75, 100}));
+    EXPECT_EQ(seen.values, (std::vector<int>{50, 75, 100}));
     ASSERT_GE(w.log.size(), 2u);
     EXPECT_EQ(w.log[0], L"handler");
     EXPECT_EQ(w.log[1], L"valuechanged:slider");
@@ -177,7 +184,7 @@ TEST_F(Input, TabShowsOnlyTheSelectedPage) {
 
 TEST_F(Input, ControlTimersArriveAsEvents) {
     struct Ticker : CControlUI {
-        void DoEvent(TEventUI& e) override {
+        void DoEvent(TEventUI& e) noexcept override {
             if (e.Type == UIEVENT_TIMER) ids.push_back(static_cast<UINT>(e.wParam));
         }
         std::vector<UINT> ids;

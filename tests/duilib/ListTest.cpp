@@ -56,7 +56,7 @@ TEST_F(ListRows, RowRemovedInsideItsButtonsOwnClick) {
     AddRow(L"b");
     w.onNotify = [&](TNotifyUI& msg) {
         if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender->GetName() == L"btnCloseItem") {
-            list->Remove(msg.pSender->GetParent());
+            EXPECT_TRUE(list->Remove(msg.pSender->GetParent()));
         }
     };
     Click(w.GetHWND(), w.GetPaintManager().FindSubControlByName(a, L"btnCloseItem"));
@@ -72,8 +72,8 @@ TEST_F(ListRows, RowRemovedInsideItsButtonsOwnClick) {
 // and goes on using itself after the notification returned.
 struct SelfReportingRow : CListElementUI {
     explicit SelfReportingRow(bool& destroyed) : destroyed_(destroyed) { SetFixedHeight(30); }
-    ~SelfReportingRow() override { destroyed_ = true; }
-    void DoEvent(TEventUI& e) override {
+    ~SelfReportingRow() noexcept override { destroyed_ = true; }
+    void DoEvent(TEventUI& e) noexcept override {
         if (e.Type == UIEVENT_BUTTONUP) {
             GetManager()->SendNotify(this, L"clickbottom_deletebtn");
             aliveAfterNotify = !destroyed_;
@@ -92,7 +92,9 @@ TEST_F(ListRows, RowDeletingItselfFromItsOwnEventLivesUntilTheEventEnds) {
     ASSERT_TRUE(list->Add(row));
     w.GetPaintManager().UpdateLayout();
     w.onNotify = [&](TNotifyUI& msg) {
-        if (msg.sType == L"clickbottom_deletebtn") list->Remove(msg.pSender);
+        if (msg.sType == L"clickbottom_deletebtn") {
+            EXPECT_TRUE(list->Remove(msg.pSender));
+        }
     };
     Click(w.GetHWND(), row);
     EXPECT_TRUE(SelfReportingRow::aliveAfterNotify);
@@ -113,7 +115,7 @@ TEST_F(ListRows, TallContentScrollsWithTheWheel) {
     EXPECT_EQ(first->GetPos().top, top - 48);
     list->SetScrollPos(1000);
     EXPECT_EQ(list->GetScrollPos(), 200);
-    list->SelectItem(0);
+    EXPECT_TRUE(list->SelectItem(0));
     EXPECT_EQ(list->GetScrollPos(), 0);  // the selected row is brought into view
 }
 

@@ -9,34 +9,7 @@ using duitest::TestWindow;
 
 namespace {
 
-// The window's client area as the paint manager draws it.
-class Picture {
-public:
-    explicit Picture(HWND wnd) {
-        RECT rc;
-        GetClientRect(wnd, &rc);
-        width_ = rc.right;
-        BITMAPINFO bmi{};
-        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), rc.right, -rc.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT);
-    }
-    ~Picture() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    DWORD At(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
-
-private:
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_;
-    DWORD* bits_ = nullptr;
-    int width_ = 0;
-};
+using Picture = testing_support::ClientPicture;
 
 class Render : public testing::Test {
 protected:
@@ -95,7 +68,7 @@ TEST_F(Render, DrawingGoesOnAfterTheLibraryEndsGdiplus) {
 // A control of the test module that counts the paints it is asked for.
 class PaintCounter : public CControlUI {
 public:
-    void DoPaint(HDC dc, const RECT& rcPaint) override {
+    void DoPaint(HDC dc, const RECT& rcPaint) noexcept override {
         ++paints;
         CControlUI::DoPaint(dc, rcPaint);
     }

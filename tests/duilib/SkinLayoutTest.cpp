@@ -17,7 +17,7 @@ TEST_F(SkinLayout, SkinBecomesControlTreeWithAttributesDefaultsAndStyles) {
     ASSERT_TRUE(w.Open());
     EXPECT_EQ(w.initCalls, 1);
     ASSERT_NE(w.Find(L"root"), nullptr);
-    EXPECT_EQ(w.Find(L"root")->GetClass(), L"VerticalLayout");
+    EXPECT_STREQ(w.Find(L"root")->GetClass(), L"VerticalLayout");
     EXPECT_EQ(w.Find(L"top")->GetText(), L"Top");
     EXPECT_EQ(w.Find(L"top")->GetUserData(), L"from-default");  // class default
     EXPECT_EQ(w.Find(L"top")->GetBorderSize().left, 2);       // named style
@@ -63,7 +63,7 @@ TEST_F(SkinLayout, MissingSkinMakesNoWindowAndNoTree) {
 
 TEST_F(SkinLayout, BuilderKeepsMarkupAndAsksTheCallbackFirst) {
     struct Callback : IDialogBuilderCallback {
-        CControlUI* CreateControl(const wchar_t* name) override {
+        CControlUI* CreateControl(const wchar_t* name) noexcept override {
             asked.push_back(name);
             return wcscmp(name, L"Label") == 0 ? new CButtonUI : nullptr;
         }
@@ -79,7 +79,30 @@ TEST_F(SkinLayout, BuilderKeepsMarkupAndAsksTheCallbackFirst) {
     EXPECT_NE(first.get(), second.get());
     auto* container = static_cast<CContainerUI*>(second->GetInterface(L"Container"));
     ASSERT_NE(container, nullptr);
-    EXPECT_EQ(container->GetItemAt(0)->GetClass(), L"Button");  // made by the callback
+    EXPECT_STREQ(container->GetItemAt(0)->GetClass(), L"Button");  // made by the callback
+}
+
+TEST_F(SkinLayout, BuilderDeletesAControlItsContainerRefuses) {
+    // A list takes only rows: the builder owns the refused control and deletes it.
+    struct Tracked : CControlUI {
+        explicit Tracked(int& deleted) noexcept : deleted_(deleted) {}
+        ~Tracked() override { ++deleted_; }
+        int& deleted_;
+    };
+    struct Callback : IDialogBuilderCallback {
+        CControlUI* CreateControl(const wchar_t* name) noexcept override {
+            return wcscmp(name, L"Tracked") == 0 ? new Tracked(deleted) : nullptr;
+        }
+        int deleted = 0;
+    } callback;
+    CDialogBuilder builder;
+    std::unique_ptr<CControlUI> root(builder.Create(L"refused.xml", &callback));
+    ASSERT_TRUE(root);
+    auto* list = static_cast<CListUI*>(root->GetInterface(L"List"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(callback.deleted, 1);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetItemAt(0)->GetName(), L"row");
 }
 
 struct Expected {

@@ -104,7 +104,7 @@ TEST_F(Windows, ShadowWindowOnlyWhenEnabled) {
 class MenuOwner : public TestWindow {
 public:
     MenuOwner() : TestWindow(L"layout.xml") {}
-    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM, bool& handled) override {
+    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM, bool& handled) noexcept override {
         handled = false;
         if (msg == WM_USER + 121) {
             auto* cmd = reinterpret_cast<MenuCmd*>(wParam);
@@ -139,7 +139,7 @@ TEST_F(Windows, MenuItemsInTheCheckMapShowChecked) {
     ASSERT_TRUE(owner.Open());
     CStdStringPtrMap checks;
     int on = 1;
-    checks.Set(L"menuSecond", &on);
+    ASSERT_TRUE(checks.Set(L"menuSecond", &on));
     CMenuWnd::GetGlobalContextMenuObserver().SetMenuCheckInfo(&checks);
     CMenuWnd menu;
     ASSERT_TRUE(menu.Init(L"menu.xml", {40, 50}, &owner.GetPaintManager()));
@@ -169,7 +169,7 @@ TEST_F(Windows, MenuAlignedRightAndBottomEndsAtThePoint) {
 class KeyWatcher : public TestWindow {
 public:
     KeyWatcher() : TestWindow(L"layout.xml") {}
-    LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+    LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override {
         if (msg == WM_KEYDOWN && wParam == 'Z') {
             ++keys;
             handled = true;
@@ -201,14 +201,14 @@ TEST_F(Windows, KeysTypedIntoAChildWindowPassTheHostsFilterFirst) {
 class SelfDeletingWindow : public TestWindow {
 public:
     explicit SelfDeletingWindow(std::vector<std::string>& events) : TestWindow(L"controls.xml"), events_(events) {}
-    void Notify(TNotifyUI& msg) override {
+    void Notify(TNotifyUI& msg) noexcept override {
         if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender->GetName() == L"opt2") {
             events_.push_back("click");
             DestroyWindow(GetHWND());
             events_.push_back("destroyed");
         }
     }
-    void OnFinalMessage(HWND wnd) override {
+    void OnFinalMessage(HWND wnd) noexcept override {
         TestWindow::OnFinalMessage(wnd);
         events_.push_back("final");
         delete this;

@@ -2,7 +2,8 @@
 // contract, makes each view a plain child window (so tests can check where
 // it is and whether it shows), records every call as a line of text, and
 // lets the test raise the engine's callbacks. Built twice: whole, and with
-// WKE_STUB_WITHOUT_DEBUG_CONFIG lacking wkeSetDebugConfig.
+// WKE_STUB_WITHOUT_DEBUG_CONFIG lacking wkeSetDebugConfig. Its functions are
+// noexcept as the contract's types are; the static_asserts below check them.
 #include "duilib/WkeApi.h"
 
 #include <cstdio>
@@ -52,18 +53,18 @@ void Record(const std::string& line) { g_log += line + "\n"; }
 }  // namespace
 
 #ifndef WKE_STUB_WITHOUT_INITIALIZE
-STUB_EXPORT void WKE_CALL wkeInitializeEx(const wkeSettings* settings) {
+STUB_EXPORT void WKE_CALL wkeInitializeEx(const wkeSettings* settings) noexcept {
     Record(settings ? "init mask=" + std::to_string(settings->mask) + " proxy=" + std::to_string(settings->proxy.type)
                     : "init none");
 }
 #endif
 
-STUB_EXPORT void WKE_CALL wkeConfigure(const wkeSettings* settings) {
+STUB_EXPORT void WKE_CALL wkeConfigure(const wkeSettings* settings) noexcept {
     if (!settings) return;
     Record("configure mask=" + std::to_string(settings->mask) + " proxy=" + std::to_string(settings->proxy.type));
 }
 
-STUB_EXPORT wkeWebView WKE_CALL wkeCreateWebWindow(HWND parent, int x, int y, int width, int height) {
+STUB_EXPORT wkeWebView WKE_CALL wkeCreateWebWindow(HWND parent, int x, int y, int width, int height) noexcept {
     auto* view = new wkeWebViewImpl;
     view->wnd = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
                                 nullptr, nullptr);
@@ -71,21 +72,23 @@ STUB_EXPORT wkeWebView WKE_CALL wkeCreateWebWindow(HWND parent, int x, int y, in
     return view;
 }
 
-STUB_EXPORT void WKE_CALL wkeDestroyWebWindow(wkeWebView view) {
+STUB_EXPORT void WKE_CALL wkeDestroyWebWindow(wkeWebView view) noexcept {
     if (IsWindow(view->wnd)) DestroyWindow(view->wnd);
     delete view;
     Record("destroy");
 }
 
-STUB_EXPORT void WKE_CALL wkeMoveWindow(wkeWebView view, int x, int y, int width, int height) {
+STUB_EXPORT void WKE_CALL wkeMoveWindow(wkeWebView view, int x, int y, int width, int height) noexcept {
     MoveWindow(view->wnd, x, y, width, height, TRUE);
 }
 
-STUB_EXPORT void WKE_CALL wkeShowWindow(wkeWebView view, bool show) { ShowWindow(view->wnd, show ? SW_SHOW : SW_HIDE); }
+STUB_EXPORT void WKE_CALL wkeShowWindow(wkeWebView view, bool show) noexcept {
+    ShowWindow(view->wnd, show ? SW_SHOW : SW_HIDE);
+}
 
-STUB_EXPORT void WKE_CALL wkeLoadURLW(wkeWebView, const wchar_t* url) { Record("load " + Narrow(url)); }
+STUB_EXPORT void WKE_CALL wkeLoadURLW(wkeWebView, const wchar_t* url) noexcept { Record("load " + Narrow(url)); }
 
-STUB_EXPORT void WKE_CALL wkePostURLW(wkeWebView, const wchar_t* url, const char* data, int length) {
+STUB_EXPORT void WKE_CALL wkePostURLW(wkeWebView, const wchar_t* url, const char* data, int length) noexcept {
     std::string hex;
     for (int i = 0; i < length; ++i) {
         char byte[4];
@@ -95,75 +98,77 @@ STUB_EXPORT void WKE_CALL wkePostURLW(wkeWebView, const wchar_t* url, const char
     Record("post " + Narrow(url) + " " + hex);
 }
 
-STUB_EXPORT void WKE_CALL wkeReload(wkeWebView) { Record("reload"); }
+STUB_EXPORT void WKE_CALL wkeReload(wkeWebView) noexcept { Record("reload"); }
 
-STUB_EXPORT bool WKE_CALL wkeGoBack(wkeWebView) {
+STUB_EXPORT bool WKE_CALL wkeGoBack(wkeWebView) noexcept {
     Record("back");
     return true;
 }
 
-STUB_EXPORT bool WKE_CALL wkeGoForward(wkeWebView) {
+STUB_EXPORT bool WKE_CALL wkeGoForward(wkeWebView) noexcept {
     Record("forward");
     return true;
 }
 
-STUB_EXPORT void WKE_CALL wkeSetZoomFactor(wkeWebView, float factor) {
+STUB_EXPORT void WKE_CALL wkeSetZoomFactor(wkeWebView, float factor) noexcept {
     Record("zoom " + std::to_string(static_cast<int>(factor * 100)));
 }
 
-STUB_EXPORT float WKE_CALL wkeGetZoomFactor(wkeWebView) { return 1.0f; }
+STUB_EXPORT float WKE_CALL wkeGetZoomFactor(wkeWebView) noexcept { return 1.0f; }
 
 #ifndef WKE_STUB_WITHOUT_DEBUG_CONFIG
-STUB_EXPORT void WKE_CALL wkeSetDebugConfig(wkeWebView, const char* name, const char* value) {
+STUB_EXPORT void WKE_CALL wkeSetDebugConfig(wkeWebView, const char* name, const char* value) noexcept {
     Record(std::string("debugconfig ") + name + "=" + value);
 }
 #endif
 
-STUB_EXPORT void WKE_CALL wkeSetCookieJarPath(wkeWebView, const wchar_t* path) { Record("cookiejar " + Narrow(path)); }
+STUB_EXPORT void WKE_CALL wkeSetCookieJarPath(wkeWebView, const wchar_t* path) noexcept {
+    Record("cookiejar " + Narrow(path));
+}
 
-STUB_EXPORT const wchar_t* WKE_CALL wkeGetStringW(wkeString string) { return string->text.c_str(); }
+STUB_EXPORT const wchar_t* WKE_CALL wkeGetStringW(wkeString string) noexcept { return string->text.c_str(); }
 
-STUB_EXPORT void WKE_CALL wkeOnTitleChanged(wkeWebView view, wkeTitleChangedCallback callback, void* param) {
+STUB_EXPORT void WKE_CALL wkeOnTitleChanged(wkeWebView view, wkeTitleChangedCallback callback, void* param) noexcept {
     view->title = callback;
     view->titleParam = param;
 }
 
-STUB_EXPORT void WKE_CALL wkeOnURLChanged(wkeWebView view, wkeURLChangedCallback callback, void* param) {
+STUB_EXPORT void WKE_CALL wkeOnURLChanged(wkeWebView view, wkeURLChangedCallback callback, void* param) noexcept {
     view->url = callback;
     view->urlParam = param;
 }
 
-STUB_EXPORT void WKE_CALL wkeOnAlertBox(wkeWebView view, wkeAlertBoxCallback callback, void* param) {
+STUB_EXPORT void WKE_CALL wkeOnAlertBox(wkeWebView view, wkeAlertBoxCallback callback, void* param) noexcept {
     view->alert = callback;
     view->alertParam = param;
 }
 
-STUB_EXPORT void WKE_CALL wkeOnNavigation(wkeWebView view, wkeNavigationCallback callback, void* param) {
+STUB_EXPORT void WKE_CALL wkeOnNavigation(wkeWebView view, wkeNavigationCallback callback, void* param) noexcept {
     view->navigation = callback;
     view->navigationParam = param;
 }
 
-STUB_EXPORT void WKE_CALL wkeOnCreateView(wkeWebView view, wkeCreateViewCallback callback, void* param) {
+STUB_EXPORT void WKE_CALL wkeOnCreateView(wkeWebView view, wkeCreateViewCallback callback, void* param) noexcept {
     view->createView = callback;
     view->createViewParam = param;
 }
 
-STUB_EXPORT void WKE_CALL wkeOnDocumentReady(wkeWebView view, wkeDocumentReadyCallback callback, void* param) {
+STUB_EXPORT void WKE_CALL wkeOnDocumentReady(wkeWebView view, wkeDocumentReadyCallback callback, void* param) noexcept {
     view->ready = callback;
     view->readyParam = param;
 }
 
-STUB_EXPORT void WKE_CALL wkeOnLoadingFinish(wkeWebView view, wkeLoadingFinishCallback callback, void* param) {
+STUB_EXPORT void WKE_CALL wkeOnLoadingFinish(wkeWebView view, wkeLoadingFinishCallback callback, void* param) noexcept {
     view->finish = callback;
     view->finishParam = param;
 }
 
-STUB_EXPORT void WKE_CALL wkeOnJsCall(wkeWebView view, wkeJsCallCallback callback, void* param) {
+STUB_EXPORT void WKE_CALL wkeOnJsCall(wkeWebView view, wkeJsCallCallback callback, void* param) noexcept {
     view->js = callback;
     view->jsParam = param;
 }
 
-STUB_EXPORT void WKE_CALL wkeOnDownload(wkeWebView view, wkeDownloadCallback callback, void* param) {
+STUB_EXPORT void WKE_CALL wkeOnDownload(wkeWebView view, wkeDownloadCallback callback, void* param) noexcept {
     view->download = callback;
     view->downloadParam = param;
 }

@@ -132,23 +132,23 @@ private:
 // Records what the web view reports, as "kind:arguments".
 class RecordingCallback : public IWkeCallback {
 public:
-    void OnWkeTitleChange(CWkeWebkitUI* view, const wchar_t* title) override { Add(view, L"title", title); }
-    void OnWkeUrlChange(CWkeWebkitUI* view, const wchar_t* url) override { Add(view, L"url", url); }
-    void OnWkeAlertBox(CWkeWebkitUI* view, const wchar_t* message) override { Add(view, L"alert", message); }
-    bool OnWkeNavigation(CWkeWebkitUI* view, wkeNavigationType, const wchar_t* url) override {
+    void OnWkeTitleChange(CWkeWebkitUI* view, const wchar_t* title) noexcept override { Add(view, L"title", title); }
+    void OnWkeUrlChange(CWkeWebkitUI* view, const wchar_t* url) noexcept override { Add(view, L"url", url); }
+    void OnWkeAlertBox(CWkeWebkitUI* view, const wchar_t* message) noexcept override { Add(view, L"alert", message); }
+    bool OnWkeNavigation(CWkeWebkitUI* view, wkeNavigationType, const wchar_t* url) noexcept override {
         Add(view, L"navigation", url);
         return allowNavigation;
     }
-    wkeWebView OnWkeCreateView(CWkeWebkitUI* view, const wkeNewViewInfo* info) override {
+    wkeWebView OnWkeCreateView(CWkeWebkitUI* view, const wkeNewViewInfo* info) noexcept override {
         Add(view, L"createview", wkeGetStringW(info->url));
         return nullptr;
     }
     void OnWkeLoadingFinish(CWkeWebkitUI* view, const wchar_t* url, wkeLoadingResult result,
-                            const wchar_t* reason) override {
+                            const wchar_t* reason) noexcept override {
         Add(view, L"finish", std::wstring(url) + L"," + std::to_wstring(result) + L"," + (reason ? reason : L"-"));
     }
     std::wstring OnWkeJsCall(CWkeWebkitUI* view, const wchar_t* method, const wchar_t* content,
-                             wkeJsListener) override {
+                             wkeJsListener) noexcept override {
         Add(view, L"js", std::wstring(method) + L"|" + content);
         return L"answer to " + std::wstring(method);
     }
@@ -284,9 +284,9 @@ TEST_F(WkeWebkit, TheViewIsMadeOnceTheEngineIsBoundAndFollowsTheControl) {
 
     auto* pages = w.Find<CTabLayoutUI>(L"pages", L"TabLayout");
     ASSERT_NE(pages, nullptr);
-    pages->SelectItem(1);
+    EXPECT_TRUE(pages->SelectItem(1));
     EXPECT_FALSE(IsWindowVisible(child));
-    pages->SelectItem(0);
+    EXPECT_TRUE(pages->SelectItem(0));
     EXPECT_TRUE(IsWindowVisible(child));
     pages->SetVisible(false);
     EXPECT_FALSE(IsWindowVisible(child));

@@ -164,6 +164,24 @@ Json::Value FixtureRequests(const std::string& server, const std::function<bool(
     return kept;
 }
 
+ClientPicture::ClientPicture(HWND wnd) {
+    RECT rc;
+    GetClientRect(wnd, &rc);
+    width_ = rc.right;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), rc.right, -rc.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT);
+}
+
+ClientPicture::~ClientPicture() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+}
+
 std::wstring SourcePath(const std::wstring& relative) {
     return std::wstring(SNIPVERA_SOURCE_DIR_W) + L"\\" + relative;
 }

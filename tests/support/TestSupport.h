@@ -66,4 +66,23 @@ Json::Value FixtureRequests(const std::string& server, const std::function<bool(
 // The repository's source folder (Windows form).
 std::wstring SourcePath(const std::wstring& relative);
 
+// A window's client area as the window paints it (WM_PRINTCLIENT into a
+// 32-bit bitmap).
+class ClientPicture {
+public:
+    explicit ClientPicture(HWND wnd);
+    ~ClientPicture();
+    ClientPicture(const ClientPicture&) = delete;
+    ClientPicture& operator=(const ClientPicture&) = delete;
+    // 0xRRGGBB of a pixel.
+    DWORD At(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
+
+private:
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+    DWORD* bits_ = nullptr;
+    int width_ = 0;
+};
+
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 // Saves pictures of the library's windows in the program's look, for a
 // person to look at: `make screenshots` writes them to build/screenshots.
 //   snipvera_screenshots.exe <output folder> <skin folder>
+#include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageDlg.h"
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
@@ -122,8 +123,11 @@ void ShowDialog(HWND owner, const Dialog& d, int dpi) {
 
 class Gallery : public WindowImplBase {
 public:
-    const wchar_t* GetWindowClassName() const override { return L"ScreenshotGallery"; }
-    std::wstring GetSkinFile() override { return L"../tools/screenshots/gallery.xml"; }
+    const wchar_t* GetWindowClassName() const noexcept override { return L"ScreenshotGallery"; }
+    std::wstring GetSkinFile() noexcept override {
+        return RunHandler(L"Gallery::GetSkinFile", std::wstring(),
+                          [] { return std::wstring(L"../tools/screenshots/gallery.xml"); });
+    }
 };
 
 void ShowGallery(HWND owner, int dpi) {
@@ -134,7 +138,7 @@ void ShowGallery(HWND owner, int dpi) {
     CControlUI* root = gallery.GetPaintManager().GetRoot();
     auto* layout = static_cast<CContainerUI*>(root->GetInterface(L"Container"));
     auto* list = static_cast<CListUI*>(layout->GetItemAt(layout->GetCount() - 1)->GetInterface(L"List"));
-    if (list) list->SelectItem(1);
+    if (!list || !list->SelectItem(1)) fwprintf(stderr, L"gallery: no second list row to select\n");
     Capture(gallery.GetHWND(), L"gallery_" + std::to_wstring(dpi));
     DestroyWindow(gallery.GetHWND());
 }
@@ -143,7 +147,7 @@ void ShowMenu(HWND owner, int dpi) {
     // One item checked, to show the look.
     CStdStringPtrMap checks;
     int on = 1;
-    checks.Set(L"menuSetting", &on);
+    if (!checks.Set(L"menuSetting", &on)) fwprintf(stderr, L"menu: the checked item could not be marked\n");
     CMenuWnd::GetGlobalContextMenuObserver().SetMenuCheckInfo(&checks);
     CMenuWnd menu;
     CPaintManagerUI pm;

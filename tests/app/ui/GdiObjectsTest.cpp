@@ -2,6 +2,7 @@
 // back every GDI object: a leak of one per window ends a long session without
 // pens and fonts. GetGuiResources answers 0 under Wine, so the count is the
 // one kept by core's GDI owners, in this program and in duikitu.dll.
+#include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageDlg.h"
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
@@ -66,7 +67,7 @@ Show MessageBoxOf(const Box& box) {
 void ShowMenu(const std::function<void()>& whileOpen) {
     CStdStringPtrMap checks;
     int on = 1;
-    checks.Set(L"menuSetting", &on);
+    ASSERT_TRUE(checks.Set(L"menuSetting", &on));
     CMenuWnd::GetGlobalContextMenuObserver().SetMenuCheckInfo(&checks);
     HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
                                  nullptr);
@@ -86,8 +87,11 @@ void ShowMenu(const std::function<void()>& whileOpen) {
 
 class Gallery : public WindowImplBase {
 public:
-    const wchar_t* GetWindowClassName() const override { return L"GdiTestGallery"; }
-    std::wstring GetSkinFile() override { return L"../tools/screenshots/gallery.xml"; }
+    const wchar_t* GetWindowClassName() const noexcept override { return L"GdiTestGallery"; }
+    std::wstring GetSkinFile() noexcept override {
+        return RunHandler(L"Gallery::GetSkinFile", std::wstring(),
+                          [] { return std::wstring(L"../tools/screenshots/gallery.xml"); });
+    }
 };
 
 void ShowGallery(const std::function<void()>& whileOpen) {

@@ -148,8 +148,8 @@ TEST_F(MessageDialog, DialogFrameBorderAndShadowFollowTheSettings) {
 
 class PlainSkinWindow : public MyBaseWindow {
 public:
-    std::wstring GetSkinFile() override { return L"layout.xml"; }
-    void InitWindow(TNotifyUI&) override { initialised = true; }
+    std::wstring GetSkinFile() noexcept override { return L"layout.xml"; }
+    void InitWindow(TNotifyUI&) noexcept override { initialised = true; }
     bool initialised = false;
 };
 
