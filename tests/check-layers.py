@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Holds the source folders to the layers of README.md ("Layers").
 
-    check-layers.py includes <source folder>  fails on an include against the layers
+    check-layers.py includes <source folder>  fails on an include, a link or a
+                                              source file against the layers
     check-layers.py gdi <source folder>       fails on a raw GDI call in duikitu
     check-layers.py self-test <source folder> the rules against a table of lines,
                                               and the table below against README.md
@@ -38,6 +39,8 @@ RAW_GDI_FOLDERS = ["duilib"]
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".inl", ".c", ".cpp", ".rc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+LIBRARY = re.compile(r"\badd_library\s*\(\s*([\w.-]+)")
+SOURCE_REFERENCE = re.compile(r"\$\{CMAKE_SOURCE_DIR\}/([^\s)\"]+)")
 GDI_CALL = re.compile(r"\b(" + "|".join(RAW_GDI_CALLS) + r")\s*\(")
 
 
@@ -85,6 +88,11 @@ def without_comments(text):
     return "".join(out)
 
 
+def problem(path, number, layer, what):
+    stands = ", ".join(STANDS_ON[layer]) or "nothing"
+    return f"{path}:{number}: {layer} {what}, but {layer} stands on {stands}"
+
+
 def include_problems(path, text):
     layer = layer_of(path)
     if layer is None:
@@ -100,8 +108,32 @@ def include_problems(path, text):
         target = layer_of(header)
         if target is None or target in allowed or header in EXCEPTIONS.get(layer, []):
             continue
-        stands = ", ".join(STANDS_ON[layer]) or "nothing"
-        problems.append(f"{path}:{number}: {layer} includes {header}, but {layer} stands on {stands}")
+        problems.append(problem(path, number, layer, f"includes {header}"))
+    return problems
+
+
+def cmake_code(text):
+    """CMake text without its comments, lines kept in place."""
+    return "\n".join(line.split("#", 1)[0] for line in text.split("\n"))
+
+
+def cmake_problems(path, text, libraries):
+    """A layer's CMakeLists.txt links only the libraries of what it stands on
+    and compiles no other layer's source; `libraries` maps each library to
+    its layer."""
+    layer = layer_of(path)
+    if layer is None:
+        return []
+    allowed = below(layer) | {layer}
+    problems = []
+    for number, code in enumerate(cmake_code(text).split("\n"), 1):
+        for library, owner in libraries.items():
+            if owner not in allowed and re.search(r"(?<![\w.-])" + re.escape(library) + r"(?![\w.-])", code):
+                problems.append(problem(path, number, layer, f"links {library} of {owner}"))
+        for source in SOURCE_REFERENCE.findall(code):
+            owner = layer_of(source)
+            if owner is not None and owner not in allowed:
+                problems.append(problem(path, number, layer, f"compiles {source}"))
     return problems
 
 
@@ -119,27 +151,58 @@ def gdi_problems(path, text):
     return problems
 
 
-def sources(root):
+def layer_files(root, keep):
+    """(path, text) of each file of the layers whose name passes `keep`."""
+    found = set()
     for layer in STANDS_ON:
-        folder = root / layer
-        if not folder.is_dir():
-            continue
-        for file in sorted(folder.rglob("*")):
-            if file.suffix in SOURCE_SUFFIXES and file.is_file():
-                yield file.relative_to(root).as_posix(), file.read_text(encoding="utf-8", errors="replace")
+        if (root / layer).is_dir():
+            found.update(file for file in (root / layer).rglob("*") if file.is_file() and keep(file))
+    for file in sorted(found):
+        yield file.relative_to(root).as_posix(), file.read_text(encoding="utf-8", errors="replace")
 
 
-def run(root, check):
-    seen = set()
-    problems = []
-    for path, text in sources(root):
-        if path not in seen:  # app/ui files are found under app/ as well
-            seen.add(path)
-            problems += check(path, text)
-    for problem in problems:
-        print(problem, file=sys.stderr)
+def is_source(file):
+    return file.suffix in SOURCE_SUFFIXES
+
+
+def is_cmake(file):
+    return file.name == "CMakeLists.txt"
+
+
+def layer_libraries(root):
+    """Each library a layer's CMakeLists.txt makes, with that layer."""
+    return {
+        library: layer_of(path)
+        for path, text in layer_files(root, is_cmake)
+        for library in LIBRARY.findall(cmake_code(text))
+    }
+
+
+def report(problems):
+    for line in problems:
+        print(line, file=sys.stderr)
     return 1 if problems else 0
 
+
+def check_includes(root):
+    libraries = layer_libraries(root)
+    problems = [p for path, text in layer_files(root, is_source) for p in include_problems(path, text)]
+    problems += [p for path, text in layer_files(root, is_cmake) for p in cmake_problems(path, text, libraries)]
+    return report(problems)
+
+
+def check_gdi(root):
+    return report([p for path, text in layer_files(root, is_source) for p in gdi_problems(path, text)])
+
+
+# The libraries the cases of CMakeLists.txt lines know.
+CASE_LIBRARIES = {
+    "snipvera_core": "core",
+    "duikitu": "duilib",
+    "snipvera_services": "services",
+    "snipvera_ui": "app/ui",
+    "snipvera_app": "app",
+}
 
 # (file, line, rule, flagged)
 CASES = [
@@ -168,6 +231,15 @@ CASES = [
     ("webengine/A.cpp", '#include "duilib/WkeApi.h"', include_problems, False),
     ("webengine/A.cpp", '#include "duilib/ControlUI.h"', include_problems, True),
     ("tests/core/A.cpp", '#include "app/CutoutWorker.h"', include_problems, False),
+    ("core/CMakeLists.txt", "target_link_libraries(snipvera_core PUBLIC gdi32)", cmake_problems, False),
+    ("core/CMakeLists.txt", "  snipvera_services", cmake_problems, True),
+    ("core/CMakeLists.txt", "target_sources(x PRIVATE ${CMAKE_SOURCE_DIR}/services/ServerUrls.cpp)",
+     cmake_problems, True),
+    ("core/CMakeLists.txt", "# not snipvera_services", cmake_problems, False),
+    ("duilib/CMakeLists.txt", "DEPENDS ${CMAKE_SOURCE_DIR}/tools/skinpack.py", cmake_problems, False),
+    ("httpclient/CMakeLists.txt", "target_link_libraries(h PUBLIC snipvera_core wininet)", cmake_problems, False),
+    ("app/ui/CMakeLists.txt", "target_link_libraries(snipvera_ui PUBLIC duikitu)", cmake_problems, False),
+    ("app/ui/CMakeLists.txt", "target_link_libraries(snipvera_ui PUBLIC snipvera_app)", cmake_problems, True),
     ("duilib/Render.cpp", "    DeleteObject(clip);", gdi_problems, True),
     ("duilib/Render.cpp", "    ::SelectObject(dc, old);", gdi_problems, True),
     ("duilib/Render.h", "HDC dc = CreateCompatibleDC (screen);", gdi_problems, True),
@@ -200,15 +272,14 @@ def readme_layers(readme):
 def self_test(root):
     failures = []
     for path, line, check, flagged in CASES:
-        if bool(check(path, line)) != flagged:
+        found = check(path, line, CASE_LIBRARIES) if check is cmake_problems else check(path, line)
+        if bool(found) != flagged:
             failures.append(f"{check.__name__} {'missed' if flagged else 'flagged'} {path}: {line}")
     documented = readme_layers((root / "README.md").read_text(encoding="utf-8"))
     checked = {layer: sorted(lower + EXCEPTIONS.get(layer, [])) for layer, lower in STANDS_ON.items()}
     if {layer: sorted(names) for layer, names in documented.items()} != checked:
         failures.append(f"README.md's Layers table {documented} differs from the check's {checked}")
-    for failure in failures:
-        print(failure, file=sys.stderr)
-    return 1 if failures else 0
+    return report(failures)
 
 
 def main(argv):
@@ -218,7 +289,7 @@ def main(argv):
     root = Path(argv[2])
     if argv[1] == "self-test":
         return self_test(root)
-    return run(root, include_problems if argv[1] == "includes" else gdi_problems)
+    return check_includes(root) if argv[1] == "includes" else check_gdi(root)
 
 
 if __name__ == "__main__":
