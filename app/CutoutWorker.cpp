@@ -5,6 +5,7 @@
 #include "core/AppContext.h"
 #include "core/Base64.h"
 #include "core/LangFile.h"
+#include "core/Log.h"
 #include "core/MessageKeys.h"
 #include "core/OemConfig.h"
 #include "core/TextConvert.h"
@@ -15,6 +16,8 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <exception>
+#include <iterator>
 #include <memory>
 
 std::string MattingSignKey() {
@@ -39,23 +42,47 @@ private:
     HANDLE mutex_;  // not owned
 };
 
+// One log line for the exception being handled. Called only inside a
+// catch block; if even the line cannot be made (no memory), it is lost, as
+// the log loses any line it cannot write.
+void LogCaught(const wchar_t* where) noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            WriteLogLine(L"%s: %hs", where, e.what());
+        } catch (...) {
+            WriteLogLine(L"%s: unknown exception", where);
+        }
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
-CCutoutWorker::CCutoutWorker(std::function<HWND()> ownerWindow)
+CCutoutWorker::CCutoutWorker(std::function<HWND()> ownerWindow, ThreadStarter startThread)
     : ownerWindow_(std::move(ownerWindow)),
       mutex_(CreateMutexW(nullptr, FALSE, nullptr)),
       workEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     queue_.reserve(1);
-    thread_.reset(CreateThread(nullptr, 0, &CCutoutWorker::ThreadProc, this, 0, nullptr));
+    // Without its mutex or events the thread could not wait for work, so it
+    // is not started either.
+    if (mutex_ && workEvent_ && stopEvent_) thread_.reset(startThread(&CCutoutWorker::ThreadProc, this));
+    if (!thread_) WriteLogLine(L"cut-out worker: no thread (error %lu)", GetLastError());
     PurgeDataFolder();
 }
 
 CCutoutWorker::~CCutoutWorker() { StopWorker(); }
 
-CutoutTask* CCutoutWorker::CreateTask(bool isPortrait, DuiLib::CControlUI* row, const std::wstring& sourcePath) {
+HANDLE CCutoutWorker::StartThread(LPTHREAD_START_ROUTINE entry, void* param) {
+    return CreateThread(nullptr, 0, entry, param, 0, nullptr);
+}
+
+std::unique_ptr<CutoutTask> CCutoutWorker::CreateTask(bool isPortrait, DuiLib::CControlUI* row,
+                                                      const std::wstring& sourcePath) {
     if (!row || !PathFileExistsW(sourcePath.c_str())) return nullptr;
-    auto* task = new CutoutTask;
+    auto task = std::make_unique<CutoutTask>();
     task->isPortrait = isPortrait ? 1 : 0;
     task->row = row;
     task->paths.push_back(sourcePath);
@@ -63,39 +90,48 @@ CutoutTask* CCutoutWorker::CreateTask(bool isPortrait, DuiLib::CControlUI* row, 
     return task;
 }
 
-void CCutoutWorker::AddTasks(const std::vector<CutoutTask*>& tasks) {
+void CCutoutWorker::AddTasks(std::vector<std::unique_ptr<CutoutTask>> tasks) {
     MutexLock lock(mutex_.get());
-    queue_.insert(queue_.end(), tasks.begin(), tasks.end());
+    queue_.insert(queue_.end(), std::make_move_iterator(tasks.begin()), std::make_move_iterator(tasks.end()));
 }
 
-void CCutoutWorker::StartWork() {
+bool CCutoutWorker::StartWork() {
+    if (!ThreadRunning()) {
+        DropQueue();
+        return false;
+    }
     SHCreateDirectoryExW(nullptr, JoinPath(UserDataFolder, L"data").c_str(), nullptr);
     cancel = 0;
     SetEvent(workEvent_.get());
+    return true;
 }
 
 void CCutoutWorker::StopWorker() {
-    if (!thread_) return;
-    quit = 1;
-    SetEvent(stopEvent_.get());
-    WaitForSingleObject(thread_.get(), INFINITE);
-    thread_.reset();
-    for (CutoutTask* task : queue_) delete task;
-    queue_.clear();
-    queue_.shrink_to_fit();
-    PurgeDataFolder();
+    const bool hadThread = static_cast<bool>(thread_);
+    if (hadThread) {
+        quit = 1;
+        SetEvent(stopEvent_.get());
+        WaitForSingleObject(thread_.get(), INFINITE);
+        thread_.reset();
+    }
+    DropQueue();
+    if (hadThread) PurgeDataFolder();
 }
 
 std::wstring CCutoutWorker::ResultPath(int64_t micros) {
     return JoinPath(JoinPath(UserDataFolder, L"data"), std::to_wstring(micros));
 }
 
+bool CCutoutWorker::ThreadRunning() const {
+    return thread_ && WaitForSingleObject(thread_.get(), 0) == WAIT_TIMEOUT;
+}
+
 DWORD WINAPI CCutoutWorker::ThreadProc(void* param) {
-    // Nothing may leave the thread; a failure outside a request (no memory
-    // for the batch list) ends the worker, and StopWorker still joins it.
+    // Nothing may leave the thread; StopWorker joins it whatever happened.
     try {
         static_cast<CCutoutWorker*>(param)->WorkerRun();
     } catch (...) {
+        LogCaught(L"cut-out worker");
         return 1;
     }
     return 0;
@@ -110,31 +146,44 @@ void CCutoutWorker::WorkerRun() {
             return;
         }
         ResetEvent(workEvent_.get());
-
-        std::vector<CutoutTask*> batch;
-        {
-            MutexLock lock(mutex_.get());
-            size_t taken = 0;
-            for (; taken < queue_.size() && !Stopping(); ++taken) batch.push_back(queue_[taken]);
-            // Tasks left behind by a cancel are dropped with the queue.
-            for (size_t i = taken; i < queue_.size(); ++i) delete queue_[i];
-            queue_.clear();
-            queue_.shrink_to_fit();
+        // A batch that fails part-way (no memory, a throwing owner callback)
+        // loses only its own unreported tasks, which its list deletes; the
+        // worker waits for the next batch.
+        try {
+            RunBatch(TakeQueue());
+        } catch (...) {
+            LogCaught(L"cut-out batch");
         }
-
-        size_t next = 0;
-        for (; next < batch.size() && !Stopping(); ++next) {
-            CutoutTask* task = batch[next];
-            const std::wstring resultPath = ResultPath(static_cast<int64_t>(GetTimeMicros()));
-            const bool ok = RunTask(*task, resultPath);
-            if (ok) task->paths.push_back(resultPath);
-            const HWND owner = Stopping() ? nullptr : ownerWindow_();
-            if (!owner || !PostMessageW(owner, WM_CUTOUT_DONE, reinterpret_cast<WPARAM>(task), ok ? 1 : 0))
-                delete task;
-        }
-        for (; next < batch.size(); ++next) delete batch[next];
         Sleep(1);
     }
+}
+
+CCutoutWorker::TaskList CCutoutWorker::TakeQueue() {
+    TaskList taken;
+    MutexLock lock(mutex_.get());
+    taken.swap(queue_);
+    return taken;
+}
+
+void CCutoutWorker::DropQueue() {
+    const TaskList dropped = TakeQueue();  // deleted here, outside the lock
+}
+
+void CCutoutWorker::RunBatch(TaskList batch) {
+    // Tasks not run when the batch stops early are deleted with `batch`.
+    for (auto& task : batch) {
+        if (Stopping()) return;
+        const std::wstring resultPath = ResultPath(static_cast<int64_t>(GetTimeMicros()));
+        const bool ok = RunTask(*task, resultPath);
+        if (ok) task->paths.push_back(resultPath);
+        Report(std::move(task), ok);
+    }
+}
+
+void CCutoutWorker::Report(std::unique_ptr<CutoutTask> task, bool ok) {
+    const HWND owner = Stopping() ? nullptr : ownerWindow_();
+    if (owner && PostMessageW(owner, WM_CUTOUT_DONE, reinterpret_cast<WPARAM>(task.get()), ok ? 1 : 0))
+        (void)task.release();  // the receiver's now
 }
 
 bool CCutoutWorker::RunTask(CutoutTask& task, const std::wstring& resultPath) {
@@ -159,6 +208,7 @@ bool CCutoutWorker::RunTask(CutoutTask& task, const std::wstring& resultPath) {
         options.alphamatting = AppConfig.alpha ? 1 : 0;
         return client->SendFile(source, "png", &options, resultPath);
     } catch (...) {
+        LogCaught(L"cut-out request");
         return false;
     }
 }

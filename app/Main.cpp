@@ -33,5 +33,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     if (skinned) ShowMessageDlg(nullptr, summary, L"Snipvera", MB_ICONINFORMATION, false);
     else MessageBoxW(nullptr, summary.c_str(), L"Snipvera", MB_OK | MB_ICONINFORMATION);
+    DuiLib::CPaintManagerUI::Shutdown();
     return 0;
 }

@@ -4,9 +4,9 @@
 #include "core/OemConfig.h"
 #include "core/TextConvert.h"
 #include "core/Utilities.h"
-#include "services/ServerUrls.h"
 
 #include <string>
+#include <vector>
 
 CAppConfig AppConfig;
 
@@ -84,4 +84,15 @@ void CAppConfig::SetLanguage(int languageCode) {
     const int lcid = LcidFromLanguageCode(languageCode);
     (void)WriteIntSetting(L"Setting", L"LCID", lcid);
     SaveOemLanguage(lcid);
+}
+
+std::wstring ReadHostSetting(const wchar_t* key) {
+    const std::wstring path = AppPath(L"Config.ini");
+    std::vector<wchar_t> buffer(256);
+    for (;;) {
+        const DWORD length = GetPrivateProfileStringW(L"Hosts", key, L"", buffer.data(),
+                                                      static_cast<DWORD>(buffer.size()), path.c_str());
+        if (length + 1 < buffer.size() || buffer.size() >= 32768) return std::wstring(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
 }

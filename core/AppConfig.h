@@ -4,7 +4,8 @@
 //
 // Two INI files named Config.ini hold them, both in section "Setting": the
 // user's copy in the user data folder (read and written) and the program
-// folder's copy (only read, for EnableShadow and ShowDlgBorder). There is
+// folder's copy (only read, for EnableShadow and ShowDlgBorder). The program
+// folder's copy also names the service hosts, in section "Hosts". There is
 // one instance, `AppConfig`; every subsystem reads its fields directly.
 #pragma once
 
@@ -64,3 +65,7 @@ extern CAppConfig AppConfig;
 
 // LCID saved for a language code (the inverse of the LCID table).
 [[nodiscard]] int LcidFromLanguageCode(int languageCode);
+
+// The value of `key` in section "Hosts" of the program folder's Config.ini,
+// empty when there is none. Needs AppFolder.
+std::wstring ReadHostSetting(const wchar_t* key);

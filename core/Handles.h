@@ -4,18 +4,26 @@
 // invalid value. Owners never copy: get(), reset(), release() and an explicit
 // operator bool are the whole interface. A plain HWND/HANDLE parameter is a
 // non-owning view and is never closed by the callee.
+//
+// This header holds the owners every layer needs. The others live beside it
+// so that their SDK headers reach only the files that use them:
+// core/GdiHandles.h (GDI objects and device contexts), core/GdiplusHandles.h
+// (GDI+ session and images), core/InternetHandles.h (WinInet handles).
 #pragma once
 
 #include <windows.h>
 #include <objbase.h>
-#include <objidl.h>
-#include <gdiplus.h>
 #include <oleauto.h>
-#include <wininet.h>
 
 #include <utility>
 
 namespace core {
+
+// A traits type may keep count of the handles its owners hold (see
+// core/GdiHandles.h): Track(+1) when an owner takes a handle, Track(-1) when
+// it closes one or gives it away with release().
+template <typename Traits>
+concept TrackedTraits = requires(long delta) { Traits::Track(delta); };
 
 template <typename Traits>
 class UniqueResource {
@@ -23,14 +31,17 @@ public:
     using Handle = typename Traits::Handle;
 
     UniqueResource() noexcept = default;
-    explicit UniqueResource(Handle h) noexcept : handle_(h) {}
+    explicit UniqueResource(Handle h) noexcept : handle_(h) { Track(h, 1); }
     ~UniqueResource() { reset(); }
 
     UniqueResource(const UniqueResource&) = delete;
     UniqueResource& operator=(const UniqueResource&) = delete;
-    UniqueResource(UniqueResource&& other) noexcept : handle_(other.release()) {}
+    UniqueResource(UniqueResource&& other) noexcept : handle_(std::exchange(other.handle_, Traits::Invalid())) {}
     UniqueResource& operator=(UniqueResource&& other) noexcept {
-        if (this != &other) reset(other.release());
+        if (this != &other) {
+            reset();
+            handle_ = std::exchange(other.handle_, Traits::Invalid());
+        }
         return *this;
     }
 
@@ -39,18 +50,35 @@ public:
 
     // Closes the owned handle and takes ownership of h.
     void reset(Handle h = Traits::Invalid()) noexcept {
-        if (handle_ != Traits::Invalid()) Traits::Close(handle_);
+        if (handle_ != Traits::Invalid()) {
+            Traits::Close(handle_);
+            Track(handle_, -1);
+        }
         handle_ = h;
+        Track(h, 1);
     }
-    [[nodiscard]] Handle release() noexcept { return std::exchange(handle_, Traits::Invalid()); }
+    // Gives the handle away; the caller (or the API it is passed to) closes it.
+    [[nodiscard]] Handle release() noexcept {
+        Track(handle_, -1);
+        return std::exchange(handle_, Traits::Invalid());
+    }
 
-    // For APIs that return a handle through an out-parameter.
-    Handle* put() noexcept {
+    // For APIs that return a handle through an out-parameter (not for
+    // counted handles: the count would miss it).
+    Handle* put() noexcept
+        requires(!TrackedTraits<Traits>)
+    {
         reset();
         return &handle_;
     }
 
 private:
+    static void Track(Handle h, long delta) noexcept {
+        if constexpr (TrackedTraits<Traits>) {
+            if (h != Traits::Invalid()) Traits::Track(delta);
+        }
+    }
+
     Handle handle_ = Traits::Invalid();
 };
 
@@ -79,21 +107,6 @@ struct ModuleTraits {  // LoadLibraryW
     static Handle Invalid() noexcept { return nullptr; }
     static void Close(Handle h) noexcept { ::FreeLibrary(h); }
 };
-struct InternetTraits {
-    using Handle = HINTERNET;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { ::InternetCloseHandle(h); }
-};
-struct GdiObjectTraits {  // pens, brushes, bitmaps, fonts, regions
-    using Handle = HGDIOBJ;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { ::DeleteObject(h); }
-};
-struct MemoryDcTraits {  // CreateCompatibleDC / CreateDCW
-    using Handle = HDC;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { ::DeleteDC(h); }
-};
 struct GlobalMemoryTraits {
     using Handle = HGLOBAL;
     static Handle Invalid() noexcept { return nullptr; }
@@ -120,74 +133,16 @@ struct IconTraits {
     static void Close(Handle h) noexcept { ::DestroyIcon(h); }
 };
 
-struct GdiplusImageTraits {  // GdipCreateBitmapFrom... and other GDI+ images
-    using Handle = Gdiplus::GpImage*;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle h) noexcept { Gdiplus::DllExports::GdipDisposeImage(h); }
-};
-
 using UniqueFile = UniqueResource<FileTraits>;
 using UniqueHandle = UniqueResource<KernelTraits>;
 using UniqueFind = UniqueResource<FindTraits>;
 using UniqueRegKey = UniqueResource<RegKeyTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
-using UniqueInternet = UniqueResource<InternetTraits>;
-using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
-using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
 using UniqueGlobal = UniqueResource<GlobalMemoryTraits>;
 using UniqueLocal = UniqueResource<LocalMemoryTraits>;
 using UniqueCoTaskMem = UniqueResource<CoTaskMemTraits>;
 using UniqueIcon = UniqueResource<IconTraits>;
-using UniqueGdiplusImage = UniqueResource<GdiplusImageTraits>;
 using UniqueBstr = UniqueResource<BstrTraits>;
-
-// GetDC / ReleaseDC: the DC belongs to the window, so the owner keeps both.
-class WindowDc {
-public:
-    explicit WindowDc(HWND wnd) noexcept : wnd_(wnd), dc_(::GetDC(wnd)) {}
-    ~WindowDc() {
-        if (dc_) ::ReleaseDC(wnd_, dc_);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    [[nodiscard]] HDC get() const noexcept { return dc_; }
-    explicit operator bool() const noexcept { return dc_ != nullptr; }
-
-private:
-    HWND wnd_;  // not owned
-    HDC dc_;
-};
-
-// BeginPaint / EndPaint.
-class PaintDc {
-public:
-    explicit PaintDc(HWND wnd) noexcept : wnd_(wnd) { dc_ = ::BeginPaint(wnd, &ps_); }
-    ~PaintDc() { ::EndPaint(wnd_, &ps_); }
-    PaintDc(const PaintDc&) = delete;
-    PaintDc& operator=(const PaintDc&) = delete;
-    [[nodiscard]] HDC get() const noexcept { return dc_; }
-    [[nodiscard]] const PAINTSTRUCT& paint() const noexcept { return ps_; }
-
-private:
-    HWND wnd_;  // not owned
-    PAINTSTRUCT ps_{};
-    HDC dc_ = nullptr;
-};
-
-// SelectObject with the previous object restored on scope exit.
-class SelectedObject {
-public:
-    SelectedObject(HDC dc, HGDIOBJ obj) noexcept : dc_(dc), previous_(::SelectObject(dc, obj)) {}
-    ~SelectedObject() {
-        if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
-    }
-    SelectedObject(const SelectedObject&) = delete;
-    SelectedObject& operator=(const SelectedObject&) = delete;
-
-private:
-    HDC dc_;             // not owned
-    HGDIOBJ previous_;   // not owned
-};
 
 // CoInitialize / CoUninitialize for the current thread.
 class ComApartment {
@@ -202,25 +157,6 @@ public:
 
 private:
     HRESULT hr_;
-};
-
-// GdiplusStartup / GdiplusShutdown: GDI+ may be used while one is alive.
-class GdiplusSession {
-public:
-    GdiplusSession() noexcept {
-        const Gdiplus::GdiplusStartupInput input;
-        ok_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
-    }
-    ~GdiplusSession() {
-        if (ok_) Gdiplus::GdiplusShutdown(token_);
-    }
-    GdiplusSession(const GdiplusSession&) = delete;
-    GdiplusSession& operator=(const GdiplusSession&) = delete;
-    [[nodiscard]] bool ok() const noexcept { return ok_; }
-
-private:
-    ULONG_PTR token_ = 0;
-    bool ok_ = false;
 };
 
 // Owning COM interface pointer.

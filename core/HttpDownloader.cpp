@@ -1,6 +1,7 @@
 #include "core/HttpDownloader.h"
 
 #include "core/Handles.h"
+#include "core/InternetHandles.h"
 
 #include <cwchar>
 #include <optional>

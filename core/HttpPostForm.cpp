@@ -1,7 +1,7 @@
 #include "core/HttpPostForm.h"
 
 #include "core/CurlClient.h"
-#include "core/Handles.h"
+#include "core/InternetHandles.h"
 #include "core/InternetRead.h"
 #include "core/ReplyText.h"
 #include "core/TextConvert.h"

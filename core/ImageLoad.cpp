@@ -1,5 +1,7 @@
 #include "core/ImageLoad.h"
 
+#include "core/GdiHandles.h"
+#include "core/GdiplusHandles.h"
 #include "core/Handles.h"
 #include "core/MemoryStream.h"
 

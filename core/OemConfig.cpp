@@ -2,13 +2,14 @@
 
 #include "core/AppContext.h"
 #include "core/SystemHelpers.h"
-#include "services/ServerUrls.h"
 
 #include <windows.h>
 
 COemConfig OemConfig;
 
 namespace {
+
+std::wstring (*LineDefault)() = nullptr;
 
 std::wstring OemPath() { return AppPath(L"oem.ini"); }
 
@@ -31,7 +32,7 @@ void COemConfig::Load() {
     GetPrivateProfileStringW(L"Partner", L"Id", L"", partnerId, 16, path.c_str());
     ReadText(L"Partner", L"NewVersion", L"", newVersion);
     ReadText(L"Partner", L"Update", L"", updateText);
-    ReadText(L"URL", L"Line", ServerUrls.ToolPageUrl.c_str(), line);
+    ReadText(L"URL", L"Line", LineDefault ? LineDefault().c_str() : L"", line);
     ReadText(L"UI", L"TitleLogo", L"", titleLogo);
     ReadText(L"UI", L"TitleText", L"", titleText);
     ReadText(L"UI", L"AboutLogo", L"", aboutLogo);
@@ -52,6 +53,8 @@ int COemConfig::LoadLanguageCode() {
     LanguageCode = LanguageCodeFromLcid(lcid, LanguageCode);
     return lcid;
 }
+
+void SetOemLineDefault(std::wstring (*lineDefault)()) { LineDefault = lineDefault; }
 
 void SaveOemLanguage(int lcid) {
     WritePrivateProfileStringW(L"LANG", L"LCID", std::to_wstring(lcid).c_str(), OemPath().c_str());

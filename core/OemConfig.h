@@ -16,7 +16,8 @@ public:
     COemConfig& operator=(const COemConfig&) = delete;
 
     // Reads oem.ini; a key that is absent or empty leaves its field as it
-    // was. Needs AppFolder and the server table (the default of `line`).
+    // was, except that an absent "Line" gives the registered default (see
+    // SetOemLineDefault). Needs AppFolder.
     void Load();
 
     // Applies oem.ini [LANG] "LCID" to LanguageCode (0 keeps it); returns
@@ -55,3 +56,8 @@ extern COemConfig OemConfig;
 
 // Writes the LCID under oem.ini [LANG] "LCID", the language to start in.
 void SaveOemLanguage(int lcid);
+
+// The default of `line`, the tool page of the online services' address
+// table. The services own that table, so they register this function when
+// they fill it (InitServerUrls); until then "Line" has no default.
+void SetOemLineDefault(std::wstring (*lineDefault)());

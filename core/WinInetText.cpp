@@ -1,6 +1,6 @@
 #include "core/HttpText.h"
 
-#include "core/Handles.h"
+#include "core/InternetHandles.h"
 #include "core/InternetRead.h"
 #include "core/ReplyText.h"
 

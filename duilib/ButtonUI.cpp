@@ -1,5 +1,6 @@
 #include "duilib/ButtonUI.h"
 
+#include "duilib/Hover.h"
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 #include "duilib/Render.h"
@@ -75,6 +76,7 @@ void CButtonUI::DoEvent(TEventUI& event) noexcept {
         if (event.Type == UIEVENT_MOUSELEAVE) hot_ = false;
         return;
     }
+    if (Hover::Track(*this, event, hot_)) return;
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK:
@@ -104,17 +106,6 @@ void CButtonUI::DoEvent(TEventUI& event) noexcept {
             return;
         }
         break;
-    case UIEVENT_MOUSEENTER:
-        hot_ = true;
-        Invalidate();
-        return;
-    case UIEVENT_MOUSELEAVE:
-        hot_ = false;
-        Invalidate();
-        return;
-    case UIEVENT_SETCURSOR:
-        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return;
     default:
         break;
     }

@@ -1,5 +1,6 @@
 #include "duilib/DPI.h"
 
+#include "core/GdiHandles.h"
 #include "duilib/PaintManagerUI.h"
 
 namespace DuiLib {
@@ -7,9 +8,8 @@ namespace DuiLib {
 CDPI::CDPI() noexcept : dpi_(CPaintManagerUI::GetAllDPI()) {}
 
 int CDPI::GetMainMonitorDPI() noexcept {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
+    const core::WindowDc screen(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 96;
     return dpi > 0 ? dpi : 96;
 }
 

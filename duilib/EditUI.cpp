@@ -35,7 +35,6 @@ CEditUI::~CEditUI() {
         RemovePropW(native_, kOwnerProp);
         DestroyWindow(native_);
     }
-    if (nativeBrush_) DeleteObject(nativeBrush_);
 }
 
 const wchar_t* CEditUI::GetClass() const noexcept { return L"Edit"; }
@@ -83,10 +82,11 @@ RECT CEditUI::NativeRect() const noexcept {
     RECT rc{rcItem_.left + pad.left, rcItem_.top + pad.top, rcItem_.right - pad.right, rcItem_.bottom - pad.bottom};
     // Centre the single line vertically as the label draws it.
     TEXTMETRICW tm{};
-    HDC dc = manager_->GetPaintDC();
-    HGDIOBJ old = SelectObject(dc, manager_->GetFont(GetFont()));
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
+    {
+        HDC dc = manager_->GetPaintDC();
+        const core::SelectedObject selected(dc, manager_->GetFont(GetFont()));
+        GetTextMetricsW(dc, &tm);
+    }
     const int height = tm.tmHeight + 2;
     if (rc.bottom - rc.top > height) {
         rc.top += (rc.bottom - rc.top - height) / 2;
@@ -155,8 +155,8 @@ LRESULT CEditUI::OnNativeColor(HDC dc) noexcept {
     ::SetTextColor(dc, RGB((text >> 16) & 0xFF, (text >> 8) & 0xFF, text & 0xFF));
     const COLORREF bk = RGB((nativeBkColor_ >> 16) & 0xFF, (nativeBkColor_ >> 8) & 0xFF, nativeBkColor_ & 0xFF);
     ::SetBkColor(dc, bk);
-    if (!nativeBrush_) nativeBrush_ = CreateSolidBrush(bk);
-    return reinterpret_cast<LRESULT>(nativeBrush_);
+    if (!nativeBrush_) nativeBrush_.reset(CreateSolidBrush(bk));
+    return reinterpret_cast<LRESULT>(nativeBrush_.get());
 }
 
 LRESULT CALLBACK CEditUI::NativeProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {

@@ -4,6 +4,7 @@
 // code raises nothing.
 #pragma once
 
+#include "core/GdiHandles.h"
 #include "duilib/LabelUI.h"
 
 namespace DuiLib {
@@ -47,7 +48,7 @@ private:
 
     HWND native_ = nullptr;  // owned while editing
     WNDPROC nativeProc_ = nullptr;
-    HBRUSH nativeBrush_ = nullptr;  // owned
+    core::UniqueBrush nativeBrush_;
     bool settingText_ = false;
     int maxChar_ = 255;
     bool readOnly_ = false;

@@ -1,5 +1,6 @@
 #include "duilib/LabelUI.h"
 
+#include "core/GdiHandles.h"
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 #include "duilib/Render.h"
@@ -77,10 +78,9 @@ SIZE CLabelUI::MeasureText(int width) noexcept {
     if (showHtml_) {
         Render::DrawHtmlText(dc, manager_, rc, text, textColor_, font_, (textStyle_ | DT_CALCRECT) & ~DT_VCENTER);
     } else {
-        HGDIOBJ old = SelectObject(dc, manager_->GetFont(font_));
+        const core::SelectedObject selected(dc, manager_->GetFont(font_));
         ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc,
                     ((textStyle_ & ~(DT_VCENTER | DT_BOTTOM | DT_END_ELLIPSIS)) | DT_CALCRECT | DT_NOPREFIX));
-        SelectObject(dc, old);
     }
     return {rc.right - rc.left + pad.left + pad.right, rc.bottom - rc.top + pad.top + pad.bottom};
 }

@@ -11,52 +11,6 @@ IListItemUI* AsItem(CControlUI* control) {
     return control ? static_cast<IListItemUI*>(control->GetInterface(L"ListItem")) : nullptr;
 }
 
-// Shared behaviour of both row kinds. Returns true when the event was used.
-bool RowEvent(CControlUI* row, IListItemUI* item, bool& captured, TEventUI& event, CPaintManagerUI* manager) {
-    if (!row->IsEnabled()) return false;
-    switch (event.Type) {
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_RBUTTONDOWN: {
-        captured = true;
-        CListUI* owner = item->GetOwner();
-        // Always true: a row of its owner has an index there.
-        if (owner) (void)owner->SelectItem(owner->GetItemIndex(row), true);
-        return true;
-    }
-    case UIEVENT_BUTTONUP:
-        if (captured) {
-            captured = false;
-            if (PtInRect(&row->GetPos(), event.ptMouse) && manager) {
-                manager->SendNotify(row, DUI_MSGTYPE_ITEMCLICK);
-            }
-        }
-        return true;
-    case UIEVENT_MOUSEENTER:
-    case UIEVENT_MOUSELEAVE:
-        row->Invalidate();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool RowIsHot(const CControlUI* row, CPaintManagerUI* manager) {
-    if (!manager) return false;
-    for (CControlUI* c = manager->GetHotControl(); c; c = c->GetParent()) {
-        if (c == row) return true;
-    }
-    return false;
-}
-
-DWORD RowColor(const CControlUI* row, const IListItemUI* item, CPaintManagerUI* manager) {
-    if (row->GetBkColor()) return row->GetBkColor();
-    const CListUI* owner = item->GetOwner();
-    if (!owner) return 0;
-    if (item->IsSelected() && owner->GetItemSelectedBkColor()) return owner->GetItemSelectedBkColor();
-    if (RowIsHot(row, manager) && owner->GetItemHotBkColor()) return owner->GetItemHotBkColor();
-    return owner->GetItemBkColor();
-}
-
 }  // namespace
 
 CListUI::CListUI() noexcept { EnableScrollBar(true); }
@@ -113,62 +67,103 @@ void CListUI::SetAttribute(const std::wstring& name, const std::wstring& value) 
     else CVerticalLayoutUI::SetAttribute(name, value);
 }
 
-// --- CListElementUI --------------------------------------------------------
+// --- the rows' shared half ----------------------------------------------------
+
+template <typename Base>
+void* CListItemBaseUI<Base>::GetInterface(const wchar_t* name) noexcept {
+    if (wcscmp(name, L"ListItem") == 0) return static_cast<IListItemUI*>(this);
+    return Base::GetInterface(name);
+}
+
+template <typename Base>
+CListUI* CListItemBaseUI<Base>::GetOwner() const noexcept {
+    return owner_;
+}
+
+template <typename Base>
+void CListItemBaseUI<Base>::SetOwner(CListUI* owner) noexcept {
+    owner_ = owner;
+}
+
+template <typename Base>
+bool CListItemBaseUI<Base>::IsSelected() const noexcept {
+    return selected_;
+}
+
+template <typename Base>
+void CListItemBaseUI<Base>::SetSelectedState(bool selected) noexcept {
+    selected_ = selected;
+    this->Invalidate();
+}
+
+template <typename Base>
+bool CListItemBaseUI<Base>::IsHot() const noexcept {
+    if (!this->manager_) return false;
+    for (CControlUI* c = this->manager_->GetHotControl(); c; c = c->GetParent()) {
+        if (c == this) return true;
+    }
+    return false;
+}
+
+template <typename Base>
+int CListItemBaseUI<Base>::GetIndex() const noexcept {
+    return owner_ ? owner_->GetItemIndex(const_cast<CListItemBaseUI*>(this)) : -1;
+}
+
+template <typename Base>
+void CListItemBaseUI<Base>::DoEvent(TEventUI& event) noexcept {
+    if (!this->IsEnabled()) return Base::DoEvent(event);
+    switch (event.Type) {
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_RBUTTONDOWN:
+        captured_ = true;
+        // Always true: a row of its owner has an index there.
+        if (owner_) (void)owner_->SelectItem(owner_->GetItemIndex(this), true);
+        return;
+    case UIEVENT_BUTTONUP:
+        if (captured_) {
+            captured_ = false;
+            if (PtInRect(&this->GetPos(), event.ptMouse) && this->manager_) {
+                this->manager_->SendNotify(this, DUI_MSGTYPE_ITEMCLICK);
+            }
+        }
+        return;
+    case UIEVENT_MOUSEENTER:
+    case UIEVENT_MOUSELEAVE:
+        this->Invalidate();
+        return;
+    default:
+        Base::DoEvent(event);
+    }
+}
+
+template <typename Base>
+void CListItemBaseUI<Base>::PaintBkColor(HDC dc) noexcept {
+    DWORD color = this->GetBkColor();
+    if (!color && owner_) {
+        if (selected_ && owner_->GetItemSelectedBkColor()) color = owner_->GetItemSelectedBkColor();
+        else if (IsHot() && owner_->GetItemHotBkColor()) color = owner_->GetItemHotBkColor();
+        else color = owner_->GetItemBkColor();
+    }
+    const SIZE round = this->GetBorderRound();
+    Render::FillColor(dc, this->rcItem_, color, {this->Scale(round.cx), this->Scale(round.cy)});
+}
+
+template class CListItemBaseUI<CControlUI>;
+template class CListItemBaseUI<CHorizontalLayoutUI>;
+
+// --- the two row kinds --------------------------------------------------------
 
 const wchar_t* CListElementUI::GetClass() const noexcept { return L"ListElement"; }
 
 void* CListElementUI::GetInterface(const wchar_t* name) noexcept {
-    if (wcscmp(name, L"ListItem") == 0) return static_cast<IListItemUI*>(this);
-    return wcscmp(name, L"ListElement") == 0 ? this : CControlUI::GetInterface(name);
+    return wcscmp(name, L"ListElement") == 0 ? this : CListItemBaseUI::GetInterface(name);
 }
-
-void CListElementUI::SetSelectedState(bool selected) noexcept {
-    selected_ = selected;
-    Invalidate();
-}
-
-bool CListElementUI::IsHot() const noexcept { return RowIsHot(this, manager_); }
-
-int CListElementUI::GetIndex() const noexcept {
-    return owner_ ? owner_->GetItemIndex(const_cast<CListElementUI*>(this)) : -1;
-}
-
-void CListElementUI::DoEvent(TEventUI& event) noexcept {
-    if (!RowEvent(this, this, captured_, event, manager_)) CControlUI::DoEvent(event);
-}
-
-void CListElementUI::PaintBkColor(HDC dc) noexcept {
-    const SIZE round = GetBorderRound();
-    Render::FillColor(dc, rcItem_, RowColor(this, this, manager_), {Scale(round.cx), Scale(round.cy)});
-}
-
-// --- CListContainerElementUI -----------------------------------------------
 
 const wchar_t* CListContainerElementUI::GetClass() const noexcept { return L"ListContainerElement"; }
 
 void* CListContainerElementUI::GetInterface(const wchar_t* name) noexcept {
-    if (wcscmp(name, L"ListItem") == 0) return static_cast<IListItemUI*>(this);
-    return wcscmp(name, L"ListContainerElement") == 0 ? this : CHorizontalLayoutUI::GetInterface(name);
-}
-
-void CListContainerElementUI::SetSelectedState(bool selected) noexcept {
-    selected_ = selected;
-    Invalidate();
-}
-
-bool CListContainerElementUI::IsHot() const noexcept { return RowIsHot(this, manager_); }
-
-int CListContainerElementUI::GetIndex() const noexcept {
-    return owner_ ? owner_->GetItemIndex(const_cast<CListContainerElementUI*>(this)) : -1;
-}
-
-void CListContainerElementUI::DoEvent(TEventUI& event) noexcept {
-    if (!RowEvent(this, this, captured_, event, manager_)) CHorizontalLayoutUI::DoEvent(event);
-}
-
-void CListContainerElementUI::PaintBkColor(HDC dc) noexcept {
-    const SIZE round = GetBorderRound();
-    Render::FillColor(dc, rcItem_, RowColor(this, this, manager_), {Scale(round.cx), Scale(round.cy)});
+    return wcscmp(name, L"ListContainerElement") == 0 ? this : CListItemBaseUI::GetInterface(name);
 }
 
 }  // namespace DuiLib

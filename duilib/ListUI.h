@@ -54,15 +54,23 @@ private:
     DWORD itemSelectedBkColor_ = 0;
 };
 
-class DUILIB_API CListElementUI : public CControlUI, public IListItemUI {
+// The half both row kinds share, on top of their control class `Base`: the
+// owning list, the selection mark, pressing (selects the row; "itemclick"
+// when released over it), repainting on hover, and the background from the
+// list's item colours unless the row has a colour of its own.
+template <typename Base>
+class CListItemBaseUI : public Base, public IListItemUI {
 public:
-    const wchar_t* GetClass() const noexcept override;
     void* GetInterface(const wchar_t* name) noexcept override;
 
-    CListUI* GetOwner() const noexcept override { return owner_; }
-    void SetOwner(CListUI* owner) noexcept override { owner_ = owner; }
-    bool IsSelected() const noexcept override { return selected_; }
+    // Out of line, as every member here: other modules use the two
+    // instances that the DLL exports (declared extern below), and MinGW's
+    // compiler neither imports nor emits inline members of those.
+    CListUI* GetOwner() const noexcept override;
+    void SetOwner(CListUI* owner) noexcept override;
+    bool IsSelected() const noexcept override;
     void SetSelectedState(bool selected) noexcept override;
+    // True while the mouse is over the row or one of its children.
     bool IsHot() const noexcept;
     int GetIndex() const noexcept;
 
@@ -77,27 +85,21 @@ private:
     bool captured_ = false;
 };
 
-class DUILIB_API CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
+extern template class DUILIB_API CListItemBaseUI<CControlUI>;
+extern template class DUILIB_API CListItemBaseUI<CHorizontalLayoutUI>;
+
+// A row that draws itself, for rows made in code.
+class DUILIB_API CListElementUI : public CListItemBaseUI<CControlUI> {
 public:
     const wchar_t* GetClass() const noexcept override;
     void* GetInterface(const wchar_t* name) noexcept override;
+};
 
-    CListUI* GetOwner() const noexcept override { return owner_; }
-    void SetOwner(CListUI* owner) noexcept override { owner_ = owner; }
-    bool IsSelected() const noexcept override { return selected_; }
-    void SetSelectedState(bool selected) noexcept override;
-    bool IsHot() const noexcept;
-    int GetIndex() const noexcept;
-
-    void DoEvent(TEventUI& event) noexcept override;
-
-protected:
-    void PaintBkColor(HDC dc) noexcept override;
-
-private:
-    CListUI* owner_ = nullptr;  // not owned
-    bool selected_ = false;
-    bool captured_ = false;
+// A row holding other controls, for rows built from a skin.
+class DUILIB_API CListContainerElementUI : public CListItemBaseUI<CHorizontalLayoutUI> {
+public:
+    const wchar_t* GetClass() const noexcept override;
+    void* GetInterface(const wchar_t* name) noexcept override;
 };
 
 }  // namespace DuiLib

@@ -49,6 +49,8 @@ std::unique_ptr<CControlUI> MakeStandIn(const CControlUI& control) noexcept try 
     return nullptr;
 }
 
+POINT PointOf(LPARAM lParam) noexcept { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
 }  // namespace
 
 // --- process-wide ------------------------------------------------------------
@@ -139,6 +141,11 @@ void CPaintManagerUI::SetLogFile(const wchar_t* path) noexcept {
     if (path) SetLogFilePath(path);
 }
 
+void CPaintManagerUI::Shutdown() noexcept { ResourceStore::EndGdiplus(); }
+
+// Out of line on purpose: inlined into a caller it would read the caller's count.
+long CPaintManagerUI::GetLiveGdiObjects() noexcept { return core::LiveGdiObjects(); }
+
 void CPaintManagerUI::ForgetControl(CControlUI* control) noexcept {
     std::lock_guard guard(RegistryLock());
     for (CPaintManagerUI* m : Registry()) {
@@ -163,8 +170,7 @@ void CPaintManagerUI::ForgetControl(CControlUI* control) noexcept {
 
 // --- lifetime ----------------------------------------------------------------
 
-CPaintManagerUI::CPaintManagerUI() noexcept {
-    measureDc_ = CreateCompatibleDC(nullptr);
+CPaintManagerUI::CPaintManagerUI() noexcept : measureDc_(core::CreateMemoryDc(nullptr)) {
     std::lock_guard guard(RegistryLock());
     try {
         Registry().push_back(this);
@@ -187,16 +193,6 @@ CPaintManagerUI::~CPaintManagerUI() {
     delete root_;
     root_ = nullptr;
     for (CControlUI* c : deferred_) delete c;
-    for (auto& [id, f] : fonts_) {
-        if (f.handle) DeleteObject(f.handle);
-    }
-    if (fallbackFont_) DeleteObject(fallbackFont_);
-    if (offscreenDc_) {
-        SelectObject(offscreenDc_, offscreenOld_);
-        DeleteDC(offscreenDc_);
-    }
-    if (offscreen_) DeleteObject(offscreen_);
-    if (measureDc_) DeleteDC(measureDc_);
 }
 
 CPaintManagerUI::EventScope::~EventScope() {
@@ -264,9 +260,7 @@ void CPaintManagerUI::SetRoundCorner(int cx, int cy) noexcept {
 
 void CPaintManagerUI::AddFont(int id, const std::wstring& face, int size, bool bold, bool underline, bool italic,
                               bool isDefault) noexcept try {
-    Font& f = fonts_[id];
-    if (f.handle) DeleteObject(f.handle);
-    f = Font{face, size, bold, underline, italic, nullptr};
+    fonts_[id] = Font{face, size, bold, underline, italic, {}};
     if (isDefault || defaultFont_ < 0) defaultFont_ = id;
     if (wnd_) CreateFonts();
 } catch (...) {
@@ -275,25 +269,23 @@ void CPaintManagerUI::AddFont(int id, const std::wstring& face, int size, bool b
 
 void CPaintManagerUI::CreateFonts() noexcept {
     for (auto& [id, f] : fonts_) {
-        if (f.handle) DeleteObject(f.handle);
-        f.handle = CreateFontW(-dpi_.Scale(f.size), 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline, 0,
-                               DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                               DEFAULT_PITCH, f.face.c_str());
+        f.handle.reset(CreateFontW(-dpi_.Scale(f.size), 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline,
+                                   0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                   DEFAULT_PITCH, f.face.c_str()));
     }
-    if (fallbackFont_) DeleteObject(fallbackFont_);
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
     LOGFONTW lf = metrics.lfMessageFont;
     lf.lfHeight = -dpi_.Scale(12);
-    fallbackFont_ = CreateFontIndirectW(&lf);
+    fallbackFont_.reset(CreateFontIndirectW(&lf));
 }
 
 HFONT CPaintManagerUI::GetFont(int id) const noexcept {
     auto it = fonts_.find(id);
     if (it == fonts_.end() || !it->second.handle) it = fonts_.find(defaultFont_);
-    if (it != fonts_.end() && it->second.handle) return it->second.handle;
-    return fallbackFont_ ? fallbackFont_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    if (it != fonts_.end() && it->second.handle) return it->second.handle.get();
+    return fallbackFont_ ? fallbackFont_.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& className, const std::wstring& list) noexcept try {
@@ -568,37 +560,50 @@ void CPaintManagerUI::SendEvent(CControlUI* target, int type, POINT pt, WPARAM w
     target->DoEvent(event);
 }
 
+bool CPaintManagerUI::MakeOffscreen(HDC target, SIZE size) noexcept {
+    offscreenSelection_.reset();
+    offscreenDc_.reset();
+    offscreen_.reset();
+    offscreenSize_ = {};
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = size.cx;
+    bmi.bmiHeader.biHeight = -size.cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    core::UniqueMemoryDc dc = core::CreateMemoryDc(target);
+    core::UniqueBitmap bitmap(CreateDIBSection(target, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !bitmap) return false;
+    offscreenSelection_.emplace(dc.get(), bitmap.get());
+    if (!*offscreenSelection_) {
+        offscreenSelection_.reset();
+        return false;
+    }
+    offscreen_ = std::move(bitmap);
+    offscreenDc_ = std::move(dc);
+    offscreenSize_ = size;
+    return true;
+}
+
 void CPaintManagerUI::Paint(HDC target, const RECT& rcPaint) noexcept {
     RECT client;
     GetClientRect(wnd_, &client);
     const SIZE size{client.right - client.left, client.bottom - client.top};
     if (size.cx <= 0 || size.cy <= 0) return;
     if (!offscreenDc_ || size.cx != offscreenSize_.cx || size.cy != offscreenSize_.cy) {
-        if (offscreenDc_) {
-            SelectObject(offscreenDc_, offscreenOld_);
-            DeleteDC(offscreenDc_);
-            DeleteObject(offscreen_);
-        }
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-        bmi.bmiHeader.biWidth = size.cx;
-        bmi.bmiHeader.biHeight = -size.cy;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        offscreenDc_ = CreateCompatibleDC(target);
-        offscreen_ = CreateDIBSection(target, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        offscreenOld_ = SelectObject(offscreenDc_, offscreen_);
-        offscreenSize_ = size;
+        // Without a surface (out of memory or GDI objects) nothing is painted;
+        // the next paint tries again.
+        if (!MakeOffscreen(target, size)) return;
     }
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    FillRect(offscreenDc_, &rcPaint, white);
+    FillRect(offscreenDc_.get(), &rcPaint, white);
     if (root_) {
         EventScope scope(*this);
-        root_->DoPaint(offscreenDc_, rcPaint);
+        root_->DoPaint(offscreenDc_.get(), rcPaint);
     }
     BitBlt(target, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
-           offscreenDc_, rcPaint.left, rcPaint.top, SRCCOPY);
+           offscreenDc_.get(), rcPaint.left, rcPaint.top, SRCCOPY);
 }
 
 bool CPaintManagerUI::PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept try {
@@ -621,152 +626,193 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
     if (!wnd_) return false;
     EventScope scope(*this);
     if (PreMessageHandler(msg, wParam, lParam, result)) return true;
-    const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (msg) {
-    case WM_PAINT: {
-        UpdateLayout();
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(wnd_, &ps);
-        if (!IsRectEmpty(&ps.rcPaint)) Paint(dc, ps.rcPaint);
-        EndPaint(wnd_, &ps);
-        result = 0;
-        return true;
+    case WM_PAINT: return OnPaint(result);
+    case WM_PRINTCLIENT: return OnPrintClient(reinterpret_cast<HDC>(wParam), result);
+    case WM_SIZE: return OnSize();
+    case WM_TIMER: return OnTimer(wParam, result);
+    case WM_MOUSEMOVE: return OnMouseMove(wParam, lParam);
+    case WM_MOUSELEAVE: return OnMouseLeave(lParam);
+    case WM_LBUTTONDOWN: return OnButtonDown(UIEVENT_BUTTONDOWN, wParam, lParam);
+    case WM_LBUTTONDBLCLK: return OnButtonDown(UIEVENT_DBLCLICK, wParam, lParam);
+    case WM_LBUTTONUP: return OnButtonUp(wParam, lParam);
+    case WM_CAPTURECHANGED: return OnCaptureChanged(reinterpret_cast<HWND>(lParam));
+    case WM_RBUTTONDOWN: return OnRightButtonDown(wParam, lParam);
+    case WM_MOUSEWHEEL: return OnMouseWheel(wParam, lParam);
+    case WM_SETCURSOR: return OnSetCursor(wParam, lParam, result);
+    case WM_KEYDOWN: return OnKey(UIEVENT_KEYDOWN, wParam, lParam);
+    case WM_CHAR: return OnKey(UIEVENT_CHAR, wParam, lParam);
+    case WM_COMMAND: return OnCommand(wParam, lParam, result);
+    case WM_CTLCOLOREDIT: return OnEditColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), result);
+    case WM_DUI_ENDEDIT: return OnEndEdit(reinterpret_cast<HWND>(wParam), result);
+    case WM_DUI_ASYNCNOTIFY: return OnAsyncNotify(result);
+    default: return false;
     }
-    case WM_PRINTCLIENT: {
-        UpdateLayout();
+}
+
+// The handlers below return true when the message is used up (its result
+// in `result`); false lets the window's default handling run too.
+
+bool CPaintManagerUI::OnPaint(LRESULT& result) noexcept {
+    UpdateLayout();
+    const core::PaintDc dc(wnd_);
+    if (dc.get() && !IsRectEmpty(&dc.paint().rcPaint)) Paint(dc.get(), dc.paint().rcPaint);
+    result = 0;
+    return true;
+}
+
+bool CPaintManagerUI::OnPrintClient(HDC target, LRESULT& result) noexcept {
+    UpdateLayout();
+    RECT rc;
+    GetClientRect(wnd_, &rc);
+    Paint(target, rc);
+    result = 0;
+    return true;
+}
+
+bool CPaintManagerUI::OnSize() noexcept {
+    if (roundCorner_.cx > 0 && roundCorner_.cy > 0 && !IsIconic(wnd_)) {
         RECT rc;
-        GetClientRect(wnd_, &rc);
-        Paint(reinterpret_cast<HDC>(wParam), rc);
-        result = 0;
-        return true;
+        GetWindowRect(wnd_, &rc);
+        const SIZE round = dpi_.Scale(roundCorner_);
+        core::UniqueRegion region(
+            CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1, round.cx, round.cy));
+        // Once set, the region belongs to the window.
+        if (region && SetWindowRgn(wnd_, region.get(), TRUE)) (void)region.release();
     }
-    case WM_SIZE:
-        if (roundCorner_.cx > 0 && roundCorner_.cy > 0 && !IsIconic(wnd_)) {
-            RECT rc;
-            GetWindowRect(wnd_, &rc);
-            const SIZE round = dpi_.Scale(roundCorner_);
-            SetWindowRgn(wnd_,
-                         CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1, round.cx, round.cy),
-                         TRUE);
-        }
-        NeedUpdate();
-        return false;
-    case WM_TIMER:
-        for (const Timer& t : timers_) {
-            if (t.windowId == wParam) {
-                SendEvent(t.control, UIEVENT_TIMER, {}, t.id);
-                result = 0;
-                return true;
-            }
-        }
-        return false;
-    case WM_MOUSEMOVE: {
-        UpdateLayout();
-        if (!trackingLeave_) {
-            TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, wnd_, 0};
-            trackingLeave_ = TrackMouseEvent(&tme) != FALSE;
-        }
-        if (captured_) {
-            SendEvent(captured_, UIEVENT_MOUSEMOVE, pt, wParam);
-        } else {
-            SetHot(FindControl(pt), pt);
-            SendEvent(hot_, UIEVENT_MOUSEMOVE, pt, wParam);
-        }
-        return false;
-    }
-    case WM_MOUSELEAVE:
-        trackingLeave_ = false;
-        if (!captured_) SetHot(nullptr, pt);
-        return false;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        UpdateLayout();
-        if (::GetFocus() != wnd_) ::SetFocus(wnd_);
-        CControlUI* target = FindControl(pt);
-        if (!target) {
-            SetFocus(nullptr);
-            return false;
-        }
-        SetFocus(target);
-        captured_ = target;
-        SetCapture(wnd_);
-        SendEvent(target, msg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt, wParam);
-        return false;
-    }
-    case WM_LBUTTONUP: {
-        CControlUI* target = captured_;
-        captured_ = nullptr;
-        if (GetCapture() == wnd_) ReleaseCapture();
-        SendEvent(target, UIEVENT_BUTTONUP, pt, wParam);
-        return false;
-    }
-    case WM_CAPTURECHANGED:
-        if (captured_ && reinterpret_cast<HWND>(lParam) != wnd_) {
-            // Capture taken away: let the control end its press outside itself.
-            CControlUI* target = captured_;
-            captured_ = nullptr;
-            SendEvent(target, UIEVENT_BUTTONUP, {-1, -1});
-        }
-        return false;
-    case WM_RBUTTONDOWN:
-        UpdateLayout();
-        SendEvent(FindControl(pt), UIEVENT_RBUTTONDOWN, pt, wParam);
-        return false;
-    case WM_MOUSEWHEEL: {
-        POINT client = pt;
-        ScreenToClient(wnd_, &client);
-        SendEvent(FindControl(client), UIEVENT_SCROLLWHEEL, client, wParam, lParam);
-        return false;
-    }
-    case WM_SETCURSOR: {
-        if (LOWORD(lParam) != HTCLIENT) return false;
-        POINT cursor;
-        GetCursorPos(&cursor);
-        ScreenToClient(wnd_, &cursor);
-        CControlUI* target = FindControl(cursor);
-        if (!target) return false;
-        SendEvent(target, UIEVENT_SETCURSOR, cursor, wParam, lParam);
-        result = TRUE;
-        return true;
-    }
-    case WM_KEYDOWN:
-        if (!focus_) return false;
-        SendEvent(focus_, UIEVENT_KEYDOWN, {}, wParam, lParam);
-        return false;
-    case WM_CHAR:
-        if (!focus_) return false;
-        SendEvent(focus_, UIEVENT_CHAR, {}, wParam, lParam);
-        return false;
-    case WM_COMMAND:
-        if (HIWORD(wParam) == EN_CHANGE && lParam) {
-            if (CEditUI* edit = EditOf(reinterpret_cast<HWND>(lParam))) edit->OnNativeTextChanged();
+    NeedUpdate();
+    return false;
+}
+
+bool CPaintManagerUI::OnTimer(WPARAM windowId, LRESULT& result) noexcept {
+    for (const Timer& t : timers_) {
+        if (t.windowId == windowId) {
+            SendEvent(t.control, UIEVENT_TIMER, {}, t.id);
             result = 0;
             return true;
         }
-        return false;
-    case WM_CTLCOLOREDIT:
-        if (CEditUI* edit = EditOf(reinterpret_cast<HWND>(lParam))) {
-            result = edit->OnNativeColor(reinterpret_cast<HDC>(wParam));
-            return true;
-        }
-        return false;
-    case WM_DUI_ENDEDIT:
-        if (IsWindow(reinterpret_cast<HWND>(wParam))) {
-            if (CEditUI* edit = EditOf(reinterpret_cast<HWND>(wParam))) {
-                // Focus left for another window: the field stops editing.
-                if (focus_ == edit) SetFocus(nullptr);
-                else edit->EndEdit();
-            }
-        }
-        result = 0;
-        return true;
-    case WM_DUI_ASYNCNOTIFY:
-        DeliverQueued();
-        result = 0;
-        return true;
-    default:
+    }
+    return false;
+}
+
+bool CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam) noexcept {
+    const POINT pt = PointOf(lParam);
+    UpdateLayout();
+    if (!trackingLeave_) {
+        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, wnd_, 0};
+        trackingLeave_ = TrackMouseEvent(&tme) != FALSE;
+    }
+    if (captured_) {
+        SendEvent(captured_, UIEVENT_MOUSEMOVE, pt, wParam);
+    } else {
+        SetHot(FindControl(pt), pt);
+        SendEvent(hot_, UIEVENT_MOUSEMOVE, pt, wParam);
+    }
+    return false;
+}
+
+bool CPaintManagerUI::OnMouseLeave(LPARAM lParam) noexcept {
+    trackingLeave_ = false;
+    if (!captured_) SetHot(nullptr, PointOf(lParam));
+    return false;
+}
+
+bool CPaintManagerUI::OnButtonDown(int event, WPARAM wParam, LPARAM lParam) noexcept {
+    const POINT pt = PointOf(lParam);
+    UpdateLayout();
+    if (::GetFocus() != wnd_) ::SetFocus(wnd_);
+    CControlUI* target = FindControl(pt);
+    if (!target) {
+        SetFocus(nullptr);
         return false;
     }
+    SetFocus(target);
+    captured_ = target;
+    SetCapture(wnd_);
+    SendEvent(target, event, pt, wParam);
+    return false;
+}
+
+bool CPaintManagerUI::OnButtonUp(WPARAM wParam, LPARAM lParam) noexcept {
+    CControlUI* target = captured_;
+    captured_ = nullptr;
+    if (GetCapture() == wnd_) ReleaseCapture();
+    SendEvent(target, UIEVENT_BUTTONUP, PointOf(lParam), wParam);
+    return false;
+}
+
+bool CPaintManagerUI::OnCaptureChanged(HWND newCapture) noexcept {
+    if (captured_ && newCapture != wnd_) {
+        // Capture taken away: let the control end its press outside itself.
+        CControlUI* target = captured_;
+        captured_ = nullptr;
+        SendEvent(target, UIEVENT_BUTTONUP, {-1, -1});
+    }
+    return false;
+}
+
+bool CPaintManagerUI::OnRightButtonDown(WPARAM wParam, LPARAM lParam) noexcept {
+    const POINT pt = PointOf(lParam);
+    UpdateLayout();
+    SendEvent(FindControl(pt), UIEVENT_RBUTTONDOWN, pt, wParam);
+    return false;
+}
+
+bool CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam) noexcept {
+    POINT client = PointOf(lParam);  // screen coordinates for this message
+    ScreenToClient(wnd_, &client);
+    SendEvent(FindControl(client), UIEVENT_SCROLLWHEEL, client, wParam, lParam);
+    return false;
+}
+
+bool CPaintManagerUI::OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept {
+    if (LOWORD(lParam) != HTCLIENT) return false;
+    POINT cursor;
+    GetCursorPos(&cursor);
+    ScreenToClient(wnd_, &cursor);
+    CControlUI* target = FindControl(cursor);
+    if (!target) return false;
+    SendEvent(target, UIEVENT_SETCURSOR, cursor, wParam, lParam);
+    result = TRUE;
+    return true;
+}
+
+bool CPaintManagerUI::OnKey(int event, WPARAM wParam, LPARAM lParam) noexcept {
+    if (!focus_) return false;
+    SendEvent(focus_, event, {}, wParam, lParam);
+    return false;
+}
+
+bool CPaintManagerUI::OnCommand(WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept {
+    if (HIWORD(wParam) != EN_CHANGE || !lParam) return false;
+    if (CEditUI* edit = EditOf(reinterpret_cast<HWND>(lParam))) edit->OnNativeTextChanged();
+    result = 0;
+    return true;
+}
+
+bool CPaintManagerUI::OnEditColor(HDC dc, HWND native, LRESULT& result) noexcept {
+    CEditUI* edit = EditOf(native);
+    if (!edit) return false;
+    result = edit->OnNativeColor(dc);
+    return true;
+}
+
+bool CPaintManagerUI::OnEndEdit(HWND native, LRESULT& result) noexcept {
+    if (IsWindow(native)) {
+        if (CEditUI* edit = EditOf(native)) {
+            // Focus left for another window: the field stops editing.
+            if (focus_ == edit) SetFocus(nullptr);
+            else edit->EndEdit();
+        }
+    }
+    result = 0;
+    return true;
+}
+
+bool CPaintManagerUI::OnAsyncNotify(LRESULT& result) noexcept {
+    DeliverQueued();
+    result = 0;
+    return true;
 }
 
 }  // namespace DuiLib

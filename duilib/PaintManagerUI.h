@@ -11,6 +11,7 @@
 // removed while one of the manager's events runs are deleted when it ends.
 #pragma once
 
+#include "core/GdiHandles.h"
 #include "duilib/ControlUI.h"
 #include "duilib/DPI.h"
 
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace DuiLib {
@@ -63,12 +65,20 @@ public:
     // core/Log.h). The library carries its own copy of core and so of the
     // log setting: the program hands it its log file.
     static void SetLogFile(const wchar_t* path) noexcept;
+    // Ends the library's use of GDI+ and empties its image cache. Call it
+    // once the program's windows are gone, before the program's entry
+    // function returns (never from DllMain); painting afterwards starts
+    // GDI+ again. Without it GDI+ stays up until the process ends.
+    static void Shutdown() noexcept;
+    // GDI objects and device contexts the library holds now (its own count:
+    // see core/GdiHandles.h); for tests that look for leaks.
+    static long GetLiveGdiObjects() noexcept;
 
     // --- per window --------------------------------------------------------
     void Init(HWND wnd) noexcept;
     HWND GetPaintWindow() const noexcept { return wnd_; }
     // A memory DC for measuring text (not for painting to the screen).
-    HDC GetPaintDC() const noexcept { return measureDc_; }
+    HDC GetPaintDC() const noexcept { return measureDc_.get(); }
     CDPI* GetDPIObj() noexcept { return &dpi_; }
     const CDPI* GetDPIObj() const noexcept { return &dpi_; }
     void SetDPI(int dpi) noexcept;
@@ -163,7 +173,7 @@ private:
         std::wstring face;
         int size = 12;
         bool bold = false, underline = false, italic = false;
-        HFONT handle = nullptr;  // owned
+        core::UniqueFont handle;
     };
 
     // Runs while the manager handles an event; deletes deferred controls at the end.
@@ -182,16 +192,38 @@ private:
     void Deliver(TNotifyUI& msg) noexcept;
     void DeliverQueued() noexcept;
     void CreateFonts() noexcept;
+    bool MakeOffscreen(HDC target, SIZE size) noexcept;
     void Paint(HDC target, const RECT& rcPaint) noexcept;
     void SetHot(CControlUI* control, POINT pt) noexcept;
     void SendEvent(CControlUI* target, int type, POINT pt, WPARAM wParam = 0, LPARAM lParam = 0) noexcept;
     bool IsInside(CControlUI* control, CControlUI* ancestor) const noexcept;
 
+    // One handler per window message (MessageHandler dispatches).
+    bool OnPaint(LRESULT& result) noexcept;
+    bool OnPrintClient(HDC target, LRESULT& result) noexcept;
+    bool OnSize() noexcept;
+    bool OnTimer(WPARAM windowId, LRESULT& result) noexcept;
+    bool OnMouseMove(WPARAM wParam, LPARAM lParam) noexcept;
+    bool OnMouseLeave(LPARAM lParam) noexcept;
+    bool OnButtonDown(int event, WPARAM wParam, LPARAM lParam) noexcept;
+    bool OnButtonUp(WPARAM wParam, LPARAM lParam) noexcept;
+    bool OnCaptureChanged(HWND newCapture) noexcept;
+    bool OnRightButtonDown(WPARAM wParam, LPARAM lParam) noexcept;
+    bool OnMouseWheel(WPARAM wParam, LPARAM lParam) noexcept;
+    bool OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept;
+    bool OnKey(int event, WPARAM wParam, LPARAM lParam) noexcept;
+    bool OnCommand(WPARAM wParam, LPARAM lParam, LRESULT& result) noexcept;
+    bool OnEditColor(HDC dc, HWND native, LRESULT& result) noexcept;
+    bool OnEndEdit(HWND native, LRESULT& result) noexcept;
+    bool OnAsyncNotify(LRESULT& result) noexcept;
+
     HWND wnd_ = nullptr;  // not owned
-    HDC measureDc_ = nullptr;  // owned
-    HDC offscreenDc_ = nullptr;  // owned
-    HBITMAP offscreen_ = nullptr;  // owned
-    HGDIOBJ offscreenOld_ = nullptr;
+    core::UniqueMemoryDc measureDc_;
+    // The off-screen surface painting goes to: a DIB selected into a memory
+    // DC (declared in the order they must be let go in reverse).
+    core::UniqueBitmap offscreen_;
+    core::UniqueMemoryDc offscreenDc_;
+    std::optional<core::SelectedObject> offscreenSelection_;
     SIZE offscreenSize_{};
     CDPI dpi_;
     CControlUI* root_ = nullptr;  // owned
@@ -206,7 +238,7 @@ private:
     DWORD textColor_ = 0xFF000000;
     std::map<int, Font> fonts_;
     int defaultFont_ = -1;
-    HFONT fallbackFont_ = nullptr;  // owned
+    core::UniqueFont fallbackFont_;
     std::map<std::wstring, std::wstring> defaults_;
     std::map<std::wstring, std::wstring> styles_;
     std::vector<INotifyUI*> notifiers_;         // not owned

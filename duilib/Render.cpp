@@ -1,10 +1,10 @@
 #include "duilib/Render.h"
 
+#include "core/GdiHandles.h"
+#include "core/Log.h"
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 #include "duilib/ResourceStore.h"
-
-#include "core/Log.h"
 
 #include <objidl.h>
 #include <gdiplus.h>
@@ -38,12 +38,11 @@ int ScaleBy(CPaintManagerUI* manager, int v) { return manager ? manager->GetDPIO
 void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) noexcept {
     if ((argb >> 24) == 0 || IsRectEmpty(&rc)) return;
     if ((argb >> 24) == 0xFF && round.cx == 0 && round.cy == 0) {
-        HBRUSH brush = CreateSolidBrush(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
-        FillRect(dc, &rc, brush);
-        DeleteObject(brush);
+        const core::UniqueBrush brush(CreateSolidBrush(RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)));
+        if (brush) FillRect(dc, &rc, brush.get());
         return;
     }
-    ResourceStore::EnsureGdiplus();
+    if (!ResourceStore::StartGdiplus()) return;
     Gdiplus::Graphics g(dc);
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
@@ -58,8 +57,7 @@ void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round) noexcept {
 void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE round) noexcept {
     if ((argb >> 24) == 0) return;
     if (round.cx > 0 || round.cy > 0) {
-        if (sizes.left <= 0) return;
-        ResourceStore::EnsureGdiplus();
+        if (sizes.left <= 0 || !ResourceStore::StartGdiplus()) return;
         Gdiplus::Graphics g(dc);
         g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
@@ -154,11 +152,10 @@ void DrawText(HDC dc, CPaintManagerUI* manager, RECT rc, const std::wstring& tex
               UINT style) noexcept {
     if (text.empty()) return;
     HFONT hFont = manager ? manager->GetFont(font) : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    HGDIOBJ old = SelectObject(dc, hFont);
+    const core::SelectedObject selected(dc, hFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, style | DT_NOPREFIX);
-    SelectObject(dc, old);
 }
 
 namespace {
@@ -227,21 +224,22 @@ std::vector<Run> ParseMarkup(const std::wstring& text, DWORD color, int font) {
     return runs;
 }
 
-}  // namespace
+// A line of laid-out runs: [first, last) run indexes, its width and height.
+struct Line {
+    size_t first, last;
+    int width, height;
+};
 
-void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb, int font,
-                  UINT style) noexcept try {
-    std::vector<Run> runs = ParseMarkup(text, argb, font);
-    const bool wrap = (style & DT_WORDBREAK) != 0;
-    const int maxWidth = rc.right - rc.left;
-    SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ old = SelectObject(dc, manager->GetFont(font));
+// Sizes every run in the manager's fonts and DPI, selecting each text run's
+// font through `selected`. Returns the height of a line of the font selected
+// on entry, which empty lines take.
+int MeasureRuns(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager, std::vector<Run>& runs) {
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
-    const int baseHeight = tm.tmHeight;
+    const int emptyHeight = tm.tmHeight;
     for (auto& r : runs) {
         if (r.kind == Run::Text) {
-            SelectObject(dc, manager->GetFont(r.font));
+            selected.Select(manager->GetFont(r.font));
             SIZE size{};
             GetTextExtentPoint32W(dc, r.text.c_str(), static_cast<int>(r.text.size()), &size);
             GetTextMetricsW(dc, &tm);
@@ -255,18 +253,19 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
             r.height = image ? manager->GetDPIObj()->Scale(image->height) : 0;
         }
     }
-    // Lines: [first, last) run indexes with their width and height.
-    struct Line {
-        size_t first, last;
-        int width, height;
-    };
+    return emptyHeight;
+}
+
+// Lines end at each break and, when `wrap`, before a run that would make a
+// line that already holds something wider than `maxWidth`.
+std::vector<Line> BreakLines(const std::vector<Run>& runs, bool wrap, int maxWidth, int emptyHeight) {
     std::vector<Line> lines;
     Line line{0, 0, 0, 0};
     for (size_t i = 0; i < runs.size(); ++i) {
         const Run& r = runs[i];
         if (r.kind == Run::Break) {
             line.last = i;
-            if (line.height == 0) line.height = baseHeight;
+            if (line.height == 0) line.height = emptyHeight;
             lines.push_back(line);
             line = {i + 1, i + 1, 0, 0};
             continue;
@@ -280,26 +279,32 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
         line.height = std::max(line.height, r.height);
     }
     line.last = runs.size();
-    if (line.height == 0) line.height = baseHeight;
+    if (line.height == 0) line.height = emptyHeight;
     lines.push_back(line);
+    return lines;
+}
 
-    int total = 0, widest = 0;
+// The width of the widest line and the height of all of them.
+SIZE Extent(const std::vector<Line>& lines) {
+    SIZE extent{0, 0};
     for (const auto& l : lines) {
-        total += l.height;
-        widest = std::max(widest, l.width);
+        extent.cy += l.height;
+        extent.cx = std::max<LONG>(extent.cx, l.width);
     }
-    if (style & DT_CALCRECT) {
-        rc.right = rc.left + std::min(widest, wrap ? maxWidth : widest);
-        rc.bottom = rc.top + total;
-        SelectObject(dc, old);
-        return;
-    }
+    return extent;
+}
+
+// Draws the lines inside rc (and clipped to it), aligned as `style` says.
+void DrawLines(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager, const RECT& rc, UINT style,
+               const std::vector<Run>& runs, const std::vector<Line>& lines, int totalHeight) {
+    const int maxWidth = rc.right - rc.left;
     int y = rc.top;
-    if (style & DT_VCENTER) y += (rc.bottom - rc.top - total) / 2;
-    else if (style & DT_BOTTOM) y += rc.bottom - rc.top - total;
-    HRGN clip = CreateRectRgnIndirect(&rc);
+    if (style & DT_VCENTER) y += (rc.bottom - rc.top - totalHeight) / 2;
+    else if (style & DT_BOTTOM) y += rc.bottom - rc.top - totalHeight;
+    const core::UniqueRegion clip(CreateRectRgnIndirect(&rc));
+    if (!clip) return;
     SaveDC(dc);
-    ExtSelectClipRgn(dc, clip, RGN_AND);
+    ExtSelectClipRgn(dc, clip.get(), RGN_AND);
     for (const auto& l : lines) {
         int x = rc.left;
         if (style & DT_CENTER) x += (maxWidth - l.width) / 2;
@@ -307,7 +312,7 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
         for (size_t i = l.first; i < l.last; ++i) {
             const Run& r = runs[i];
             if (r.kind == Run::Text) {
-                SelectObject(dc, manager->GetFont(r.font));
+                selected.Select(manager->GetFont(r.font));
                 SetTextColor(dc, RGB((r.color >> 16) & 0xFF, (r.color >> 8) & 0xFF, r.color & 0xFF));
                 TextOutW(dc, x, y + l.height - r.height, r.text.c_str(), static_cast<int>(r.text.size()));
             } else if (r.kind == Run::Image) {
@@ -319,8 +324,26 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
         y += l.height;
     }
     RestoreDC(dc, -1);
-    DeleteObject(clip);
-    SelectObject(dc, old);
+}
+
+}  // namespace
+
+void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb, int font,
+                  UINT style) noexcept try {
+    std::vector<Run> runs = ParseMarkup(text, argb, font);
+    const bool wrap = (style & DT_WORDBREAK) != 0;
+    const int maxWidth = rc.right - rc.left;
+    SetBkMode(dc, TRANSPARENT);
+    core::SelectedObject selected(dc, manager->GetFont(font));
+    const int emptyHeight = MeasureRuns(dc, selected, manager, runs);
+    const std::vector<Line> lines = BreakLines(runs, wrap, maxWidth, emptyHeight);
+    const SIZE extent = Extent(lines);
+    if (style & DT_CALCRECT) {
+        rc.right = rc.left + std::min<LONG>(extent.cx, wrap ? maxWidth : extent.cx);
+        rc.bottom = rc.top + extent.cy;
+        return;
+    }
+    DrawLines(dc, selected, manager, rc, style, runs, lines, extent.cy);
 } catch (...) {
     LogCurrentException(L"Render::DrawHtmlText");
 }

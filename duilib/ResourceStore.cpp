@@ -1,14 +1,14 @@
 #include "duilib/ResourceStore.h"
 
+#include "core/GdiplusHandles.h"
+#include "core/Log.h"
 #include "duilib/ZipArchive.h"
 
-#include "core/Log.h"
-
-#include <objidl.h>
 #include <shlwapi.h>
-#include <gdiplus.h>
 
+#include <atomic>
 #include <map>
+#include <new>
 
 #ifndef DUILIB_ARCHIVE_PASSWORD
 #error "DUILIB_ARCHIVE_PASSWORD must name the skin archive's password"
@@ -30,6 +30,23 @@ struct State {
 
 State& GetState() {
     static State state;
+    return state;
+}
+
+// The library's GDI+ session. A DLL's static objects are destroyed inside
+// DllMain, under the loader lock, where GdiplusShutdown must not run: only
+// EndGdiplus (CPaintManagerUI::Shutdown, called by the program once its
+// windows are gone) ends the session. Without that call it is left running
+// to the end of the process.
+struct GdiplusState {
+    std::mutex lock;
+    std::atomic<bool> running{false};
+    std::unique_ptr<core::GdiplusSession> session;
+    ~GdiplusState() { (void)session.release(); }  // left on purpose: see above
+};
+
+GdiplusState& LibraryGdiplus() {
+    static GdiplusState state;
     return state;
 }
 
@@ -89,13 +106,31 @@ std::unique_ptr<Gdiplus::Bitmap> Decode(const std::string& bytes) {
 
 }  // namespace
 
-void EnsureGdiplus() noexcept {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    });
+bool StartGdiplus() noexcept {
+    GdiplusState& g = LibraryGdiplus();
+    if (g.running.load(std::memory_order_acquire)) return true;
+    std::lock_guard guard(g.lock);
+    if (!g.session) {
+        std::unique_ptr<core::GdiplusSession> session(new (std::nothrow) core::GdiplusSession);
+        if (!session || !session->ok()) return false;
+        g.session = std::move(session);
+        g.running.store(true, std::memory_order_release);
+    }
+    return true;
+}
+
+void EndGdiplus() noexcept {
+    // Cached images are GDI+ objects: they go before GDI+ does.
+    std::map<std::wstring, std::shared_ptr<ImageEntry>> images;
+    {
+        std::lock_guard guard(GetState().lock);
+        images.swap(GetState().images);
+    }
+    images.clear();
+    GdiplusState& g = LibraryGdiplus();
+    std::lock_guard guard(g.lock);
+    g.running.store(false, std::memory_order_release);
+    g.session.reset();
 }
 
 void SetInstance(HINSTANCE instance) noexcept {
@@ -186,8 +221,7 @@ std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) no
         if (auto it = s.images.find(key); it != s.images.end()) return it->second;
     }
     std::string bytes;
-    if (!LoadFile(name, fullPath, bytes)) return nullptr;
-    EnsureGdiplus();
+    if (!LoadFile(name, fullPath, bytes) || !StartGdiplus()) return nullptr;
     auto entry = std::make_shared<ImageEntry>();
     entry->bitmap = Decode(bytes);
     if (!entry->bitmap) return nullptr;

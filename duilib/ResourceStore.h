@@ -47,9 +47,12 @@ void GetZip(const void*& data, unsigned& size) noexcept;
 // A cached decoded image; null when it cannot be read or decoded.
 std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) noexcept;
 
-// Starts GDI+ once for the process (left running until the process ends:
-// shutting it down while unloading a DLL is not allowed).
-void EnsureGdiplus() noexcept;
+// GDI+ for the library's drawing and images: started at first use, false
+// when it cannot start (then nothing is drawn with it).
+[[nodiscard]] bool StartGdiplus() noexcept;
+// Empties the image cache and ends the library's GDI+ session; a later use
+// starts it again. Not for DllMain (see ResourceStore.cpp).
+void EndGdiplus() noexcept;
 
 }  // namespace ResourceStore
 }  // namespace DuiLib

@@ -1,5 +1,6 @@
 #include "duilib/ShadowWnd.h"
 
+#include "core/GdiHandles.h"
 #include "duilib/DPI.h"
 
 #include <algorithm>
@@ -75,43 +76,38 @@ void ShadowWnd::Update() noexcept {
     BITMAPINFO bmi{};
     bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bmp && bits) {
-        HGDIOBJ old = SelectObject(dc, bmp);
-        auto* px = static_cast<DWORD*>(bits);
-        // The shape is the host rectangle moved down by dy; alpha falls off
-        // with the distance from it and is 0 under the host itself.
-        const int left = r, top = r + dy, right = w - r, bottom = h - r + dy;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const int inHostX = x >= r && x < w - r, inHostY = y >= r && y < h - r;
-                DWORD value = 0;
-                if (!(inHostX && inHostY)) {
-                    const int ddx = x < left ? left - x : (x >= right ? x - right + 1 : 0);
-                    const int ddy = y < top ? top - y : (y >= bottom ? y - bottom + 1 : 0);
-                    const double d = std::sqrt(static_cast<double>(ddx * ddx + ddy * ddy));
-                    if (d < r) {
-                        const double t = 1.0 - d / r;
-                        const auto a = static_cast<DWORD>(kMaxAlpha * t * t);
-                        value = a << 24;  // black, premultiplied
-                    }
+    const core::WindowDc screen(nullptr);
+    const core::UniqueMemoryDc dc = core::CreateMemoryDc(screen.get());
+    const core::UniqueBitmap bmp(CreateDIBSection(screen.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!screen || !dc || !bmp || !bits) return;
+    const core::SelectedObject selected(dc.get(), bmp.get());
+    auto* px = static_cast<DWORD*>(bits);
+    // The shape is the host rectangle moved down by dy; alpha falls off
+    // with the distance from it and is 0 under the host itself.
+    const int left = r, top = r + dy, right = w - r, bottom = h - r + dy;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int inHostX = x >= r && x < w - r, inHostY = y >= r && y < h - r;
+            DWORD value = 0;
+            if (!(inHostX && inHostY)) {
+                const int ddx = x < left ? left - x : (x >= right ? x - right + 1 : 0);
+                const int ddy = y < top ? top - y : (y >= bottom ? y - bottom + 1 : 0);
+                const double d = std::sqrt(static_cast<double>(ddx * ddx + ddy * ddy));
+                if (d < r) {
+                    const double t = 1.0 - d / r;
+                    const auto a = static_cast<DWORD>(kMaxAlpha * t * t);
+                    value = a << 24;  // black, premultiplied
                 }
-                px[y * w + x] = value;
             }
+            px[y * w + x] = value;
         }
-        POINT src{0, 0};
-        POINT dst{host.left - r, host.top - r};
-        SIZE size{w, h};
-        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        UpdateLayeredWindow(wnd_, screen, &dst, &size, dc, &src, 0, &blend, ULW_ALPHA);
-        SelectObject(dc, old);
-        ShowWindow(wnd_, SW_SHOWNOACTIVATE);
     }
-    if (bmp) DeleteObject(bmp);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
+    POINT src{0, 0};
+    POINT dst{host.left - r, host.top - r};
+    SIZE size{w, h};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(wnd_, screen.get(), &dst, &size, dc.get(), &src, 0, &blend, ULW_ALPHA);
+    ShowWindow(wnd_, SW_SHOWNOACTIVATE);
 }
 
 }  // namespace DuiLib

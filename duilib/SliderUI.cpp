@@ -1,5 +1,6 @@
 #include "duilib/SliderUI.h"
 
+#include "duilib/Hover.h"
 #include "duilib/Parse.h"
 #include "duilib/Render.h"
 
@@ -67,6 +68,7 @@ void CSliderUI::DoEvent(TEventUI& event) noexcept {
         if (event.Type == UIEVENT_SCROLLWHEEL) CProgressUI::DoEvent(event);
         return;
     }
+    if (Hover::Track(*this, event, thumbHot_)) return;
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK:
@@ -86,14 +88,6 @@ void CSliderUI::DoEvent(TEventUI& event) noexcept {
         if (event.chKey == VK_LEFT || event.chKey == VK_DOWN) return SetValue(value_ - 1, true);
         if (event.chKey == VK_RIGHT || event.chKey == VK_UP) return SetValue(value_ + 1, true);
         break;
-    case UIEVENT_MOUSEENTER:
-    case UIEVENT_MOUSELEAVE:
-        thumbHot_ = event.Type == UIEVENT_MOUSEENTER;
-        Invalidate();
-        return;
-    case UIEVENT_SETCURSOR:
-        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-        return;
     default:
         break;
     }

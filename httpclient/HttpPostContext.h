@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/Handles.h"
+#include "core/InternetHandles.h"
 #include "httpclient/HttpPostStat.h"
 #include "httpclient/HttpResponse.h"
 #include "httpclient/HttpTool.h"

@@ -7,7 +7,7 @@
 // body is read forward only.
 #pragma once
 
-#include "core/Handles.h"
+#include "core/InternetHandles.h"
 #include "httpclient/HttpClientMap.h"
 #include "httpclient/HttpTool.h"
 

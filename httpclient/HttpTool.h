@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/Handles.h"
+#include "core/InternetHandles.h"
 #include "httpclient/HttpClientException.h"
 
 #include <windows.h>

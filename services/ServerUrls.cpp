@@ -1,12 +1,10 @@
 #include "services/ServerUrls.h"
 
-#include "core/AppContext.h"
-
-#include <windows.h>
+#include "core/AppConfig.h"
+#include "core/OemConfig.h"
 
 #include <algorithm>
 #include <cwctype>
-#include <vector>
 
 ServerUrlTable ServerUrls;
 
@@ -62,17 +60,10 @@ void FillServerUrls() {
 }  // namespace
 
 void InitServerUrls() {
-    static const bool filled = (FillServerUrls(), true);
+    static const bool filled = [] {
+        FillServerUrls();
+        SetOemLineDefault([] { return ServerUrls.ToolPageUrl; });
+        return true;
+    }();
     (void)filled;
-}
-
-std::wstring ReadHostSetting(const wchar_t* key) {
-    const std::wstring path = AppPath(L"Config.ini");
-    std::vector<wchar_t> buffer(256);
-    for (;;) {
-        const DWORD length = GetPrivateProfileStringW(L"Hosts", key, L"", buffer.data(),
-                                                      static_cast<DWORD>(buffer.size()), path.c_str());
-        if (length + 1 < buffer.size() || buffer.size() >= 32768) return std::wstring(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);
-    }
 }

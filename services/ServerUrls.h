@@ -8,8 +8,9 @@
 // reserved ".invalid" domain, so that an unconfigured build talks to nobody;
 // the program folder's Config.ini replaces it from section "Hosts" (keys
 // Stat, Update, Service, Client, ToolSite, Feedback; a value is a host name
-// or address, optionally with ":port"). The matting address, a setting of
-// its own, is read from the same section (key "Matting", a whole URL).
+// or address, optionally with ":port"; read with ReadHostSetting of
+// core/AppConfig.h). The matting address, a setting of its own, is read
+// from the same section (key "Matting", a whole URL).
 #pragma once
 
 #include <string>
@@ -40,10 +41,7 @@ struct ServerUrlTable {
 // Empty until InitServerUrls; read-only afterwards, from any thread.
 extern ServerUrlTable ServerUrls;
 
-// Fills the table, reading the hosts of Config.ini once. Runs once per
+// Fills the table, reading the hosts of Config.ini once, and gives the OEM
+// settings their default tool page (SetOemLineDefault). Runs once per
 // process; later calls do nothing. Needs AppFolder.
 void InitServerUrls();
-
-// The value of `key` in section "Hosts" of the program folder's Config.ini,
-// empty when there is none.
-std::wstring ReadHostSetting(const wchar_t* key);

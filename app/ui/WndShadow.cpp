@@ -1,7 +1,7 @@
 #include "app/ui/WndShadow.h"
 
 #include "app/ui/HandlerGuard.h"
-#include "core/Handles.h"
+#include "core/GdiHandles.h"
 
 #include <algorithm>
 #include <cmath>

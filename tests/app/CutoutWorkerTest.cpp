@@ -1,6 +1,7 @@
 #include "app/CutoutWorker.h"
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
+#include "core/Log.h"
 
 #include "MattingService.h"
 #include "TestSupport.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -25,7 +28,7 @@ using testing_support::TempFolder;
 class ResultCollector {
 public:
     struct Result {
-        CutoutTask* task;
+        std::unique_ptr<CutoutTask> task;
         bool ok;
     };
 
@@ -39,8 +42,8 @@ public:
         SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     ~ResultCollector() {
+        Pump();  // a result still in the queue would be lost with the window
         DestroyWindow(window_);
-        for (const auto& r : results) delete r.task;
     }
 
     HWND window() const { return window_; }
@@ -67,7 +70,7 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_CUTOUT_DONE) {
             auto* self = reinterpret_cast<ResultCollector*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-            self->results.push_back({reinterpret_cast<CutoutTask*>(wParam), lParam == 1});
+            self->results.push_back({TakeCutoutTask(wParam), lParam == 1});
             return 0;
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -89,11 +92,38 @@ int ThreadCount() {
     return count;
 }
 
+using TaskList = std::vector<std::unique_ptr<CutoutTask>>;
+
+// Hands the tasks to the worker; their addresses find them among the
+// results.
+std::vector<CutoutTask*> Queue(CCutoutWorker& worker, TaskList tasks) {
+    std::vector<CutoutTask*> addresses;
+    for (const auto& task : tasks) addresses.push_back(task.get());
+    worker.AddTasks(std::move(tasks));
+    return addresses;
+}
+
+DWORD WINAPI EndAtOnce(void*) { return 0; }
+
+// Stand-ins for CreateThread: one that makes no thread, one whose thread
+// has already ended.
+HANDLE StartNoThread(LPTHREAD_START_ROUTINE, void*) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+HANDLE StartEndedThread(LPTHREAD_START_ROUTINE, void*) {
+    const HANDLE thread = CreateThread(nullptr, 0, &EndAtOnce, nullptr, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    return thread;
+}
+
 class CutoutWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InitEnvironment();
         UserDataFolder = folder.path();
+        SetLogFilePath(folder.file(L"run.dat").c_str());
+        tasksBefore = CutoutTask::LiveCount();
         AppConfig.alpha = 1;
         AppConfig.heightQualityJPG = 0;
         for (int i = 0; i < 5; ++i) {
@@ -102,15 +132,25 @@ protected:
         }
     }
 
-    std::vector<CutoutTask*> MakeTasks(size_t count, bool portrait, size_t first = 0) {
-        std::vector<CutoutTask*> tasks;
+    // Every task was reported to the collector or deleted by the worker.
+    void TearDown() override {
+        collector.Pump();
+        collector.results.clear();
+        EXPECT_EQ(CutoutTask::LiveCount(), tasksBefore);
+        SetLogFilePath(L"c:\\ftlog.log");
+    }
+
+    TaskList MakeTasks(size_t count, bool portrait, size_t first = 0) {
+        TaskList tasks;
         for (size_t i = first; i < first + count; ++i) {
-            CutoutTask* task = CCutoutWorker::CreateTask(portrait, FakeRow(static_cast<int>(i)), pictures[i % 5]);
+            auto task = CCutoutWorker::CreateTask(portrait, FakeRow(static_cast<int>(i)), pictures[i % 5]);
             EXPECT_NE(task, nullptr);
-            tasks.push_back(task);
+            tasks.push_back(std::move(task));
         }
         return tasks;
     }
+
+    std::string Log() const { return testing_support::ReadFileBytes(folder.file(L"run.dat")); }
 
     size_t DataFiles() const {
         size_t count = 0;
@@ -127,12 +167,13 @@ protected:
     std::vector<std::wstring> pictures;
     ResultCollector collector;
     std::string tag = UniqueTag();
+    int tasksBefore = 0;
 };
 
 TEST_F(CutoutWorkerTest, CreateTaskRefusesMissingFileOrRow) {
     EXPECT_EQ(CCutoutWorker::CreateTask(true, FakeRow(1), folder.file(L"gone.png")), nullptr);
     EXPECT_EQ(CCutoutWorker::CreateTask(true, nullptr, pictures[0]), nullptr);
-    std::unique_ptr<CutoutTask> task(CCutoutWorker::CreateTask(true, FakeRow(1), pictures[0]));
+    const auto task = CCutoutWorker::CreateTask(true, FakeRow(1), pictures[0]);
     ASSERT_TRUE(task);
     EXPECT_EQ(task->isPortrait, 1);
     EXPECT_EQ(task->kind, 0u);
@@ -144,12 +185,11 @@ TEST_F(CutoutWorkerTest, CreateTaskRefusesMissingFileOrRow) {
 TEST_F(CutoutWorkerTest, FiveTasksGiveFiveResultsInQueueOrder) {
     AppConfig.mattingUrl = ServiceUrl("ok", tag);
     CCutoutWorker worker([this] { return collector.window(); });
-    const auto tasks = MakeTasks(5, true);
-    worker.AddTasks(tasks);
-    worker.StartWork();
+    const auto tasks = Queue(worker, MakeTasks(5, true));
+    ASSERT_TRUE(worker.StartWork());
     ASSERT_TRUE(collector.WaitFor(5, 60000));
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(collector.results[i].task, tasks[i]);
+        EXPECT_EQ(collector.results[i].task.get(), tasks[i]);
         EXPECT_TRUE(collector.results[i].ok);
         ASSERT_EQ(tasks[i]->paths.size(), 2u);
         EXPECT_EQ(tasks[i]->paths[0], pictures[i]);
@@ -173,7 +213,7 @@ TEST_F(CutoutWorkerTest, GoodsSendCutobjOneAndAlphaFollowsTheSetting) {
     AppConfig.alpha = 0;
     CCutoutWorker worker([this] { return collector.window(); });
     worker.AddTasks(MakeTasks(1, false));
-    worker.StartWork();
+    ASSERT_TRUE(worker.StartWork());
     ASSERT_TRUE(collector.WaitFor(1, 30000));
     EXPECT_TRUE(collector.results[0].ok);
     const Json::Value requests = RequestsTagged(tag);
@@ -185,27 +225,26 @@ TEST_F(CutoutWorkerTest, GoodsSendCutobjOneAndAlphaFollowsTheSetting) {
 TEST_F(CutoutWorkerTest, TasksAddedDuringABatchRunAfterIt) {
     AppConfig.mattingUrl = ServiceUrl("slow", tag, "&delay=0.3");
     CCutoutWorker worker([this] { return collector.window(); });
-    const auto first = MakeTasks(2, true);
-    worker.AddTasks(first);
-    worker.StartWork();
-    const auto second = MakeTasks(2, true, 2);
-    worker.AddTasks(second);
-    worker.StartWork();
+    const auto first = Queue(worker, MakeTasks(2, true));
+    ASSERT_TRUE(worker.StartWork());
+    const auto second = Queue(worker, MakeTasks(2, true, 2));
+    ASSERT_TRUE(worker.StartWork());
     ASSERT_TRUE(collector.WaitFor(4, 60000));
     const CutoutTask* expected[] = {first[0], first[1], second[0], second[1]};
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(collector.results[i].task, expected[i]);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(collector.results[i].task.get(), expected[i]);
 }
 
 TEST_F(CutoutWorkerTest, VanishedSourceGivesAFailedResult) {
     AppConfig.mattingUrl = ServiceUrl("ok", tag);
     CCutoutWorker worker([this] { return collector.window(); });
-    const auto tasks = MakeTasks(1, true);
+    auto tasks = MakeTasks(1, true);
     ASSERT_TRUE(DeleteFileW(pictures[0].c_str()));
-    worker.AddTasks(tasks);
-    worker.StartWork();
+    const auto queued = Queue(worker, std::move(tasks));
+    ASSERT_TRUE(worker.StartWork());
     ASSERT_TRUE(collector.WaitFor(1, 30000));
     EXPECT_FALSE(collector.results[0].ok);
-    EXPECT_EQ(tasks[0]->paths.size(), 1u);
+    EXPECT_EQ(collector.results[0].task.get(), queued[0]);
+    EXPECT_EQ(queued[0]->paths.size(), 1u);
     EXPECT_EQ(RequestsTagged(tag).size(), 0u);
 }
 
@@ -213,7 +252,7 @@ TEST_F(CutoutWorkerTest, CancelDuringARequestPostsNothingUntilTheNextStart) {
     AppConfig.mattingUrl = ServiceUrl("slow", tag, "&delay=1");
     CCutoutWorker worker([this] { return collector.window(); });
     worker.AddTasks(MakeTasks(3, true));
-    worker.StartWork();
+    ASSERT_TRUE(worker.StartWork());
     // Wait until the first request reached the service, then cancel.
     const DWORD start = GetTickCount();
     while (RequestsTagged(tag).size() < 1 && GetTickCount() - start < 20000) Sleep(20);
@@ -226,11 +265,10 @@ TEST_F(CutoutWorkerTest, CancelDuringARequestPostsNothingUntilTheNextStart) {
 
     const std::string tag2 = UniqueTag();
     AppConfig.mattingUrl = ServiceUrl("ok", tag2);
-    const auto next = MakeTasks(1, true, 3);
-    worker.AddTasks(next);
-    worker.StartWork();
+    const auto next = Queue(worker, MakeTasks(1, true, 3));
+    ASSERT_TRUE(worker.StartWork());
     ASSERT_TRUE(collector.WaitFor(1, 30000));
-    EXPECT_EQ(collector.results[0].task, next[0]);
+    EXPECT_EQ(collector.results[0].task.get(), next[0]);
     EXPECT_TRUE(collector.results[0].ok);
     EXPECT_EQ(RequestsTagged(tag).size(), 1u);
 }
@@ -242,13 +280,13 @@ TEST_F(CutoutWorkerTest, MalformedAndHugeRepliesDoNotEndTheWorker) {
         AppConfig.mattingUrl = ServiceUrl(replyCase, tag, "&mb=300");
         const size_t before = collector.results.size();
         worker.AddTasks(MakeTasks(1, true));
-        worker.StartWork();
+        ASSERT_TRUE(worker.StartWork());
         ASSERT_TRUE(collector.WaitFor(before + 1, 60000)) << replyCase;
         EXPECT_FALSE(collector.results.back().ok) << replyCase;
     }
     AppConfig.mattingUrl = ServiceUrl("ok", tag);
     worker.AddTasks(MakeTasks(1, true));
-    worker.StartWork();
+    ASSERT_TRUE(worker.StartWork());
     ASSERT_TRUE(collector.WaitFor(5, 30000));
     EXPECT_TRUE(collector.results.back().ok);
 }
@@ -259,14 +297,84 @@ TEST_F(CutoutWorkerTest, StopLeavesNoResultFileAndNoThread) {
     {
         CCutoutWorker worker([this] { return collector.window(); });
         worker.AddTasks(MakeTasks(2, true));
-        worker.StartWork();
+        ASSERT_TRUE(worker.StartWork());
         ASSERT_TRUE(collector.WaitFor(2, 30000));
         EXPECT_EQ(DataFiles(), 2u);
         worker.AddTasks(MakeTasks(2, true, 2));  // queued, never started
         worker.StopWorker();
         EXPECT_EQ(DataFiles(), 0u);
+        EXPECT_EQ(CutoutTask::LiveCount(), tasksBefore + 2);  // the two reported ones
     }
     EXPECT_LE(ThreadCount(), threadsBefore);
+}
+
+TEST_F(CutoutWorkerTest, WithoutAThreadStartWorkFailsAndNothingLeaks) {
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    const struct {
+        const char* name;
+        CCutoutWorker::ThreadStarter start;
+    } cases[] = {{"no thread", &StartNoThread}, {"thread ended", &StartEndedThread}};
+    for (const auto& c : cases) {
+        {
+            CCutoutWorker worker([this] { return collector.window(); }, c.start);
+            worker.AddTasks(MakeTasks(2, true));
+            EXPECT_FALSE(worker.StartWork()) << c.name;
+            EXPECT_EQ(CutoutTask::LiveCount(), tasksBefore) << c.name;
+            worker.AddTasks(MakeTasks(2, true));
+            worker.StopWorker();
+            EXPECT_EQ(CutoutTask::LiveCount(), tasksBefore) << c.name;
+            worker.AddTasks(MakeTasks(1, true));
+        }
+        EXPECT_EQ(CutoutTask::LiveCount(), tasksBefore) << c.name;
+        collector.Pump();
+        EXPECT_TRUE(collector.results.empty()) << c.name;
+    }
+    EXPECT_EQ(RequestsTagged(tag).size(), 0u);
+    EXPECT_NE(Log().find("cut-out worker: no thread (error 8)"), std::string::npos);
+}
+
+TEST_F(CutoutWorkerTest, ABatchThatFailsPartWayDeletesItsUnreportedTasksAndTheWorkerGoesOn) {
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    std::atomic<int> asked{0};
+    CCutoutWorker worker([this, &asked] {
+        if (++asked == 2) throw std::runtime_error("owner window lost");
+        return collector.window();
+    });
+    const auto first = Queue(worker, MakeTasks(3, true));
+    ASSERT_TRUE(worker.StartWork());
+    ASSERT_TRUE(collector.WaitFor(1, 30000));
+    // Taken as a batch of its own, after the failing one.
+    const auto next = Queue(worker, MakeTasks(1, true, 3));
+    ASSERT_TRUE(worker.StartWork());
+    ASSERT_TRUE(collector.WaitFor(2, 30000));
+    EXPECT_EQ(collector.results[0].task.get(), first[0]);
+    EXPECT_EQ(collector.results[1].task.get(), next[0]);
+    EXPECT_EQ(CutoutTask::LiveCount(), tasksBefore + 2);
+    EXPECT_EQ(RequestsTagged(tag).size(), 3u);  // the third task was never sent
+    EXPECT_NE(Log().find("cut-out batch: owner window lost"), std::string::npos);
+}
+
+TEST_F(CutoutWorkerTest, ResultsThatCannotBePostedAreDeletedByTheWorker) {
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    const HWND gone = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    const HWND owners[] = {nullptr, gone};
+    for (const HWND owner : owners) {
+        core::UniqueHandle lastAsked(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::atomic<int> asked{0};
+        CCutoutWorker worker([&] {
+            if (++asked == 2) SetEvent(lastAsked.get());
+            return owner;
+        });
+        worker.AddTasks(MakeTasks(2, true));
+        ASSERT_TRUE(worker.StartWork());
+        ASSERT_EQ(WaitForSingleObject(lastAsked.get(), 60000), WAIT_OBJECT_0);
+        worker.StopWorker();
+        EXPECT_EQ(CutoutTask::LiveCount(), tasksBefore) << (owner ? "destroyed window" : "no window");
+    }
+    collector.Pump();
+    EXPECT_TRUE(collector.results.empty());
 }
 
 }  // namespace

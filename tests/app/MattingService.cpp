@@ -2,8 +2,7 @@
 
 #include "TestSupport.h"
 #include "core/Base64.h"
-
-#include "core/Handles.h"
+#include "core/GdiplusHandles.h"
 
 #include <atomic>
 #include <vector>

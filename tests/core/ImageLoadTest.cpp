@@ -1,6 +1,8 @@
 #include "core/ImageLoad.h"
 
 #include "TestSupport.h"
+#include "core/GdiHandles.h"
+#include "core/GdiplusHandles.h"
 #include "core/Handles.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "core/AppConfig.h"
 #include "core/AppContext.h"
 #include "services/ServerUrls.h"
 

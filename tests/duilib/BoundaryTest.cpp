@@ -81,7 +81,9 @@ protected:
 // the throw ended the process on its way out of duikitu.dll.
 TEST_F(LibraryBoundary, ASkinTheLibraryCannotReadIsMissingAndNothingEscapes) {
     const std::string zip = ArchiveClaiming("dlg_message.xml", 0xFFFFFFFF);
-    ASSERT_TRUE(CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size())));
+    // The archive itself is refused now (the size is impossible for the packed
+    // member), so no archive is in use and the test skins hold no such file.
+    EXPECT_FALSE(CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size())));
     std::string bytes = "stale";
     EXPECT_FALSE(CPaintManagerUI::LoadResourceFile(L"dlg_message.xml", bytes));
     EXPECT_TRUE(bytes.empty());

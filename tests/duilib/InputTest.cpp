@@ -43,6 +43,26 @@ TEST_F(Input, HoverFollowsTheMouse) {
     EXPECT_FALSE(a->IsHot());
 }
 
+TEST_F(Input, CursorOverEachKindOfControl) {
+    struct Case {
+        const wchar_t* control;
+        const wchar_t* cursor;
+    };
+    for (const Case& c : {Case{L"btnA", IDC_HAND}, Case{L"chk", IDC_HAND}, Case{L"slider", IDC_HAND},
+                          Case{L"edit", IDC_IBEAM}, Case{L"progress", IDC_ARROW}}) {
+        // Straight to the control: the manager finds its target by the
+        // pointer's position, which other tests' windows may move.
+        CControlUI* control = w.Find(c.control);
+        TEventUI event;
+        event.Type = UIEVENT_SETCURSOR;
+        event.pSender = control;
+        event.ptMouse = duitest::Centre(control);
+        SetCursor(nullptr);
+        control->DoEvent(event);
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor)) << c.control;
+    }
+}
+
 TEST_F(Input, KeysActivateTheFocusedButton) {
     w.Find(L"btnA")->SetFocus();
     SendMessageW(wnd(), WM_KEYDOWN, VK_SPACE, 0);

@@ -52,6 +52,47 @@ TEST_F(Render, ImagesKeepAlphaAndFilesAreReadAgainWhenReplaced) {
     EXPECT_EQ(p.At(15, 15), 0x00FF00u);  // outside dest
 }
 
+TEST_F(Render, DrawingGoesOnAfterTheLibraryEndsGdiplus) {
+    CControlUI* pic = w.Find(L"pic");
+    pic->SetBkImage(L"img/red.png");
+    EXPECT_EQ(Picture(w.GetHWND()).At(10, 10), 0xFF0000u);
+    CPaintManagerUI::Shutdown();  // the cached image goes with GDI+
+    pic->Invalidate();
+    EXPECT_EQ(Picture(w.GetHWND()).At(10, 10), 0xFF0000u);
+    pic->SetBkImage(L"");
+    pic->SetBkColor(0xFF0000FF);
+    pic->SetBorderRound({6, 6});  // a rounded fill needs GDI+ too
+    EXPECT_EQ(Picture(w.GetHWND()).At(10, 10), 0x0000FFu);
+}
+
+// A control of the test module that counts the paints it is asked for.
+class PaintCounter : public CControlUI {
+public:
+    void DoPaint(HDC dc, const RECT& rcPaint) noexcept override {
+        ++paints;
+        CControlUI::DoPaint(dc, rcPaint);
+    }
+    int paints = 0;
+};
+
+TEST_F(Render, WithoutAnOffscreenSurfaceNothingIsPaintedAndTheNextPaintWorks) {
+    auto* counter = new PaintCounter;
+    counter->SetFixedHeight(10);
+    ASSERT_TRUE(w.Find<CContainerUI>(L"root", L"Container")->Add(counter));
+    // A new size drops the surface, and a DC that no longer exists cannot
+    // make one that fits it.
+    SetWindowPos(w.GetHWND(), nullptr, 0, 0, 120, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    HDC gone = CreateCompatibleDC(nullptr);
+    DeleteDC(gone);
+    const long held = CPaintManagerUI::GetLiveGdiObjects();
+    counter->paints = 0;
+    SendMessageW(w.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(gone), PRF_CLIENT);
+    EXPECT_EQ(counter->paints, 0);
+    EXPECT_EQ(CPaintManagerUI::GetLiveGdiObjects(), held - 2);  // the old DIB and its DC are let go
+    EXPECT_EQ(Picture(w.GetHWND()).At(90, 5), 0x00FF00u);
+    EXPECT_GT(counter->paints, 0);
+}
+
 TEST_F(Render, MarkupSpacesAndWraps) {
     auto* plain = w.Find<CLabelUI>(L"plain", L"Label");
     auto* spaced = w.Find<CLabelUI>(L"spaced", L"Label");

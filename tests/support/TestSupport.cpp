@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/Handles.h"
+#include "core/InternetHandles.h"
 
 #include <shlwapi.h>
 

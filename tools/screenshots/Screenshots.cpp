@@ -190,5 +190,6 @@ int wmain(int argc, wchar_t** argv) {
         ShowGallery(backdrop, dpi);
     }
     DestroyWindow(backdrop);
+    CPaintManagerUI::Shutdown();
     return 0;
 }
