@@ -5,9 +5,9 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
+#include "core/AppConfig.h"
 #include "core/AppContext.h"
 #include "core/Handles.h"
-#include "services/ServerUrls.h"
 
 #include <cwchar>
 

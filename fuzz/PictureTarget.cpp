@@ -4,7 +4,8 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
-#include "core/Handles.h"
+#include "core/GdiHandles.h"
+#include "core/GdiplusHandles.h"
 #include "core/ImageLoad.h"
 
 namespace fuzz {
@@ -33,7 +34,7 @@ void RunPicture(std::string_view input) {
             Check(bitmap == nullptr, "a failed load left a bitmap");
             continue;
         }
-        const core::UniqueGdiObject owned(bitmap);
+        const core::UniqueBitmap owned(bitmap);
         Check(bitmap != nullptr, "a load succeeded without a bitmap");
         Check(width >= 1 && height >= 1 && width <= box && height <= box, "the picture does not fit its box");
     }
