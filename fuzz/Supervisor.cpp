@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -166,6 +167,7 @@ private:
     std::deque<TargetRun> runs_;
     std::vector<Range> ranges_;
     std::atomic<size_t> nextRange_{0};
+    std::atomic<bool> slotFailed_{false};
     std::mutex spawnLock_;  // one CreateProcess at a time: see RunWorkerProcess
 };
 
@@ -200,7 +202,7 @@ int Supervisor::Run() {
     const double wall = double(GetTickCount64() - started) / 1000.0;
     RemoveFolder(workerLogs_);
 
-    bool clean = true;
+    bool clean = !slotFailed_;
     for (TargetRun& run : runs_) {
         SaveFindings(run);
         clean = clean && run.error.empty() &&
@@ -214,7 +216,14 @@ int Supervisor::Run() {
 }
 
 void Supervisor::Slot(unsigned slot) {
-    for (size_t i = nextRange_++; i < ranges_.size(); i = nextRange_++) RunRange(ranges_[i], slot);
+    // A slot is a thread entry: nothing may leave it. What fails here (memory
+    // for the supervisor's own strings) ends the slot and fails the run.
+    try {
+        for (size_t i = nextRange_++; i < ranges_.size(); i = nextRange_++) RunRange(ranges_[i], slot);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "worker slot %u stopped: %s\n", slot, e.what());
+        slotFailed_ = true;
+    }
 }
 
 void Supervisor::RunRange(const Range& range, unsigned slot) {
