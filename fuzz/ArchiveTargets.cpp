@@ -110,7 +110,7 @@ void RunXml(std::string_view input) {
 const Target kSkinArchiveTarget{
     "skin-archive",
     "duikitu's zip reader: SetResourceZip, LoadResourceFile of every skin member, CDialogBuilder::Create of every skin file",
-    200000,
+    1000000,
     ArchiveSeeds,
     PrepareSkin,
     RunArchive,
@@ -119,7 +119,7 @@ const Target kSkinArchiveTarget{
 const Target kSkinXmlTarget{
     "skin-xml",
     "a damaged skin file in a sound archive: CDialogBuilder::Create of it alone and as the included base.xml",
-    200000,
+    400000,
     XmlSeeds,
     PrepareSkin,
     RunXml,

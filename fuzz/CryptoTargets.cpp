@@ -200,7 +200,7 @@ void RunBase64(std::string_view input) {
 const Target kAesTarget{
     "aes",
     "AES decryption (every mode, padding and key length; two updates and the final step) and the whole-buffer calls",
-    1000000,
+    2000000,
     AesSeeds,
     nullptr,
     RunAes,
@@ -209,7 +209,7 @@ const Target kAesTarget{
 const Target kBase64Target{
     "base64",
     "base64 decoding, and encoding with a round trip",
-    1000000,
+    2000000,
     Base64Seeds,
     nullptr,
     RunBase64,

@@ -51,7 +51,7 @@ void RunHosts(std::string_view input) {
 const Target kHostsTarget{
     "hosts",
     "the [Hosts] section of Config.ini: ReadHostSetting for every host key (Wine's profile reader)",
-    20000,
+    40000,
     HostsSeeds,
     PrepareProgramFolder,
     RunHosts,

@@ -95,7 +95,7 @@ void RunEncoder(std::string_view input) {
 const Target kUrlTarget{
     "url",
     "CHttpUrlAnalyzerT (narrow in three code pages, wide), core::CrackUrl, UrlEscape",
-    1000000,
+    2000000,
     UrlSeeds,
     nullptr,
     RunUrl,
@@ -104,7 +104,7 @@ const Target kUrlTarget{
 const Target kEncoderTarget{
     "encoder",
     "CHttpEncoderA/W: code-page, UTF-8 and percent encoding and decoding, with a round trip",
-    200000,
+    400000,
     UrlSeeds,
     nullptr,
     RunEncoder,

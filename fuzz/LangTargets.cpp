@@ -52,7 +52,7 @@ void RunCompoundCheck(std::string_view input) { (void)IsSoundCompoundFile(input.
 const Target kCompoundCheckTarget{
     "langfile-check",
     "the compound-file check of language files: IsSoundCompoundFile",
-    1000000,
+    2000000,
     LanguageSeeds,
     nullptr,
     RunCompoundCheck,
@@ -61,7 +61,7 @@ const Target kCompoundCheckTarget{
 const Target kLangFileTarget{
     "langfile",
     "the language-file reader: ReadLangFileString on a damaged language file (the check, then structured storage)",
-    20000,
+    40000,
     LanguageSeeds,
     PrepareScratch,
     RunLangFile,

@@ -45,7 +45,7 @@ void RunPicture(std::string_view input) {
 const Target kPictureTarget{
     "picture",
     "picture decoding from memory: LoadHBitmapFit (GDI+) into an 8 x 8 and a 4096 x 4096 box",
-    50000,
+    100000,
     PictureSeeds,
     StartGdiplus,
     RunPicture,

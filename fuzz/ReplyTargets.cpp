@@ -64,7 +64,7 @@ void RunDechunk(std::string_view input) {
 const Target kJsonReplyTarget{
     "json-reply",
     "the JSON helper of every service reply: ParseJsonReply",
-    1000000,
+    2000000,
     ReplySeeds,
     nullptr,
     RunJsonReply,
@@ -73,7 +73,7 @@ const Target kJsonReplyTarget{
 const Target kDechunkTarget{
     "dechunk",
     "chunked bodies of the plain-socket route: Dechunk",
-    1000000,
+    2000000,
     ChunkedSeeds,
     nullptr,
     RunDechunk,
@@ -82,7 +82,7 @@ const Target kDechunkTarget{
 const Target kCutoutReplyTarget{
     "cutout-reply",
     "the matting reply: ParseCutoutReply",
-    1000000,
+    2000000,
     ReplySeeds,
     nullptr,
     RunCutoutReply,

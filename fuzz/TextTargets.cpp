@@ -59,7 +59,7 @@ void RunText(std::string_view input) {
 const Target kTextTarget{
     "text",
     "IsTextUTF8, BytesToCString, Utf8TextToCString, StringToWide/WideToString/WideToUtf8Buffer in seven code pages, AnsiToUtf8, Utf8ToAnsi",
-    200000,
+    400000,
     TextSeeds,
     nullptr,
     RunText,
