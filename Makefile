@@ -2,11 +2,13 @@
 #   make run   builds Snipvera.exe and starts it under Wine
 #   make test  builds everything and runs every test under Wine
 #   make screenshots  saves pictures of the windows to build/screenshots
+#   make bench / make fuzz  benchmarks and the fuzz run (README.md), by hand
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
+FUZZ_ARGS ?=
 
-.PHONY: all setup configure build run test bench screenshots clean
+.PHONY: all setup configure build run test bench fuzz screenshots clean
 
 all: build
 
@@ -43,3 +45,9 @@ clean:
 bench: build
 	/usr/bin/python3 bench/imaging_bench.py $(BUILD)
 	bash tools/with-wine.sh $(BUILD) bash bench/run-matting-bench.sh $(BUILD)
+
+# Damaged inputs for every parser of outside input; failing inputs are saved
+# under $(BUILD)/fuzz/<target>. FUZZ_ARGS="--target zip --count 1000" and
+# the like narrow a run.
+fuzz: build
+	bash tools/with-wine.sh $(BUILD) wine $(BUILD)/bin/snipvera_fuzz.exe $(FUZZ_ARGS)

@@ -4,6 +4,7 @@
 #include "core/GdiplusHandles.h"
 #include "core/Handles.h"
 #include "core/MemoryStream.h"
+#include "core/PictureHeaderCheck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +21,7 @@ struct FileCloser {
 
 // Decodes the bytes with GDI+ into a bitmap on opaque white.
 core::UniqueGdiObject Decode(const void* bytes, size_t count) {
+    if (!IsSoundPictureHeader(bytes, count)) return {};
     core::ComPtr<IStream> stream = CreateMemoryStream(bytes, count);
     if (!stream) return {};
     Gdiplus::GpBitmap* decoded = nullptr;

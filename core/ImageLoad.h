@@ -14,6 +14,7 @@
 
 // On success *bitmap is a new bitmap that the caller owns and deletes, and
 // *width / *height (each may be null) give its size. False with *bitmap null
-// when the bytes do not decode, the box is empty or no bitmap can be made.
+// when the bytes do not decode, declare sizes no decoder is given
+// (core/PictureHeaderCheck.h), the box is empty or no bitmap can be made.
 [[nodiscard]] bool LoadHBitmapFit(const void* bytes, size_t count, int maxWidth, int maxHeight, HBITMAP* bitmap,
                                   int* width, int* height);

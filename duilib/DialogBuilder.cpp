@@ -37,6 +37,13 @@ bool ParseFile(const std::wstring& name, pugi::xml_document& doc) {
 
 void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* manager);
 
+// Bounds of one build. A damaged skin that includes itself many times would
+// otherwise take for ever, and one nested thousands deep would exhaust the
+// stack here and in every walk over the tree.
+constexpr int kMaxIncludeDepth = 8;  // includes inside included files
+constexpr int kMaxIncludes = 64;     // included files read by one build
+constexpr int kMaxNesting = 64;      // controls inside controls
+
 class TreeBuilder {
 public:
     TreeBuilder(IDialogBuilderCallback* callback, CPaintManagerUI* manager) : callback_(callback), manager_(manager) {}
@@ -57,7 +64,7 @@ public:
                                                  Wide(child.attribute("value").value()));
             } else if (tag == "Include") {
                 pugi::xml_document doc;
-                if (depth < 8 && ParseFile(Wide(child.attribute("source").value()), doc)) {
+                if (Include(child, depth, doc)) {
                     if (strcmp(doc.document_element().name(), "Window") == 0) {
                         ApplyWindowAttributes(doc.document_element(), manager_);
                     }
@@ -72,6 +79,7 @@ public:
     }
 
     std::unique_ptr<CControlUI> Control(const pugi::xml_node& node, int depth) {
+        if (nesting_ >= kMaxNesting) return nullptr;
         const std::wstring className = Wide(node.name());
         std::unique_ptr<CControlUI> control(callback_ ? callback_->CreateControl(className.c_str()) : nullptr);
         if (!control) control.reset(CDialogBuilder::CreateStandardControl(className));
@@ -87,18 +95,28 @@ public:
             control->SetAttribute(Wide(a.name()), Wide(a.value()));
         }
         if (auto* container = static_cast<CContainerUI*>(control->GetInterface(L"Container"))) {
+            ++nesting_;
             Children(node, container, depth);
+            --nesting_;
         }
         return control;
     }
 
 private:
+    // Parses the file an Include names, unless the build is already as deep
+    // in includes, or has read as many, as a skin may.
+    bool Include(const pugi::xml_node& node, int depth, pugi::xml_document& doc) {
+        if (depth >= kMaxIncludeDepth || includes_ >= kMaxIncludes) return false;
+        ++includes_;
+        return ParseFile(Wide(node.attribute("source").value()), doc);
+    }
+
     void Children(const pugi::xml_node& node, CContainerUI* container, int depth) {
         for (const pugi::xml_node& child : node.children()) {
             if (child.type() != pugi::node_element) continue;
             if (strcmp(child.name(), "Include") == 0) {
                 pugi::xml_document doc;
-                if (depth < 8 && ParseFile(Wide(child.attribute("source").value()), doc)) {
+                if (Include(child, depth, doc)) {
                     Children(doc.document_element(), container, depth + 1);
                 }
                 continue;
@@ -118,6 +136,8 @@ private:
 
     IDialogBuilderCallback* callback_;  // not owned
     CPaintManagerUI* manager_;          // not owned
+    int includes_ = 0;                  // files included so far
+    int nesting_ = 0;                   // containers around the control being made
 };
 
 void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* manager) {

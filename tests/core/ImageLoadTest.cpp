@@ -186,6 +186,10 @@ std::string BmpWithDataPastTheEnd() {
     return bytes;
 }
 
+std::string Fixture(const wchar_t* name) {
+    return testing_support::ReadFileBytes(testing_support::SourcePath(std::wstring(L"tests\\core\\fixtures\\") + name));
+}
+
 TEST_F(ImageLoad, DamagedPicturesFailToLoad) {
     const PixelFn noise = [](int x, int y) { return 0xFF000000u | uint32_t(x * 2654435761u ^ y * 40503u); };
     const std::string png = EncodePicture(64, 64, noise);
@@ -206,6 +210,11 @@ TEST_F(ImageLoad, DamagedPicturesFailToLoad) {
         {"PNG cut in its data", png.substr(0, png.size() / 2)},
         {"JPEG cut after its tables", jpeg.substr(0, 300)},
         {"JPEG cut in its scan", jpeg.substr(0, jpeg.size() / 2)},
+        // Found by the fuzz run: Wine's decoders wrote past their buffers or
+        // freed a block twice on these.
+        {"icon whose image is INT_MIN rows high", Fixture(L"icon-height-intmin.ico")},
+        {"BMP of 16 x 1,073,741,832 pixels", Fixture(L"bitmap-huge-height.bmp")},
+        {"TIFF with a tag of 2^31 values", Fixture(L"tiff-huge-count.tif")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,7 @@
 #include "DuiTestSupport.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace DuiLib;
@@ -103,6 +105,41 @@ TEST_F(SkinLayout, BuilderDeletesAControlItsContainerRefuses) {
     EXPECT_EQ(callback.deleted, 1);
     ASSERT_EQ(list->GetCount(), 1);
     EXPECT_EQ(list->GetItemAt(0)->GetName(), L"row");
+}
+
+// Skins a damaged archive may hold, as the fuzz run found them: one that
+// includes itself at every level (it would take for ever) and one nested far
+// deeper than any window (it would exhaust the stack). Both build, bounded.
+TEST_F(SkinLayout, SelfIncludingAndDeeplyNestedSkinsBuildBoundedTrees) {
+    testing_support::TempFolder folder;
+    CPaintManagerUI::SetSkinPath(folder.path() + L"\\");
+    std::string includes;
+    for (int i = 0; i < 30; ++i) includes += "<Include source=\"self.xml\"/>";
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"self.xml"),
+                                                "<VerticalLayout><Label/>" + includes + "</VerticalLayout>"));
+    std::string deep = "<Window>";
+    for (int i = 0; i < 20000; ++i) deep += "<VerticalLayout>";
+    deep += "<Label name=\"deepest\"/>";
+    for (int i = 0; i < 20000; ++i) deep += "</VerticalLayout>";
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"deep.xml"), deep + "</Window>"));
+
+    CDialogBuilder selfBuilder;
+    const std::unique_ptr<CControlUI> self(selfBuilder.Create(L"self.xml"));
+    ASSERT_TRUE(self);
+    // Its own label and one from each of the 64 files a build may include.
+    EXPECT_EQ(static_cast<CContainerUI*>(self->GetInterface(L"Container"))->GetCount(), 65);
+
+    CPaintManagerUI manager;
+    CDialogBuilder deepBuilder;
+    const std::unique_ptr<CControlUI> root(deepBuilder.Create(L"deep.xml", nullptr, &manager));
+    ASSERT_TRUE(root);
+    int levels = 1;
+    for (auto* c = static_cast<CContainerUI*>(root->GetInterface(L"Container")); c && c->GetCount() > 0;
+         c = static_cast<CContainerUI*>(c->GetItemAt(0)->GetInterface(L"Container"))) {
+        ++levels;
+    }
+    EXPECT_EQ(levels, 64);
+    EXPECT_EQ(manager.FindSubControlByName(root.get(), L"deepest"), nullptr);
 }
 
 struct Expected {

@@ -1,0 +1,54 @@
+// Picture decoding from memory: LoadHBitmapFit with a box smaller than the
+// seeds (they are shrunk) and one larger (they are kept).
+#include "fuzz/Fields.h"
+#include "fuzz/Seeds.h"
+#include "fuzz/Target.h"
+
+#include "core/GdiHandles.h"
+#include "core/GdiplusHandles.h"
+#include "core/ImageLoad.h"
+
+namespace fuzz {
+namespace {
+
+std::vector<Seed> PictureSeeds() {
+    std::vector<std::wstring> paths = FilesIn(SourcePath(L"fuzz/seeds/pictures"), L"*");
+    for (const wchar_t* folder : {L"skin/control", L"skin/icon"}) {
+        const std::vector<std::wstring> more = FilesIn(SourcePath(folder), L"*.png");
+        paths.insert(paths.end(), more.begin(), more.end());
+    }
+    return SeedsFromFiles(paths, PictureFields);
+}
+
+bool StartGdiplus() {
+    static const core::GdiplusSession session;
+    return session.ok();
+}
+
+void RunPicture(std::string_view input) {
+    for (const int box : {8, 4096}) {
+        HBITMAP bitmap = nullptr;
+        int width = 0;
+        int height = 0;
+        if (!LoadHBitmapFit(input.data(), input.size(), box, box, &bitmap, &width, &height)) {
+            Check(bitmap == nullptr, "a failed load left a bitmap");
+            continue;
+        }
+        const core::UniqueBitmap owned(bitmap);
+        Check(bitmap != nullptr, "a load succeeded without a bitmap");
+        Check(width >= 1 && height >= 1 && width <= box && height <= box, "the picture does not fit its box");
+    }
+}
+
+}  // namespace
+
+const Target kPictureTarget{
+    "picture",
+    "picture decoding from memory: LoadHBitmapFit (GDI+) into an 8 x 8 and a 4096 x 4096 box",
+    100000,
+    PictureSeeds,
+    StartGdiplus,
+    RunPicture,
+};
+
+}  // namespace fuzz

@@ -1,0 +1,27 @@
+#include "fuzz/Target.h"
+
+#include <array>
+
+namespace fuzz {
+
+void Check(bool condition, std::string_view what) {
+    if (!condition) throw CheckFailure{std::string(what)};
+}
+
+std::span<const Target* const> AllTargets() {
+    static const std::array<const Target*, 14> targets = {
+        &kSkinArchiveTarget, &kSkinXmlTarget,       &kCutoutReplyTarget, &kJsonReplyTarget, &kDechunkTarget,
+        &kPictureTarget,     &kCompoundCheckTarget, &kLangFileTarget,    &kAesTarget,       &kBase64Target,
+        &kTextTarget,        &kUrlTarget,           &kEncoderTarget,     &kHostsTarget,
+    };
+    return targets;
+}
+
+const Target* FindTarget(std::string_view name) {
+    for (const Target* target : AllTargets()) {
+        if (target->name == name) return target;
+    }
+    return nullptr;
+}
+
+}  // namespace fuzz

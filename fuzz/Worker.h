@@ -1,0 +1,26 @@
+// The worker: runs the inputs [from, to) of one target in this process and
+// reports through the shared progress block, or runs one saved input.
+#pragma once
+
+#include "fuzz/Progress.h"
+#include "fuzz/Target.h"
+
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+// The target's seeds, or an empty list with a line on stderr.
+std::vector<Seed> LoadSeeds(const Target& target);
+
+// Input `index` of a run: the same bytes in every process.
+std::string MakeInput(const Target& target, const std::vector<Seed>& seeds, uint64_t runSeed, uint32_t index);
+
+// Exit code for the process: 0 when the range ran (failures it caught are in
+// `progress`), kWorkerSetupFailed when the target could not start.
+int RunWorker(const Target& target, uint32_t from, uint32_t to, uint64_t runSeed, WorkerProgress* progress);
+
+// Runs the file's bytes once and prints what happened; 0 when nothing failed.
+int RunOneInput(const Target& target, const std::wstring& path);
+
+}  // namespace fuzz

@@ -1,0 +1,166 @@
+#include "core/PictureHeaderCheck.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Put(std::string& bytes, size_t at, uint64_t value, int width, bool bigEndian = false) {
+    if (bytes.size() < at + width) bytes.resize(at + width, '\0');
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * (bigEndian ? width - 1 - i : i)));
+}
+
+// A 4 x 4, 24-bit BITMAPINFOHEADER and its pixels, as a BMP file holds them
+// after its 14-byte file header and an icon after its directory.
+std::string BitmapInfo(int32_t width = 4, int32_t height = 4) {
+    std::string info;
+    Put(info, 0, 40, 4);
+    Put(info, 4, uint32_t(width), 4);
+    Put(info, 8, uint32_t(height), 4);
+    Put(info, 12, 1, 2);
+    Put(info, 14, 24, 2);
+    info.resize(40 + 4 * 12, '\x55');
+    return info;
+}
+
+std::string Bmp(const std::string& info = BitmapInfo()) {
+    std::string bytes = "BM";
+    Put(bytes, 2, 14 + info.size(), 4);
+    Put(bytes, 10, 14 + 40, 4);
+    return bytes + info;
+}
+
+// An icon of one image.
+std::string Ico(const std::string& image = BitmapInfo(4, 8)) {
+    std::string bytes;
+    Put(bytes, 2, 1, 2);  // type: icon
+    Put(bytes, 4, 1, 2);  // one image
+    Put(bytes, 6, 4, 1);
+    Put(bytes, 7, 4, 1);
+    Put(bytes, 10, 1, 2);
+    Put(bytes, 12, 24, 2);
+    Put(bytes, 14, image.size(), 4);
+    Put(bytes, 18, 22, 4);
+    return bytes + image;
+}
+
+std::string PngHeader(uint32_t width, uint32_t height) {
+    std::string bytes = "\x89PNG\r\n\x1A\n";
+    Put(bytes, 8, 13, 4, true);
+    bytes += "IHDR";
+    Put(bytes, 16, width, 4, true);
+    Put(bytes, 20, height, 4, true);
+    Put(bytes, 24, 0x08060000, 4, true);
+    Put(bytes, 28, 0, 5);
+    return bytes;
+}
+
+struct TiffEntry {
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    uint32_t value;
+};
+
+// A TIFF of `directories` copies of one directory, chained at offsets 8, 8 +
+// its size, ...; the last one's next offset is `lastNext` (0 ends the chain).
+std::string Tiff(const std::vector<TiffEntry>& entries, bool bigEndian = false, int directories = 1,
+                 uint32_t lastNext = 0) {
+    std::string bytes = bigEndian ? "MM" : "II";
+    Put(bytes, 2, 42, 2, bigEndian);
+    Put(bytes, 4, 8, 4, bigEndian);
+    const size_t size = 2 + 12 * entries.size() + 4;
+    for (int d = 0; d < directories; ++d) {
+        const size_t at = 8 + d * size;
+        Put(bytes, at, entries.size(), 2, bigEndian);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const size_t entry = at + 2 + 12 * i;
+            Put(bytes, entry, entries[i].tag, 2, bigEndian);
+            Put(bytes, entry + 2, entries[i].type, 2, bigEndian);
+            Put(bytes, entry + 4, entries[i].count, 4, bigEndian);
+            Put(bytes, entry + 8, entries[i].value, entries[i].type == 3 && entries[i].count == 1 ? 2 : 4, bigEndian);
+        }
+        Put(bytes, at + size - 4, d + 1 < directories ? at + size : lastNext, 4, bigEndian);
+    }
+    bytes.resize(bytes.size() + 64, '\0');  // strips and values
+    return bytes;
+}
+
+// Width and height (SHORT), strip offsets (one LONG) and bits per sample
+// (three SHORTs at offset 8 + the directory).
+std::vector<TiffEntry> TiffEntries(uint32_t width = 4, uint32_t height = 4) {
+    return {{256, 3, 1, width}, {257, 3, 1, height}, {258, 3, 3, 8 + 2 + 12 * 4 + 4}, {273, 4, 1, 200}};
+}
+
+struct Case {
+    const char* what;
+    std::string bytes;
+    bool sound;
+};
+
+TEST(PictureHeaderCheck, SizesThatDecodersCannotHoldAreRefused) {
+    std::string coreHeader(12, '\0');
+    Put(coreHeader, 0, 12, 4);
+    Put(coreHeader, 4, 4, 2);
+    Put(coreHeader, 6, 4, 2);
+    Put(coreHeader, 8, 1, 2);
+    Put(coreHeader, 10, 24, 2);
+    std::string iconPastTheEnd = Ico();
+    Put(iconPastTheEnd, 18, 0x7FFFFFF0, 4);
+    std::string tiffCountingPastTheEnd = Tiff(TiffEntries());
+    Put(tiffCountingPastTheEnd, 8 + 2 + 12 * 2 + 4, 0x80000000, 4);  // bits per sample: 2^31 values
+    const Case cases[] = {
+        {"bitmap", Bmp(), true},
+        {"bitmap of rows from the top", Bmp(BitmapInfo(4, -4)), true},
+        {"bitmap with a core header", Bmp(coreHeader), true},
+        {"bitmap 16 x 1,073,741,832", Bmp(BitmapInfo(16, 0x40000008)), false},
+        {"bitmap INT_MIN rows high", Bmp(BitmapInfo(4, INT32_MIN)), false},
+        {"bitmap without rows", Bmp(BitmapInfo(4, 0)), false},
+        {"bitmap -4 wide", Bmp(BitmapInfo(-4, 4)), false},
+        {"bitmap cut in its header", Bmp().substr(0, 20), false},
+        {"icon", Ico(), true},
+        {"icon of a PNG", Ico(PngHeader(16, 16)), true},
+        {"icon of a PNG 65536 x 65536", Ico(PngHeader(65536, 65536)), false},
+        {"icon image INT_MIN rows high", Ico(BitmapInfo(4, INT32_MIN)), false},
+        {"icon image past the end", iconPastTheEnd, false},
+        {"icon cut after its header", Ico().substr(0, 6), false},
+        {"TIFF", Tiff(TiffEntries()), true},
+        {"TIFF, big-endian", Tiff(TiffEntries(), true), true},
+        {"TIFF of three pages", Tiff(TiffEntries(), false, 3), true},
+        {"TIFF 65536 x 65536", Tiff(TiffEntries(65536, 65536)), false},
+        {"TIFF counting 2^31 values", tiffCountingPastTheEnd, false},
+        {"TIFF whose last page leads back to the first", Tiff(TiffEntries(), false, 3, 8), false},
+        {"TIFF whose page leads to itself", Tiff(TiffEntries(), false, 1, 8), false},
+        {"TIFF whose directory lies past the end", Tiff(TiffEntries()).substr(0, 20), false},
+        {"PNG (no opinion)", PngHeader(65536, 65536), true},
+        {"text (no opinion)", "not a picture at all", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsSoundPictureHeader(c.bytes.data(), c.bytes.size()), c.sound) << c.what;
+    }
+}
+
+// The inputs of the fuzz run that made Wine's decoders write past their
+// buffers or free a block twice, and sound pictures of another encoder.
+TEST(PictureHeaderCheck, FuzzFindingsAreRefusedAndImageMagickPicturesPass) {
+    for (const wchar_t* name : {L"icon-height-intmin.ico", L"bitmap-huge-height.bmp", L"tiff-huge-count.tif"}) {
+        const std::string bytes =
+            testing_support::ReadFileBytes(testing_support::SourcePath(std::wstring(L"tests\\core\\fixtures\\") + name));
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_FALSE(IsSoundPictureHeader(bytes.data(), bytes.size())) << testing::PrintToString(std::wstring(name));
+    }
+    for (const wchar_t* name : {L"rgb24.bmp", L"bgra32.bmp", L"palette8.bmp", L"rle8.bmp", L"icon.ico",
+                                L"picture.tif", L"rgba.png", L"baseline.jpg", L"anim.gif"}) {
+        const std::string bytes =
+            testing_support::ReadFileBytes(testing_support::SourcePath(std::wstring(L"fuzz\\seeds\\pictures\\") + name));
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_TRUE(IsSoundPictureHeader(bytes.data(), bytes.size())) << testing::PrintToString(std::wstring(name));
+    }
+}
+
+}  // namespace
