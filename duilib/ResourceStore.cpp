@@ -2,9 +2,9 @@
 
 #include "core/GdiplusHandles.h"
 #include "core/Log.h"
+#include "core/MemoryStream.h"
+#include "core/PictureHeaderCheck.h"
 #include "duilib/ZipArchive.h"
-
-#include <shlwapi.h>
 
 #include <atomic>
 #include <map>
@@ -67,25 +67,26 @@ std::wstring ImageKey(const std::wstring& name, bool fullPath, const void* zip) 
 }
 
 bool ReadDiskFile(const std::wstring& path, std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const core::UniqueFile file(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return false;
     LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart < 0x10000000;
+    bool ok = GetFileSizeEx(file.get(), &size) && size.QuadPart < 0x10000000;
     if (ok) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
-        ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+        ok = bytes.empty() || (ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
                                read == bytes.size());
     }
-    CloseHandle(file);
     if (!ok) bytes.clear();
     return ok;
 }
 
 std::unique_ptr<Gdiplus::Bitmap> Decode(const std::string& bytes) {
-    IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    if (!IsSoundPictureHeader(bytes.data(), bytes.size())) return nullptr;
+    const core::ComPtr<IStream> stream = CreateMemoryStream(bytes.data(), bytes.size());
     if (!stream) return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream));
+    std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream.get()));
     std::unique_ptr<Gdiplus::Bitmap> copy;
     if (decoded && decoded->GetLastStatus() == Gdiplus::Ok) {
         // A bitmap made from a stream keeps reading it; draw a copy instead.
@@ -100,7 +101,6 @@ std::unique_ptr<Gdiplus::Bitmap> Decode(const std::string& bytes) {
             copy.reset();
         }
     }
-    stream->Release();
     return copy;
 }
 

@@ -52,6 +52,21 @@ TEST_F(Render, ImagesKeepAlphaAndFilesAreReadAgainWhenReplaced) {
     EXPECT_EQ(p.At(15, 15), 0x00FF00u);  // outside dest
 }
 
+// Pictures on which Wine's decoders write past their buffers or free a block
+// twice: the library refuses them before decoding and draws nothing.
+TEST_F(Render, DamagedPictureFilesDrawNothing) {
+    CControlUI* pic = w.Find(L"pic");
+    testing_support::TempFolder folder;
+    for (const wchar_t* name : {L"icon-height-intmin.ico", L"bitmap-huge-height.bmp", L"tiff-huge-count.tif"}) {
+        SCOPED_TRACE(testing::Message() << name);
+        const std::wstring file = folder.file(name);
+        const std::wstring fixture = testing_support::SourcePath(std::wstring(L"tests\\core\\fixtures\\") + name);
+        ASSERT_TRUE(testing_support::WriteFileBytes(file, testing_support::ReadFileBytes(fixture)));
+        pic->SetBkImage(L"file='" + file + L"' restype='fullpath'");
+        EXPECT_EQ(Picture(w.GetHWND()).At(10, 10), 0x00FF00u);
+    }
+}
+
 TEST_F(Render, DrawingGoesOnAfterTheLibraryEndsGdiplus) {
     CControlUI* pic = w.Find(L"pic");
     pic->SetBkImage(L"img/red.png");
