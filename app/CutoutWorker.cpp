@@ -16,7 +16,6 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include <exception>
 #include <iterator>
 #include <memory>
 
@@ -41,22 +40,6 @@ public:
 private:
     HANDLE mutex_;  // not owned
 };
-
-// One log line for the exception being handled. Called only inside a
-// catch block; if even the line cannot be made (no memory), it is lost, as
-// the log loses any line it cannot write.
-void LogCaught(const wchar_t* where) noexcept {
-    try {
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            WriteLogLine(L"%s: %hs", where, e.what());
-        } catch (...) {
-            WriteLogLine(L"%s: unknown exception", where);
-        }
-    } catch (...) {
-    }
-}
 
 }  // namespace
 
@@ -131,7 +114,7 @@ DWORD WINAPI CCutoutWorker::ThreadProc(void* param) {
     try {
         static_cast<CCutoutWorker*>(param)->WorkerRun();
     } catch (...) {
-        LogCaught(L"cut-out worker");
+        LogCurrentException(L"cut-out worker");
         return 1;
     }
     return 0;
@@ -152,7 +135,7 @@ void CCutoutWorker::WorkerRun() {
         try {
             RunBatch(TakeQueue());
         } catch (...) {
-            LogCaught(L"cut-out batch");
+            LogCurrentException(L"cut-out batch");
         }
         Sleep(1);
     }
@@ -208,7 +191,7 @@ bool CCutoutWorker::RunTask(CutoutTask& task, const std::wstring& resultPath) {
         options.alphamatting = AppConfig.alpha ? 1 : 0;
         return client->SendFile(source, "png", &options, resultPath);
     } catch (...) {
-        LogCaught(L"cut-out request");
+        LogCurrentException(L"cut-out request");
         return false;
     }
 }

@@ -351,7 +351,7 @@ TEST_F(CutoutWorkerTest, ABatchThatFailsPartWayDeletesItsUnreportedTasksAndTheWo
     EXPECT_EQ(collector.results[1].task.get(), next[0]);
     EXPECT_EQ(CutoutTask::LiveCount(), tasksBefore + 2);
     EXPECT_EQ(RequestsTagged(tag).size(), 3u);  // the third task was never sent
-    EXPECT_NE(Log().find("cut-out batch: owner window lost"), std::string::npos);
+    EXPECT_NE(Log().find("cut-out batch failed: owner window lost"), std::string::npos);
 }
 
 TEST_F(CutoutWorkerTest, ResultsThatCannotBePostedAreDeletedByTheWorker) {
