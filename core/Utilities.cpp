@@ -78,6 +78,27 @@ uint64_t GetFileSize64(const std::wstring& path, bool shared) {
     return static_cast<uint64_t>(size.QuadPart);
 }
 
+bool ReadFileBytes(const wchar_t* path, std::string& bytes, uint64_t maxBytes) noexcept {
+    bytes.clear();
+    const core::UniqueFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size) || uint64_t(size.QuadPart) > maxBytes ||
+        uint64_t(size.QuadPart) > MAXDWORD)
+        return false;
+    try {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+    } catch (...) {
+        return false;  // no memory for it
+    }
+    DWORD read = 0;
+    if (!bytes.empty() &&
+        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
 uint64_t GetTimeMicros() {
     FILETIME ft{};
     GetSystemTimeAsFileTime(&ft);

@@ -20,6 +20,10 @@ std::wstring SizeText(uint64_t size);
 // readers and writers keep the file open meanwhile.
 [[nodiscard]] uint64_t GetFileSize64(const std::wstring& path, bool shared);
 
+// The whole file in `bytes`; false (and `bytes` empty) when it cannot be
+// opened or read whole, or holds more than maxBytes. Never throws.
+[[nodiscard]] bool ReadFileBytes(const wchar_t* path, std::string& bytes, uint64_t maxBytes) noexcept;
+
 // Microseconds since 1970-01-01 UTC.
 [[nodiscard]] uint64_t GetTimeMicros();
 

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/MemoryStream.h"
 #include "core/PictureHeaderCheck.h"
+#include "core/Utilities.h"
 #include "duilib/ZipArchive.h"
 
 #include <atomic>
@@ -16,6 +17,9 @@
 
 namespace DuiLib::ResourceStore {
 namespace {
+
+// Skin files and images on disk; nothing of a skin comes near this.
+constexpr uint64_t kMaxSkinFileBytes = 256u << 20;
 
 struct State {
     std::mutex lock;
@@ -66,21 +70,6 @@ std::wstring ImageKey(const std::wstring& name, bool fullPath, const void* zip) 
     return key + tag;
 }
 
-bool ReadDiskFile(const std::wstring& path, std::string& bytes) {
-    const core::UniqueFile file(
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file.get(), &size) && size.QuadPart < 0x10000000;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        ok = bytes.empty() || (ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-                               read == bytes.size());
-    }
-    if (!ok) bytes.clear();
-    return ok;
-}
 
 std::unique_ptr<Gdiplus::Bitmap> Decode(const std::string& bytes) {
     if (!IsSoundPictureHeader(bytes.data(), bytes.size())) return nullptr;
@@ -202,7 +191,7 @@ bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) noexc
         if (!fullPath && s.zipData) return s.zip.Read(name, DUILIB_ARCHIVE_PASSWORD, bytes);
         diskPath = fullPath ? name : s.skinPath + name;
     }
-    return ReadDiskFile(diskPath, bytes);
+    return ReadFileBytes(diskPath.c_str(), bytes, kMaxSkinFileBytes);
 } catch (...) {
     LogCurrentException(L"ResourceStore::LoadFile");
     bytes.clear();
