@@ -454,8 +454,9 @@ void CListFileElementUI::PaintPicture(Gdiplus::Graphics& g) {
 void CListFileElementUI::PaintFailure(Gdiplus::Graphics& g) {
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
     const auto font = DrawFont(kFontSize * DpiScale(), Gdiplus::FontStyleRegular);
-    const Gdiplus::RectF row(0, 0, float(rcItem_.right - rcItem_.left), float(rcItem_.bottom - rcItem_.top));
-    DrawCentred(g, GetLangString(L"SnipvraFailed", L"UI"), *font, row, kFailureTextColor);
+    // Centred in the part of the row above its foot bar, which a failed row always shows.
+    const Gdiplus::RectF above(0, 0, float(rcItem_.right - rcItem_.left), FootBar().Y);
+    DrawCentred(g, GetLangString(L"SnipvraFailed", L"UI"), *font, above, kFailureTextColor);
 }
 
 void CListFileElementUI::PaintSelection(Gdiplus::Graphics& g) {
