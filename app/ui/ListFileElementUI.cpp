@@ -125,7 +125,9 @@ bool CListFileElementUI::SetBackgroundFile(const wchar_t* path) noexcept {
 void CListFileElementUI::SetCropRatio(int preset) noexcept {
     preset_ = preset;
     cropActive_ = true;
-    cropBox_ = imaging::FitAspect(float(width_), float(height_), imaging::PresetAspect(preset, float(width_), float(height_)));
+    const float w = float(width_);
+    const float h = float(height_);
+    cropBox_ = imaging::FitAspect(w, h, imaging::PresetAspect(preset, w, h));
     Invalidate();
 }
 

@@ -379,12 +379,18 @@ TEST_F(ListFileRow, TheZoneCursorSurvivesSetCursor) {
         host.Send(WM_MOUSEMOVE, c.at.x, c.at.y);
         EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor));
         // The manager asks the control under the pointer again on WM_SETCURSOR.
-        ASSERT_TRUE(SetCursorPos(c.at.x, c.at.y));
-        POINT now{};
-        ASSERT_TRUE(GetCursorPos(&now));
-        ASSERT_EQ(now.x * 10000 + now.y, c.at.x * 10000 + c.at.y);
-        SetCursor(nullptr);
-        SendMessageW(host.wnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(host.wnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        // The pointer is shared with the other tests' processes: asked again
+        // should one of them move it meanwhile.
+        bool steady = false;
+        for (int attempt = 0; attempt < 5 && !steady; ++attempt) {
+            ASSERT_TRUE(SetCursorPos(c.at.x, c.at.y));
+            SetCursor(nullptr);
+            SendMessageW(host.wnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(host.wnd()),
+                         MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            POINT now{};
+            steady = GetCursorPos(&now) && now.x == c.at.x && now.y == c.at.y;
+        }
+        ASSERT_TRUE(steady);
         EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor));
     }
 }
