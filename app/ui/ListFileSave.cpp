@@ -13,27 +13,6 @@
 
 namespace {
 
-bool FindPngEncoder(CLSID& clsid) {
-    UINT count = 0;
-    UINT bytes = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-    std::vector<unsigned char> buffer(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-            clsid = codecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool SavePng(Gdiplus::Bitmap* bitmap, const wchar_t* path) {
-    CLSID png{};
-    return FindPngEncoder(png) && bitmap->Save(path, &png, nullptr) == Gdiplus::Ok;
-}
-
 // The picture rectangle in picture pixels, edges rounded to whole pixels and
 // cut to the picture; empty when nothing of it lies on the picture.
 RECT PictureArea(const ListFileSnapshot& s) {
@@ -112,7 +91,7 @@ bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path) noexc
     if (!path || !*path || snapshot.resultPath.empty() || snapshot.width <= 0 || snapshot.height <= 0) return false;
     std::unique_ptr<Gdiplus::Bitmap> composed = Compose(snapshot);
     if (!composed) return false;
-    if (!snapshot.crop) return SavePng(composed.get(), path);
+    if (!snapshot.crop) return imaging::SavePng(composed.get(), path);
 
     const Gdiplus::RectF& box = snapshot.cropBox;
     int width = 0;
@@ -124,7 +103,7 @@ bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path) noexc
     const imaging::SourceRect from{box.X, box.Y, box.Width, box.Height};
     const std::unique_ptr<Gdiplus::Bitmap> cropped(imaging::CropToSize(composed.get(), from, width, height));
     composed.reset();
-    return cropped && SavePng(cropped.get(), path);
+    return cropped && imaging::SavePng(cropped.get(), path);
 } catch (...) {
     LogCurrentException(L"ComposeAndSave");
     return false;
