@@ -45,6 +45,7 @@ clean:
 bench: build
 	/usr/bin/python3 bench/imaging_bench.py $(BUILD)
 	bash tools/with-wine.sh $(BUILD) bash bench/run-matting-bench.sh $(BUILD)
+	/usr/bin/python3 bench/thumb_bench.py $(BUILD)
 
 # Damaged inputs for every parser of outside input; failing inputs are saved
 # under $(BUILD)/fuzz/<target>. FUZZ_ARGS="--target zip --count 1000" and
