@@ -4,6 +4,9 @@
 #include "core/ImageLoad.h"
 #include "core/Log.h"
 
+#include <iterator>
+#include <mutex>
+
 ThumbQueue::ThumbQueue(ThreadStarter startThread)
     : workEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       quitEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
