@@ -150,15 +150,21 @@ SIZE CAddBatchFileDlg::ThumbnailBox(CControlUI* picture) const noexcept {
 
 void CAddBatchFileDlg::OnDropFiles(HDROP drop) {
     if (!drop) return;
-    const UINT files = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < files; ++i) {
-        // The whole name, however long: a cut name would be another file.
-        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
-        if (path.empty() || !IsPictureName(path.c_str()) || ExceedsFileSizeLimit(path)) continue;
-        pending_.push_back(std::move(path));
+    {
+        // The receiver frees the drop, whatever happens while reading it.
+        struct Finish {
+            HDROP drop;
+            ~Finish() { DragFinish(drop); }
+        } finish{drop};
+        const UINT files = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < files; ++i) {
+            // The whole name, however long: a cut name would be another file.
+            std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+            path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+            if (path.empty() || !IsPictureName(path.c_str()) || ExceedsFileSizeLimit(path)) continue;
+            pending_.push_back(std::move(path));
+        }
     }
-    DragFinish(drop);
     AddFiles();
 }
 
