@@ -22,4 +22,4 @@ for i in $(seq 0 11); do
     \( -size 128x128 xc:none -fill none -strokewidth 10 -stroke '#E3E8F5' -draw 'circle 64,64 64,24' \) \
     +swap -compose Over -composite "$work/frame$(printf %02d "$i").png"
 done
-convert -delay 8 -loop 0 -dispose background "$work"/frame*.png -strip "$out/loading.gif"
+convert -background none +dither -delay 8 -loop 0 -dispose background "$work"/frame*.png -strip "$out/loading.gif"

@@ -4,31 +4,9 @@
 #include "app/imaging/GdiplusImaging.h"
 #include "app/ui/GdiPlusBitmap.h"
 
-#include <cwchar>
-#include <memory>
 #include <new>
 
 namespace canvas {
-namespace {
-
-bool FindPngEncoder(CLSID& clsid) noexcept {
-    UINT count = 0;
-    UINT bytes = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[bytes]);
-    if (!buffer) return false;
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.get());
-    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (codecs[i].MimeType && wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-            clsid = codecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 bool ReadPixels(Gdiplus::Bitmap* bitmap, imaging::PixelBuffer& out) noexcept {
     out = {};
@@ -66,11 +44,15 @@ bool LoadPixels(const wchar_t* path, imaging::PixelBuffer& out) noexcept {
 }
 
 bool SavePng(const imaging::PixelView& pixels, const wchar_t* path) noexcept {
-    CLSID png{};
-    if (pixels.empty() || !path || !FindPngEncoder(png)) return false;
+    if (pixels.empty()) return false;
+    // A bitmap over the pixels themselves: nothing is copied before encoding.
     Gdiplus::Bitmap bitmap(pixels.width, pixels.height, int(pixels.stride * 4), PixelFormat32bppARGB,
                            reinterpret_cast<BYTE*>(pixels.pixels));
-    return bitmap.GetLastStatus() == Gdiplus::Ok && bitmap.Save(path, &png, nullptr) == Gdiplus::Ok;
+    try {
+        return bitmap.GetLastStatus() == Gdiplus::Ok && imaging::SavePng(&bitmap, path);
+    } catch (const std::bad_alloc&) {
+        return false;  // the encoder list could not be had
+    }
 }
 
 }  // namespace canvas

@@ -18,7 +18,8 @@ namespace canvas {
 // with `out` empty, when it cannot be read, decoded or stored.
 [[nodiscard]] bool LoadPixels(const wchar_t* path, imaging::PixelBuffer& out) noexcept;
 
-// Writes the pixels as a PNG file with alpha; true when GDI+ saved it.
+// Writes the pixels as a PNG file with alpha (imaging::SavePng); true when
+// GDI+ saved it.
 [[nodiscard]] bool SavePng(const imaging::PixelView& pixels, const wchar_t* path) noexcept;
 
 }  // namespace canvas

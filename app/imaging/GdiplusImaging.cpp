@@ -6,7 +6,9 @@
 #include "app/imaging/ColorMatrixEffect.h"
 #include "app/imaging/Silhouette.h"
 
+#include <cwchar>
 #include <memory>
+#include <vector>
 
 namespace imaging {
 namespace {
@@ -113,6 +115,31 @@ bool ApplyBrushMask(Gdiplus::Bitmap* result, Gdiplus::Bitmap* source, Gdiplus::B
     LockedBitmap from(source, Gdiplus::ImageLockModeRead);
     LockedBitmap m(mask, Gdiplus::ImageLockModeRead);
     return out.ok() && from.ok() && m.ok() && ApplyBrushMask(out.view(), from.view(), m.view());
+}
+
+namespace {
+
+bool FindPngEncoder(CLSID& clsid) {
+    UINT count = 0;
+    UINT bytes = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
+    std::vector<unsigned char> buffer(bytes);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+            clsid = codecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SavePng(Gdiplus::Bitmap* bitmap, const wchar_t* path) {
+    CLSID png{};
+    return bitmap && path && FindPngEncoder(png) && bitmap->Save(path, &png, nullptr) == Gdiplus::Ok;
 }
 
 }  // namespace imaging

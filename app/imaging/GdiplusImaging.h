@@ -54,6 +54,10 @@ private:
 [[nodiscard]] bool ApplyEffect(Gdiplus::Bitmap* bitmap, const HueSaturationLightnessParams& params);
 [[nodiscard]] bool ApplyEffect(Gdiplus::Bitmap* bitmap, const ColorMatrix& matrix);
 
+// Writes the bitmap to `path` as PNG with GDI+'s encoder ("image/png");
+// false when there is no such encoder or the file cannot be written.
+[[nodiscard]] bool SavePng(Gdiplus::Bitmap* bitmap, const wchar_t* path);
+
 // The brush mask (a bitmap of the result's size) applied to result in place,
 // restoring pixels from source (see ApplyBrushMask in BrushMask.h). False,
 // with result unchanged, when a bitmap cannot be locked or is too small.

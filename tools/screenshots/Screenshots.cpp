@@ -2,13 +2,17 @@
 // person to look at: `make screenshots` writes them to build/screenshots.
 //   snipvera_screenshots.exe <output folder> <skin folder>
 #include "app/ui/HandlerGuard.h"
+#include "app/ui/ListFileElementUI.h"
 #include "app/ui/MessageDlg.h"
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
+#include "core/GdiplusHandles.h"
 #include "core/LangFile.h"
 
 #include <cstdio>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace DuiLib;
 
@@ -157,6 +161,149 @@ void ShowMenu(HWND owner, int dpi) {
     CMenuWnd::GetGlobalContextMenuObserver().SetMenuCheckInfo(nullptr);
 }
 
+// --- batch rows ------------------------------------------------------------------
+
+bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path) {
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+            return bitmap.Save(path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
+        }
+    }
+    return false;
+}
+
+// A cut-out as the matting service returns it: a mug on transparency.
+bool DrawCutout(const std::wstring& path) {
+    Gdiplus::Bitmap bitmap(480, 360, PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&bitmap);
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    g.Clear(Gdiplus::Color(0, 0, 0, 0));
+    const Gdiplus::Pen handle(Gdiplus::Color(255, 196, 84, 58), 22);
+    g.DrawEllipse(&handle, 270.0f, 130.0f, 96.0f, 110.0f);
+    Gdiplus::GraphicsPath body;
+    body.AddLine(150.0f, 84.0f, 310.0f, 84.0f);
+    body.AddArc(250.0f, 250.0f, 60.0f, 60.0f, 0.0f, 90.0f);
+    body.AddArc(150.0f, 250.0f, 60.0f, 60.0f, 90.0f, 90.0f);
+    body.CloseFigure();
+    const Gdiplus::LinearGradientBrush clay(Gdiplus::PointF(150, 0), Gdiplus::PointF(310, 0),
+                                            Gdiplus::Color(255, 232, 116, 84), Gdiplus::Color(255, 160, 58, 42));
+    g.FillPath(&clay, &body);
+    const Gdiplus::SolidBrush rim(Gdiplus::Color(255, 206, 96, 70));
+    g.FillEllipse(&rim, 150.0f, 66.0f, 160.0f, 36.0f);
+    const Gdiplus::SolidBrush coffee(Gdiplus::Color(255, 92, 52, 32));
+    g.FillEllipse(&coffee, 160.0f, 71.0f, 140.0f, 26.0f);
+    const Gdiplus::SolidBrush shine(Gdiplus::Color(90, 255, 255, 255));
+    g.FillEllipse(&shine, 172.0f, 120.0f, 22.0f, 120.0f);
+    return SavePng(bitmap, path);
+}
+
+// A background picture: a soft sky with a few blurred lights.
+bool DrawBackdropPicture(const std::wstring& path) {
+    Gdiplus::Bitmap bitmap(320, 240, PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&bitmap);
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    const Gdiplus::LinearGradientBrush sky(Gdiplus::PointF(0, 0), Gdiplus::PointF(0, 240),
+                                           Gdiplus::Color(255, 126, 178, 232), Gdiplus::Color(255, 236, 244, 252));
+    g.FillRectangle(&sky, 0, 0, 320, 240);
+    const Gdiplus::SolidBrush light(Gdiplus::Color(70, 255, 255, 255));
+    for (const auto& [x, y, r] : {std::tuple{40.0f, 50.0f, 36.0f}, {200.0f, 30.0f, 50.0f}, {260.0f, 150.0f, 30.0f},
+                                  {90.0f, 170.0f, 44.0f}}) {
+        g.FillEllipse(&light, x - r, y - r, 2 * r, 2 * r);
+    }
+    return SavePng(bitmap, path);
+}
+
+class RowsWindow : public WindowImplBase {
+public:
+    const wchar_t* GetWindowClassName() const noexcept override { return L"ScreenshotRows"; }
+    std::wstring GetSkinFile() noexcept override {
+        return RunHandler(L"RowsWindow::GetSkinFile", std::wstring(),
+                          [] { return std::wstring(L"../tools/screenshots/rows.xml"); });
+    }
+};
+
+// The batch rows in each of their states.
+void ShowRows(HWND owner, int dpi) {
+    core::GdiplusSession gdiplus;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring cutout = std::wstring(temp) + L"snipvera_rows_cutout.png";
+    const std::wstring backdrop = std::wstring(temp) + L"snipvera_rows_backdrop.png";
+    if (!DrawCutout(cutout) || !DrawBackdropPicture(backdrop)) {
+        fwprintf(stderr, L"rows: the pictures could not be drawn\n");
+        return;
+    }
+    RowsWindow window;
+    if (!window.Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
+    window.CenterWindow();
+    CPaintManagerUI& pm = window.GetPaintManager();
+    auto* left = static_cast<CListUI*>(pm.FindControl(L"rowsLeft")->GetInterface(L"List"));
+    auto* right = static_cast<CListUI*>(pm.FindControl(L"rowsRight")->GetInterface(L"List"));
+    const auto add = [&](CListUI* list) {
+        auto* row = new CListFileElementUI;
+        row->SetFixedHeight(130);
+        if (!list->Add(row)) {
+            delete row;
+            return static_cast<CListFileElementUI*>(nullptr);
+        }
+        row->LoadSourceFile(cutout.c_str());
+        return row;
+    };
+    CListFileElementUI* loading = add(left);
+    CListFileElementUI* checker = add(left);
+    CListFileElementUI* colour = add(left);
+    CListFileElementUI* picture = add(left);
+    CListFileElementUI* crop = add(right);
+    CListFileElementUI* moved = add(right);
+    CListFileElementUI* hovered = add(right);
+    CListFileElementUI* failed = add(right);
+    if (!loading || !checker || !colour || !picture || !crop || !moved || !hovered || !failed) return;
+    pm.UpdateLayout();
+    for (CListFileElementUI* row : {checker, colour, picture, crop, moved, hovered}) row->SetResultFile(cutout.c_str());
+    failed->SetResultFile(L"");
+    colour->SetBackgroundColor(RGB(0xFF, 0xD8, 0x6B));
+    if (!picture->SetBackgroundFile(backdrop.c_str())) fwprintf(stderr, L"rows: no background picture\n");
+    crop->SetBackgroundColor(RGB(0x9E, 0xD8, 0xC8));
+    crop->SetMode(CListFileElementUI::kCropMode);
+    crop->SetCropRatio(2);
+    hovered->SetBackgroundColor(RGB(0xFF, 0xFF, 0xFF));
+
+    // Picture mode: the picture grabbed by its top-left corner, made smaller
+    // and moved, as a user does it; the press selects the row.
+    HWND wnd = window.GetHWND();
+    const auto send = [wnd](UINT msg, POINT pt, WPARAM keys) {
+        SendMessageW(wnd, msg, keys, MAKELPARAM(pt.x, pt.y));
+    };
+    const RECT& at = moved->GetPos();
+    const Gdiplus::RectF placed = moved->GetPictureRect();
+    const POINT corner{at.left + int(placed.X) + 1, at.top + int(placed.Y) + 1};
+    const POINT inwards{corner.x + MulDiv(40, dpi, 96), corner.y + MulDiv(30, dpi, 96)};
+    send(WM_LBUTTONDOWN, corner, MK_LBUTTON);
+    send(WM_MOUSEMOVE, inwards, MK_LBUTTON);
+    send(WM_LBUTTONUP, inwards, 0);
+    const POINT middle{inwards.x + MulDiv(40, dpi, 96), inwards.y + MulDiv(30, dpi, 96)};
+    const POINT along{middle.x + MulDiv(24, dpi, 96), middle.y - MulDiv(12, dpi, 96)};
+    send(WM_LBUTTONDOWN, middle, MK_LBUTTON);
+    send(WM_MOUSEMOVE, along, MK_LBUTTON);
+    send(WM_LBUTTONUP, along, 0);
+
+    // The pointer over the foot bar's save half of one row.
+    const RECT& bar = hovered->GetPos();
+    POINT over{bar.left + (bar.right - bar.left) * 3 / 4, bar.bottom - MulDiv(20 + 18, dpi, 96)};
+    send(WM_MOUSEMOVE, over, 0);
+    ClientToScreen(wnd, &over);
+    SetCursorPos(over.x, over.y);
+    Capture(wnd, L"rows_" + std::to_wstring(dpi));
+    DestroyWindow(wnd);
+    DeleteFileW(cutout.c_str());
+    DeleteFileW(backdrop.c_str());
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -188,6 +335,7 @@ int wmain(int argc, wchar_t** argv) {
         ShowMenu(backdrop, dpi);
         LanguageCode = 1033;
         ShowGallery(backdrop, dpi);
+        ShowRows(backdrop, dpi);
     }
     DestroyWindow(backdrop);
     CPaintManagerUI::Shutdown();

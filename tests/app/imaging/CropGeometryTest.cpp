@@ -127,6 +127,39 @@ TEST(CropGeometry, DragsKeepTheAspectTheAreaAndTheMinimum) {
     }
 }
 
+TEST(CropGeometry, ACornerDragMeetingTheEdgeAndTheMinimumIsCutThenJudged) {
+    // The batch rows' order: a step is first cut at the area's edge, then
+    // refused as a whole when the frame would be 50 or less in either
+    // direction. Area 400 x 300.
+    const Aspect square = PresetAspect(2, 0, 0);
+    struct Case {
+        const char* what;
+        Gdiplus::RectF frame;
+        int zone;
+        float dx, dy;
+        Aspect aspect;
+        Gdiplus::RectF expected;
+    };
+    const Case cases[] = {
+        {"free: past the left edge and 40 high, refused", {100, 100, 300, 200}, kZoneTopLeft, -150, 160, {},
+         {100, 100, 300, 200}},
+        {"free: past the left edge and 100 high, cut and taken", {100, 100, 300, 200}, kZoneTopLeft, -150, 100, {},
+         {0, 200, 400, 100}},
+        {"free: past the bottom edge and 50 wide, refused", {100, 100, 100, 100}, kZoneBottomRight, -50, 300, {},
+         {100, 100, 100, 100}},
+        {"1:1: cut at the top edge", {50, 100, 200, 200}, kZoneTopRight, 0, -160, square, {50, 0, 300, 300}},
+        {"1:1: cut at the right edge first, then at the bottom", {250, 200, 60, 60}, kZoneBottomRight, 0, 200, square,
+         {250, 200, 100, 100}},
+        {"1:1: exactly 50 after the step, refused", {250, 200, 60, 60}, kZoneBottomRight, 0, -10, square,
+         {250, 200, 60, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Gdiplus::RectF r = DragFrame(c.frame, c.zone, c.dx, c.dy, c.aspect, 400, 300, 50);
+        ExpectRect(r, c.expected.X, c.expected.Y, c.expected.Width, c.expected.Height);
+    }
+}
+
 TEST(CropGeometry, AFrameOfAPictureUnderOnePixelResizesFreely) {
     // Preset 1 of a placement 0.6 pixels wide has no aspect: no division by 0.
     const Aspect none = PresetAspect(1, 0.6f, 300);

@@ -1,0 +1,109 @@
+#include "app/ui/ListFileSave.h"
+
+#include "app/imaging/Compose.h"
+#include "app/imaging/CropGeometry.h"
+#include "app/imaging/GdiplusImaging.h"
+#include "app/ui/GdiPlusBitmap.h"
+#include "core/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The picture rectangle in picture pixels, edges rounded to whole pixels and
+// cut to the picture; empty when nothing of it lies on the picture.
+RECT PictureArea(const ListFileSnapshot& s) {
+    const double zoom = s.zoom > 0 ? s.zoom : 1.0;
+    const auto toPicture = [zoom](double at, double origin, int limit) {
+        const double p = std::round((at - origin) / zoom);
+        return static_cast<LONG>(std::clamp(p, 0.0, static_cast<double>(limit)));
+    };
+    RECT area;
+    area.left = toPicture(s.pictureRect.X, s.origin.X, s.width);
+    area.top = toPicture(s.pictureRect.Y, s.origin.Y, s.height);
+    area.right = toPicture(double(s.pictureRect.X) + s.pictureRect.Width, s.origin.X, s.width);
+    area.bottom = toPicture(double(s.pictureRect.Y) + s.pictureRect.Height, s.origin.Y, s.height);
+    return area;
+}
+
+imaging::PixelView Part(const imaging::PixelView& view, const RECT& area) {
+    return {view.row(area.top) + area.left, int(area.right - area.left), int(area.bottom - area.top), view.stride};
+}
+
+void Fill(const imaging::PixelView& view, uint32_t argb) {
+    for (int y = 0; y < view.height; ++y) std::fill_n(view.row(y), view.width, argb);
+}
+
+// Draws `picture` scaled to fill `area`: plain for the background, over
+// what is there for the result. False when it cannot be locked or memory
+// runs out.
+bool DrawInto(const CGdiPlusBitmap& picture, const imaging::PixelView& area, bool over) {
+    imaging::LockedBitmap locked(picture.get(), Gdiplus::ImageLockModeRead);
+    if (!locked.ok()) return false;
+    const imaging::PixelView source = locked.view();
+    if (!over) return imaging::Resample(source, area);
+    if (source.width == area.width && source.height == area.height) {
+        imaging::BlendOver(area, source, 0, 0);
+        return true;
+    }
+    imaging::PixelBuffer scaled(area.width, area.height);
+    if (!imaging::Resample(source, scaled.view())) return false;
+    imaging::BlendOver(area, scaled.view(), 0, 0);
+    return true;
+}
+
+// The composed picture at its full size; null on failure.
+std::unique_ptr<Gdiplus::Bitmap> Compose(const ListFileSnapshot& s) {
+    // The files first: a result or background that cannot be read fails the
+    // save, wherever the picture rectangle lies.
+    CGdiPlusBitmap result;
+    if (!result.LoadFile(s.resultPath.c_str())) return nullptr;
+    CGdiPlusBitmap background;
+    if (s.backgroundKind == kRowBackgroundPicture && !s.backgroundPath.empty() &&
+        !background.LoadFile(s.backgroundPath.c_str())) {
+        return nullptr;
+    }
+
+    std::unique_ptr<Gdiplus::Bitmap> composed(new Gdiplus::Bitmap(s.width, s.height, PixelFormat32bppARGB));
+    if (!composed || composed->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    imaging::LockedBitmap locked(composed.get(), Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite);
+    if (!locked.ok()) return nullptr;
+    Fill(locked.view(), 0);
+    const RECT area = PictureArea(s);
+    if (area.right <= area.left || area.bottom <= area.top) return composed;
+    const imaging::PixelView part = Part(locked.view(), area);
+    if (s.backgroundKind == kRowBackgroundColor) {
+        const COLORREF c = s.backgroundColor;
+        Fill(part, imaging::MakeArgb(0xFF, GetRValue(c), GetGValue(c), GetBValue(c)));
+    } else if (background && !DrawInto(background, part, false)) {
+        return nullptr;
+    }
+    if (!DrawInto(result, part, true)) return nullptr;
+    return composed;
+}
+
+}  // namespace
+
+bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path) noexcept try {
+    if (!path || !*path || snapshot.resultPath.empty() || snapshot.width <= 0 || snapshot.height <= 0) return false;
+    std::unique_ptr<Gdiplus::Bitmap> composed = Compose(snapshot);
+    if (!composed) return false;
+    if (!snapshot.crop) return imaging::SavePng(composed.get(), path);
+
+    const Gdiplus::RectF& box = snapshot.cropBox;
+    int width = 0;
+    int height = 0;
+    if (!imaging::PresetPixelSize(snapshot.preset, width, height)) {
+        width = std::max(1, static_cast<int>(std::lround(box.Width)));
+        height = std::max(1, static_cast<int>(std::lround(box.Height)));
+    }
+    const imaging::SourceRect from{box.X, box.Y, box.Width, box.Height};
+    const std::unique_ptr<Gdiplus::Bitmap> cropped(imaging::CropToSize(composed.get(), from, width, height));
+    composed.reset();
+    return cropped && imaging::SavePng(cropped.get(), path);
+} catch (...) {
+    LogCurrentException(L"ComposeAndSave");
+    return false;
+}

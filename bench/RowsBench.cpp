@@ -1,0 +1,190 @@
+// Memory of the batch list: 50 rows whose results are 4000 x 3000 pictures
+// with alpha, in one list of a window, loaded and painted as the main window
+// does it. Prints the process's peak private bytes, its private bytes before
+// the rows and after them, and what the rows keep. Wine counts private bytes
+// (PagefileUsage) as they are touched but keeps no peak of them; its peak
+// working set counts the same pages plus the program's code, so under Wine
+// that peak stands for the peak of private bytes.
+#include "app/imaging/GdiplusImaging.h"
+#include "app/ui/ListFileElementUI.h"
+#include "core/GdiplusHandles.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr int kRows = 50;
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+struct Memory {
+    double privateMb;
+    double peakMb;
+};
+
+Memory ReadMemory() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    const SIZE_T peak = std::max(counters.PeakPagefileUsage, counters.PeakWorkingSetSize);
+    return {counters.PagefileUsage / 1048576.0, peak / 1048576.0};
+}
+
+bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path) {
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+            return bitmap.Save(path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
+        }
+    }
+    return false;
+}
+
+// A cut-out: a textured ellipse with a soft edge on transparency.
+bool WriteResult(const std::wstring& path) {
+    Gdiplus::Bitmap bitmap(kWidth, kHeight, PixelFormat32bppARGB);
+    {
+        imaging::LockedBitmap locked(&bitmap, Gdiplus::ImageLockModeWrite);
+        if (!locked.ok()) return false;
+        const imaging::PixelView v = locked.view();
+        uint32_t noise = 12345;
+        for (int y = 0; y < kHeight; ++y) {
+            uint32_t* row = v.row(y);
+            for (int x = 0; x < kWidth; ++x) {
+                const double dx = (x - kWidth / 2.0) / (kWidth * 0.4);
+                const double dy = (y - kHeight / 2.0) / (kHeight * 0.45);
+                const double d = dx * dx + dy * dy;
+                noise = noise * 1664525u + 1013904223u;
+                const uint32_t alpha = d < 0.96 ? 255 : d < 1.0 ? uint32_t((1.0 - d) / 0.04 * 255) : 0;
+                const uint32_t grain = (noise >> 27);
+                row[x] = imaging::MakeArgb(alpha, (x * 255 / kWidth + grain) & 0xFF, (y * 255 / kHeight + grain) & 0xFF,
+                                           (160 + grain) & 0xFF);
+            }
+        }
+    }
+    return SavePng(bitmap, path);
+}
+
+class Host final : public INotifyUI {
+public:
+    Host() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"RowsBenchHost";
+        RegisterClassW(&wc);
+        wnd_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 800, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+        SetWindowLongPtrW(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        pm.Init(wnd_);
+        list = new CListUI;
+        if (!pm.AttachDialog(list)) list = nullptr;
+    }
+    ~Host() {
+        SetWindowLongPtrW(wnd_, GWLP_USERDATA, 0);
+        DestroyWindow(wnd_);
+    }
+    HWND wnd() const { return wnd_; }
+    void Notify(TNotifyUI&) noexcept override {}
+
+    CPaintManagerUI pm;
+    CListUI* list = nullptr;  // owned by pm
+
+private:
+    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        auto* host = reinterpret_cast<Host*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+        LRESULT result = 0;
+        if (host && host->pm.MessageHandler(msg, wParam, lParam, result)) return result;
+        return DefWindowProcW(wnd, msg, wParam, lParam);
+    }
+
+    HWND wnd_ = nullptr;
+};
+
+}  // namespace
+
+// Writes the result picture in a process of its own, so that making it
+// leaves no mark on the peak measured here.
+bool MakeResult(const std::wstring& path) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --write \"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        return false;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code == 0;
+}
+
+int wmain(int argc, wchar_t** argv) {
+    core::GdiplusSession gdiplus;
+    if (argc == 3 && wcscmp(argv[1], L"--write") == 0) return gdiplus.ok() && WriteResult(argv[2]) ? 0 : 1;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring result = std::wstring(temp) + L"snipvera_rows_bench.png";
+    if (!gdiplus.ok() || !MakeResult(result)) {
+        std::fprintf(stderr, "rows bench: the result picture could not be written\n");
+        return 1;
+    }
+    CPaintManagerUI::SetAllDPI(96);
+    Host host;
+    if (!host.list) return 1;
+    const Memory before = ReadMemory();
+
+    std::vector<CListFileElementUI*> rows;
+    for (int i = 0; i < kRows; ++i) {
+        auto* row = new CListFileElementUI;
+        row->SetFixedHeight(200);
+        if (!host.list->Add(row)) {
+            delete row;
+            return 1;
+        }
+        row->LoadSourceFile(result.c_str());
+        rows.push_back(row);
+    }
+    host.pm.UpdateLayout();
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    int failed = 0;
+    for (CListFileElementUI* row : rows) {
+        row->SetResultFile(result.c_str());
+        failed += row->IsFailed() ? 1 : 0;
+        // Each result arrives as its own message; the window repaints between them.
+        RedrawWindow(host.wnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    QueryPerformanceCounter(&end);
+    const Memory after = ReadMemory();
+    size_t kept = 0;
+    for (CListFileElementUI* row : rows) kept += row->GetKeptPixels() * 4;
+    DeleteFileW(result.c_str());
+
+    const double ms = double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart) / kRows;
+    const double fullMb = double(kRows) * kWidth * kHeight * 4 / 1048576.0;
+    std::printf("Rows: %d rows of %d x %d results in one list: peak private %.0f MB; private %.0f MB before the "
+                "rows, %.0f MB after; the rows keep %.1f MB of pictures (full-size results would take %.0f MB); "
+                "%.0f ms per result loaded%s\n",
+                kRows, kWidth, kHeight, after.peakMb, before.privateMb, after.privateMb, kept / 1048576.0, fullMb, ms,
+                failed ? " (SOME FAILED)" : "");
+    return failed ? 1 : 0;
+}
