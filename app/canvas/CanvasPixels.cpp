@@ -107,13 +107,34 @@ bool Reserve(imaging::PixelBuffer& buffer, int width, int height, uint32_t fill)
     return true;
 }
 
+bool PixelStore::Reserve(int width, int height) noexcept {
+    if (width <= 0 || height <= 0) {
+        *this = {};
+        return false;
+    }
+    const size_t count = size_t(width) * size_t(height);
+    if (count > capacity_) {
+        pixels_.reset();  // the old pixels go first, so that both never need memory at once
+        capacity_ = 0;
+        pixels_.reset(new (std::nothrow) uint32_t[count]);
+        if (!pixels_) {
+            *this = {};
+            return false;
+        }
+        capacity_ = count;
+    }
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
 imaging::PixelView StretchCache::Get(const imaging::PixelView& source, uint64_t version, int width,
                                      int height) noexcept {
     if (source.empty()) return {};
     if (source.width == width && source.height == height) return source;
     if (version_ == version && image_.width() == width && image_.height() == height) return image_.view();
     version_ = 0;
-    if (!Reserve(image_, width, height) || !imaging::Resample(source, image_.view())) {
+    if (!image_.Reserve(width, height) || !imaging::Resample(source, image_.view())) {
         image_ = {};
         return {};
     }

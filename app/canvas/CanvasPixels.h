@@ -9,9 +9,33 @@
 
 #include "app/imaging/PixelBuffer.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace canvas {
+
+// Pixels kept from one paint or setter to the next, for the pictures the
+// screen draws. Asking for another size reuses the memory held when it is
+// large enough: a fresh screen-size buffer costs several milliseconds under
+// Wine, and zoom and resize steps ask for a new size every time.
+class PixelStore {
+public:
+    // width x height pixels, their values undefined; false, holding
+    // nothing, when the memory cannot be had or a side is not positive.
+    [[nodiscard]] bool Reserve(int width, int height) noexcept;
+    [[nodiscard]] imaging::PixelView view() const noexcept { return {pixels_.get(), width_, height_, width_}; }
+    [[nodiscard]] int width() const noexcept { return width_; }
+    [[nodiscard]] int height() const noexcept { return height_; }
+    [[nodiscard]] bool empty() const noexcept { return width_ <= 0; }
+    [[nodiscard]] const uint32_t* data() const noexcept { return empty() ? nullptr : pixels_.get(); }
+
+private:
+    std::unique_ptr<uint32_t[]> pixels_;
+    size_t capacity_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
 
 // A view of pixels that are only read (the kernels take plain views).
 [[nodiscard]] inline imaging::PixelView ReadView(const imaging::PixelBuffer& buffer) noexcept {
@@ -40,10 +64,10 @@ void OutlineRect(const imaging::PixelView& view, int x, int y, int width, int he
 // tile's pixel ((x + phaseX) mod width, (y + phaseY) mod height).
 void TileFill(const imaging::PixelView& view, const imaging::PixelView& tile, int phaseX, int phaseY) noexcept;
 
-// A buffer kept from one use to the next while its size holds: asks for
-// width x height pixels and reuses the memory it has when the size is the
-// same. False, holding nothing, when the memory cannot be had or a side is
-// not positive. The pixels are left as they were unless `fill` is given.
+// A full-size buffer of width x height pixels, reusing the one it has when
+// the size is the same. False, holding nothing, when the memory cannot be
+// had or a side is not positive. The pixels are left as they were unless
+// `fill` is given.
 [[nodiscard]] bool Reserve(imaging::PixelBuffer& buffer, int width, int height) noexcept;
 [[nodiscard]] bool Reserve(imaging::PixelBuffer& buffer, int width, int height, uint32_t fill) noexcept;
 
@@ -59,7 +83,7 @@ public:
     void Clear() noexcept;
 
 private:
-    imaging::PixelBuffer image_;
+    PixelStore image_;
     uint64_t version_ = 0;
 };
 

@@ -134,7 +134,7 @@ struct EffectRuns {
 // the visible area is made, so that a zoomed picture costs no more than the
 // window shows.
 struct ScaledPart {
-    imaging::PixelBuffer pixels;
+    PixelStore pixels;
     float scale = 0;
     RECT region{};         // in pixels of the picture scaled by `scale`
     bool whole = false;    // the region is the whole picture
@@ -144,7 +144,7 @@ struct ScaledPart {
 
 // An effect image made from the scaled result.
 struct EffectLayer {
-    imaging::PixelBuffer pixels;
+    PixelStore pixels;
     bool present = false;   // false: nothing to draw
     uint64_t madeFrom = 0;  // version of the scaled result
     uint64_t version = 0;
@@ -371,7 +371,7 @@ private:
     static void DrawLayer(const ComposeTarget& target, const imaging::PixelView& layer, const Gdiplus::RectF& rect,
                           canvas::StretchCache& cache, uint64_t version) noexcept;
     static const uint32_t* LayerPixels(const canvas::EffectLayer& layer) noexcept {
-        return layer.present ? layer.pixels.pixels().data() : nullptr;
+        return layer.present ? layer.pixels.data() : nullptr;
     }
 
     // DrawPanelExport.cpp
@@ -474,7 +474,7 @@ private:
     canvas::EffectLayer shadow_;
     canvas::EffectLayer border_;
     bool tonedIsPlain_ = true;  // the toning changes nothing: the scaled result is drawn
-    imaging::PixelBuffer overlay_;  // the stroke overlay of page 0, over scaled_.region
+    canvas::PixelStore overlay_;  // the stroke overlay of page 0, over scaled_.region
     uint64_t overlayBase_ = 0;      // version of scaled_ it was made from
     Gdiplus::ARGB overlayColour_ = 0;
     uint64_t overlayRevision_ = 0;

@@ -103,18 +103,19 @@ bool CDrawPanel::EnsureScaled(ScaledPart& part, const imaging::PixelBuffer& full
     IntersectRect(&want, &want, &all);
     if (IsEmpty(want)) return false;
     if (part.madeFrom == fullVersion && part.scale == scale && Contains(part.region, want) &&
-        !part.pixels.pixels().empty()) {
+        !part.pixels.empty()) {
         return true;
     }
-    // Around the visible part, room for a quarter of the window each way,
-    // so that panning does not scale the picture again at every step.
+    // After a pan, room around the visible part for a quarter of the window
+    // each way, so that the next steps of the pan need no new scaling. A new
+    // scale (a zoom step) makes only what shows.
     RECT region = want;
-    if (!whole) {
+    if (!whole && part.scale == scale) {
         InflateRect(&region, clientWidth_ / 4, clientHeight_ / 4);
         IntersectRect(&region, &region, &all);
     }
     part.madeFrom = 0;
-    if (!Reserve(part.pixels, region.right - region.left, region.bottom - region.top)) {
+    if (!part.pixels.Reserve(region.right - region.left, region.bottom - region.top)) {
         part = {};
         return false;
     }
@@ -151,7 +152,7 @@ bool CDrawPanel::EnsureScaledResult() noexcept {
 // --- Effect chains ---
 
 void CDrawPanel::RefreshEffects() noexcept {
-    if (scaled_.pixels.pixels().empty()) return;
+    if (scaled_.pixels.empty()) return;
     if (toned_.madeFrom != scaled_.version) ApplyToningEffects();
     if (shadow_.madeFrom != scaled_.version) ApplyBlurTint();
     if (border_.madeFrom != scaled_.version) ApplyColorMatrix();
@@ -181,7 +182,7 @@ void CDrawPanel::ApplyToningEffects() noexcept {
     toned_.present = false;
     tonedIsPlain_ = ToningIsPlain();
     imaging::PixelView scaled = scaled_.pixels.view();
-    if (!tonedIsPlain_ && !scaled.empty() && Reserve(toned_.pixels, scaled.width, scaled.height)) {
+    if (!tonedIsPlain_ && !scaled.empty() && toned_.pixels.Reserve(scaled.width, scaled.height)) {
         imaging::CopyPixels(scaled, toned_.pixels.view());
         bool ok = true;
         RunToningChain(toned_.pixels.view(), scaled_.scale, ok);
@@ -199,7 +200,7 @@ void CDrawPanel::ApplyBlurTint() noexcept {
     imaging::PixelView scaled = scaled_.pixels.view();
     if (!(s.colour & kOpaque) || scaled.empty()) {
         shadow_.pixels = {};
-    } else if (Reserve(shadow_.pixels, scaled.width, scaled.height)) {
+    } else if (shadow_.pixels.Reserve(scaled.width, scaled.height)) {
         const imaging::PixelView pixels = shadow_.pixels.view();
         imaging::Colorize(scaled, s.colour, pixels);
         shadow_.present = imaging::ApplyBlur(pixels, {float(s.blur) * scaled_.scale, TRUE});
@@ -217,7 +218,7 @@ void CDrawPanel::ApplyColorMatrix() noexcept {
     imaging::PixelView scaled = scaled_.pixels.view();
     if (!(b.colour & kOpaque) || scaled.empty()) {
         border_.pixels = {};
-    } else if (Reserve(border_.pixels, scaled.width, scaled.height)) {
+    } else if (border_.pixels.Reserve(scaled.width, scaled.height)) {
         const imaging::PixelView pixels = border_.pixels.view();
         imaging::Colorize(scaled, b.colour, pixels);
         if (b.opacity != 1.0f) imaging::ApplyColorMatrix(pixels, imaging::OpacityMatrix(b.opacity));
@@ -394,7 +395,7 @@ void CDrawPanel::DrawStrokeOverlay(const ComposeTarget& target, const View& view
                        overlayRevision_ == strokesRevision_;
     if (!fresh) {
         overlayBase_ = 0;
-        if (!Reserve(overlay_, scaled.width, scaled.height)) return;
+        if (!overlay_.Reserve(scaled.width, scaled.height)) return;
         // The area the cut-out keeps, in the cut-out colour at half strength.
         imaging::Colorize(scaled, colour, overlay_.view());
         imaging::ApplyColorMatrix(overlay_.view(), imaging::OpacityMatrix(kOverlayOpacity));

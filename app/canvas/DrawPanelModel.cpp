@@ -254,7 +254,7 @@ void CDrawPanel::SetShadowColor(COLORREF colour, bool clear) noexcept {
     const Gdiplus::ARGB argb = kAlphaMask | RgbOf(colour);
     if (current == argb) return;
     current = argb;
-    if (!scaled_.pixels.pixels().empty()) ApplyBlurTint();
+    if (!scaled_.pixels.empty()) ApplyBlurTint();
 }
 
 void CDrawPanel::SetBorderColor(COLORREF colour, bool clear) noexcept {
@@ -271,7 +271,7 @@ void CDrawPanel::SetBorderColor(COLORREF colour, bool clear) noexcept {
     const Gdiplus::ARGB argb = kAlphaMask | RgbOf(colour);
     if (current == argb) return;
     current = argb;
-    if (!scaled_.pixels.pixels().empty()) ApplyColorMatrix();
+    if (!scaled_.pixels.empty()) ApplyColorMatrix();
 }
 
 namespace {
