@@ -2,6 +2,8 @@
 // and the floating tool window.
 #include "CanvasFixture.h"
 
+#include "core/GdiHandles.h"
+
 using namespace canvas_test;
 
 namespace {
@@ -184,6 +186,19 @@ TEST_F(CanvasTest, TheToolWindow) {
     DestroyWindow(wnd_);
     EXPECT_FALSE(IsWindow(bar));
     EXPECT_FALSE(canvas_->HasSource());
+}
+
+TEST_F(CanvasTest, EveryGdiObjectGoesBack) {
+    const long start = core::LiveGdiObjects();
+    MakeCanvas(200, 150);
+    LoadPair(Photo(200, 150), Cutout(Photo(200, 150)));
+    UpdateWindow(wnd_);
+    canvas_->Redraw();
+    SetWindowPos(wnd_, nullptr, 0, 0, 180, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(wnd_);
+    EXPECT_EQ(core::LiveGdiObjects() - start, 2);  // the back buffer's DC and bitmap
+    canvas_.reset();
+    EXPECT_EQ(core::LiveGdiObjects(), start);
 }
 
 }  // namespace
