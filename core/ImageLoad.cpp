@@ -3,6 +3,7 @@
 #include "core/GdiHandles.h"
 #include "core/GdiplusHandles.h"
 #include "core/Handles.h"
+#include "core/JpegDecode.h"
 #include "core/MemoryStream.h"
 #include "core/PictureHeaderCheck.h"
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -94,20 +96,65 @@ std::vector<uint32_t> AverageDown(const std::vector<uint32_t>& source, int w, in
     return target;
 }
 
+// Pixels (32-bit BGRX, rows from the top) as a new screen-compatible bitmap.
+core::UniqueGdiObject ToBitmap(HDC screen, const std::vector<uint32_t>& pixels, int width, int height) {
+    core::UniqueGdiObject target(CreateCompatibleBitmap(screen, width, height));
+    if (!target) return {};
+    BITMAPINFO info = TopDown32(width, height);
+    if (SetDIBits(screen, static_cast<HBITMAP>(target.get()), 0, UINT(height), pixels.data(), &info,
+                  DIB_RGB_COLORS) != height)
+        return {};
+    return target;
+}
+
 // `source` (w x h) reduced to a new screen-compatible bitmap of width x height.
 core::UniqueGdiObject Shrink(HBITMAP source, int w, int h, int width, int height) {
     core::WindowDc screen(nullptr);
     if (!screen) return {};
     const std::vector<uint32_t> pixels = ReadPixels(screen.get(), source, w, h);
     if (pixels.empty()) return {};
-    const std::vector<uint32_t> reduced = AverageDown(pixels, w, h, width, height);
-    core::UniqueGdiObject target(CreateCompatibleBitmap(screen.get(), width, height));
-    if (!target) return {};
-    BITMAPINFO info = TopDown32(width, height);
-    if (SetDIBits(screen.get(), static_cast<HBITMAP>(target.get()), 0, UINT(height), reduced.data(), &info,
-                  DIB_RGB_COLORS) != height)
-        return {};
-    return target;
+    return ToBitmap(screen.get(), AverageDown(pixels, w, h, width, height), width, height);
+}
+
+struct Fit {
+    int width;
+    int height;
+    bool shrinks;  // false: the picture fits the box as it is
+};
+
+// The picture's size in the box with its proportions kept, never enlarged.
+Fit FitInBox(int w, int h, int maxWidth, int maxHeight) {
+    const float rw = float(w) / float(maxWidth);
+    const float rh = float(h) / float(maxHeight);
+    if (rw <= 1.0f && rh <= 1.0f) return {w, h, false};
+    Fit fit{maxWidth, maxHeight, true};
+    if (rw >= rh)
+        fit.height = int(float(h) / rw);
+    else
+        fit.width = int(float(w) / rh);
+    // A sliver of a picture keeps one pixel across.
+    fit.width = std::max(fit.width, 1);
+    fit.height = std::max(fit.height, 1);
+    return fit;
+}
+
+// A JPEG far larger than its box, decoded at a reduced size that still
+// covers the fitted size and then averaged down like any other picture.
+// Nothing when the picture is no such JPEG (GDI+ then decodes it); an empty
+// bitmap when it is one that could not be decoded.
+std::optional<core::UniqueGdiObject> ReducedJpeg(const void* bytes, size_t count, int maxWidth, int maxHeight,
+                                                 Fit& fit) {
+    int w = 0;
+    int h = 0;
+    if (!ReadJpegSize(bytes, count, &w, &h)) return std::nullopt;
+    fit = FitInBox(w, h, maxWidth, maxHeight);
+    const int reduction = fit.shrinks ? JpegReductionFor(w, h, fit.width, fit.height) : 1;
+    if (reduction == 1) return std::nullopt;
+    JpegPixels decoded;
+    core::WindowDc screen(nullptr);
+    if (!DecodeJpegReduced(bytes, count, reduction, decoded) || !screen) return core::UniqueGdiObject();
+    return ToBitmap(screen.get(), AverageDown(decoded.pixels, decoded.width, decoded.height, fit.width, fit.height),
+                    fit.width, fit.height);
 }
 
 }  // namespace
@@ -117,33 +164,25 @@ bool LoadHBitmapFit(const void* bytes, size_t count, int maxWidth, int maxHeight
     if (!bitmap) return false;
     *bitmap = nullptr;
     if (!bytes || count == 0 || count > MAXDWORD || maxWidth < 1 || maxHeight < 1) return false;
-    core::UniqueGdiObject decoded = Decode(bytes, count);
-    BITMAP info{};
-    if (!decoded || !GetObjectW(decoded.get(), sizeof info, &info) || info.bmWidth < 1 || info.bmHeight < 1)
-        return false;
-    const int w = info.bmWidth;
-    const int h = info.bmHeight;
-    const float rw = float(w) / float(maxWidth);
-    const float rh = float(h) / float(maxHeight);
-    int fitWidth = w;
-    int fitHeight = h;
-    if (rw > 1.0f || rh > 1.0f) {
-        if (rw >= rh) {
-            fitWidth = maxWidth;
-            fitHeight = int(float(h) / rw);
-        } else {
-            fitHeight = maxHeight;
-            fitWidth = int(float(w) / rh);
+    Fit fit{};
+    core::UniqueGdiObject result;
+    if (auto reduced = ReducedJpeg(bytes, count, maxWidth, maxHeight, fit)) {
+        result = std::move(*reduced);
+        if (!result) return false;
+    } else {
+        result = Decode(bytes, count);
+        BITMAP info{};
+        if (!result || !GetObjectW(result.get(), sizeof info, &info) || info.bmWidth < 1 || info.bmHeight < 1)
+            return false;
+        fit = FitInBox(info.bmWidth, info.bmHeight, maxWidth, maxHeight);
+        if (fit.shrinks) {
+            result = Shrink(static_cast<HBITMAP>(result.get()), info.bmWidth, info.bmHeight, fit.width, fit.height);
+            if (!result) return false;
         }
-        // A sliver of a picture keeps one pixel across.
-        fitWidth = std::max(fitWidth, 1);
-        fitHeight = std::max(fitHeight, 1);
-        decoded = Shrink(static_cast<HBITMAP>(decoded.get()), w, h, fitWidth, fitHeight);
-        if (!decoded) return false;
     }
-    *bitmap = static_cast<HBITMAP>(decoded.release());
-    if (width) *width = fitWidth;
-    if (height) *height = fitHeight;
+    *bitmap = static_cast<HBITMAP>(result.release());
+    if (width) *width = fit.width;
+    if (height) *height = fit.height;
     return true;
 }
 

@@ -1,6 +1,10 @@
-// Thumbnails: a picture's bytes decoded by GDI+ into a device-dependent
-// bitmap, shrunk with halftone filtering to fit a box with its proportions
-// kept, and never enlarged. GDI+ must be started (GdiplusSession).
+// Thumbnails: a picture's bytes decoded into a device-dependent bitmap,
+// shrunk with halftone filtering (an area average) to fit a box with its
+// proportions kept, and never enlarged. GDI+ decodes, and must be started
+// (GdiplusSession); a JPEG far larger than its box is decoded at a reduced
+// size by libjpeg-turbo instead (core/JpegDecode.h), for a fraction of the
+// time, and averaged down the same way. Pictures are drawn as stored (no
+// EXIF orientation).
 #pragma once
 
 #include <windows.h>

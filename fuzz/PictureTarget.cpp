@@ -1,5 +1,6 @@
 // Picture decoding from memory: LoadHBitmapFit with a box smaller than the
-// seeds (they are shrunk) and one larger (they are kept).
+// seeds (they are shrunk; the JPEG seeds are decoded reduced, by
+// libjpeg-turbo) and one larger (they are kept).
 #include "fuzz/Fields.h"
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
@@ -44,7 +45,7 @@ void RunPicture(std::string_view input) {
 
 const Target kPictureTarget{
     "picture",
-    "picture decoding from memory: LoadHBitmapFit (GDI+) into an 8 x 8 and a 4096 x 4096 box",
+    "picture decoding from memory: LoadHBitmapFit (GDI+, libjpeg-turbo) into an 8 x 8 and a 4096 x 4096 box",
     100000,
     PictureSeeds,
     StartGdiplus,

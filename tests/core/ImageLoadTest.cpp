@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -221,6 +224,144 @@ TEST_F(ImageLoad, DamagedPicturesFailToLoad) {
         HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
         EXPECT_FALSE(LoadHBitmapFit(c.bytes.data(), c.bytes.size(), 100, 100, &bitmap, nullptr, nullptr));
         EXPECT_EQ(bitmap, nullptr);
+    }
+}
+
+// The picture as GDI+ decodes it, stored again as a BMP: LoadHBitmapFit
+// takes that one the full-size way.
+std::string AsBitmapFile(const std::string& bytes) {
+    core::ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put()))) return {};
+    ULONG written = 0;
+    if (FAILED(stream->Write(bytes.data(), ULONG(bytes.size()), &written))) return {};
+    Gdiplus::GpBitmap* decoded = nullptr;
+    if (gp::GdipCreateBitmapFromStream(stream.get(), &decoded) != Gdiplus::Ok) return {};
+    core::UniqueGdiplusImage image(decoded);
+    UINT w = 0;
+    UINT h = 0;
+    gp::GdipGetImageWidth(decoded, &w);
+    gp::GdipGetImageHeight(decoded, &h);
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    Gdiplus::BitmapData data{};
+    const Gdiplus::GpRect all(0, 0, INT(w), INT(h));
+    if (gp::GdipBitmapLockBits(decoded, &all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
+        Gdiplus::Ok)
+        return {};
+    for (UINT y = 0; y < h; ++y)
+        std::memcpy(&pixels[size_t(y) * w], static_cast<const char*>(data.Scan0) + ptrdiff_t(y) * data.Stride, w * 4);
+    gp::GdipBitmapUnlockBits(decoded, &data);
+    return EncodePicture(int(w), int(h), [&](int x, int y) { return pixels[size_t(y) * w + x]; }, L"image/bmp");
+}
+
+// A smooth picture: slow waves of colour, as in a photo's sky or skin.
+uint32_t Smooth(int x, int y) {
+    const auto wave = [](double t) { return uint32_t(127.5 + 100.0 * std::sin(t)); };
+    return 0xFF000000u | wave(x / 150.0) << 16 | wave(y / 120.0 + 1.0) << 8 | wave((x + y) / 200.0 + 2.0);
+}
+
+int LargestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int largest = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        for (int c = 0; c < 3; ++c) {
+            const int da = int((a[i] >> (8 * c)) & 0xFF) - int((b[i] >> (8 * c)) & 0xFF);
+            largest = std::max(largest, std::abs(da));
+        }
+    }
+    return largest;
+}
+
+TEST_F(ImageLoad, ALargeJpegReducedWhileDecodingMatchesTheFullDecodeShrunk) {
+    const std::string jpeg = EncodePicture(1600, 1200, &Smooth, L"image/jpeg");
+    const std::string full = AsBitmapFile(jpeg);
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_FALSE(full.empty());
+    struct Case {
+        int boxW, boxH, fitW, fitH;
+    };
+    const Case cases[] = {
+        {200, 200, 200, 150},  // decoded at 1/8: 200 x 150
+        {300, 300, 300, 225},  // at 1/4: 400 x 300, then averaged
+        {700, 700, 700, 525},  // at 1/2
+        {150, 20, 26, 20},     // at 1/8, then averaged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "box " << c.boxW << "x" << c.boxH);
+        HBITMAP reduced = nullptr;
+        HBITMAP shrunk = nullptr;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(LoadHBitmapFit(jpeg.data(), jpeg.size(), c.boxW, c.boxH, &reduced, &width, &height));
+        core::UniqueGdiObject ownedReduced(reduced);
+        EXPECT_EQ(width, c.fitW);
+        EXPECT_EQ(height, c.fitH);
+        ASSERT_TRUE(LoadHBitmapFit(full.data(), full.size(), c.boxW, c.boxH, &shrunk, &width, &height));
+        core::UniqueGdiObject ownedShrunk(shrunk);
+        ASSERT_EQ(width, c.fitW);
+        ASSERT_EQ(height, c.fitH);
+        const auto a = ReadPixels(reduced, width, height);
+        const auto b = ReadPixels(shrunk, width, height);
+        ASSERT_EQ(a.size(), size_t(width) * size_t(height));
+        ASSERT_EQ(b.size(), a.size());
+        // Within a few levels: the reduced picture's pixels fall on other
+        // borders of the averaged spans than the full picture's.
+        EXPECT_LE(LargestDifference(a, b), 4);
+    }
+}
+
+TEST_F(ImageLoad, JpegsFitTheBoxLikeOtherPictures) {
+    struct Case {
+        int w, h, boxW, boxH, fitW, fitH;
+    };
+    const Case cases[] = {
+        {1600, 1200, 200, 200, 200, 150},
+        {1200, 1600, 200, 200, 150, 200},
+        {1601, 1200, 200, 300, 200, 149},  // 1200 / 8.005 truncated
+        {1000, 8, 200, 200, 200, 1},       // a sliver keeps one row
+        {8, 1000, 200, 200, 1, 200},
+        {100, 50, 200, 200, 100, 50},      // small: unchanged
+        {300, 200, 200, 200, 200, 133},    // not far larger: decoded whole
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " into " << c.boxW << "x" << c.boxH);
+        const std::string bytes = EncodePicture(c.w, c.h, [](int, int) { return 0xFF3366CCu; }, L"image/jpeg");
+        ASSERT_FALSE(bytes.empty());
+        HBITMAP bitmap = nullptr;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(LoadHBitmapFit(bytes.data(), bytes.size(), c.boxW, c.boxH, &bitmap, &width, &height));
+        core::UniqueGdiObject owned(bitmap);
+        EXPECT_EQ(width, c.fitW);
+        EXPECT_EQ(height, c.fitH);
+        const auto pixels = ReadPixels(bitmap, width, height);
+        ASSERT_EQ(pixels.size(), size_t(width) * size_t(height));
+        EXPECT_LE(LargestDifference({pixels[pixels.size() / 2]}, {0x3366CCu}), 3);
+    }
+}
+
+TEST_F(ImageLoad, ADamagedLargeJpegFailsToLoad) {
+    const std::string jpeg = EncodePicture(1600, 1200, &Smooth, L"image/jpeg");
+    const size_t scan = jpeg.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    const std::string cases[] = {jpeg.substr(0, scan / 2), jpeg.substr(0, (scan + jpeg.size()) / 2)};
+    for (const std::string& bytes : cases) {
+        HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
+        EXPECT_FALSE(LoadHBitmapFit(bytes.data(), bytes.size(), 200, 200, &bitmap, nullptr, nullptr)) << bytes.size();
+        EXPECT_EQ(bitmap, nullptr);
+    }
+}
+
+TEST_F(ImageLoad, JpegsOfOtherKindsStillLoad) {
+    // Grey is decoded reduced; CMYK is left to GDI+.
+    for (const wchar_t* name : {L"jpeg-grey.jpg", L"jpeg-cmyk.jpg", L"jpeg-progressive.jpg"}) {
+        SCOPED_TRACE(testing::Message() << name);
+        const std::string bytes = Fixture(name);
+        HBITMAP bitmap = nullptr;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(LoadHBitmapFit(bytes.data(), bytes.size(), 8, 8, &bitmap, &width, &height));
+        core::UniqueGdiObject owned(bitmap);
+        EXPECT_EQ(width, 8);
+        EXPECT_EQ(height, 6);
     }
 }
 
