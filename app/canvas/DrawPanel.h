@@ -110,6 +110,8 @@ struct ToningSettings {
     int blur = 0;     // picture pixels
     int opacityPercent = 100;
     float opacity = 1.0f;
+
+    bool operator==(const ToningSettings&) const = default;
 };
 
 // Everything a new picture puts back to its default.
@@ -355,7 +357,11 @@ private:
     void ApplyToningEffects() noexcept;
     void ApplyBlurTint() noexcept;
     void ApplyColorMatrix() noexcept;
-    void RunToningChain(const imaging::PixelView& pixels, float scale, bool& ok) const noexcept;
+    // The toning chain in its order: everything before the blur, then the
+    // blur (`scale` screen pixels to a picture pixel; `ok` turns false when
+    // it cannot get its working memory).
+    void RunToningBase(const imaging::PixelView& pixels) const noexcept;
+    void RunToningBlur(const imaging::PixelView& pixels, float scale, bool& ok) const noexcept;
     [[nodiscard]] bool ToningIsPlain() const noexcept;
     [[nodiscard]] LayerRects Rects(const View& view) const noexcept;
     [[nodiscard]] ComposeTarget ScreenTarget(const RECT& region) noexcept;
@@ -474,6 +480,11 @@ private:
     canvas::EffectLayer shadow_;
     canvas::EffectLayer border_;
     bool tonedIsPlain_ = true;  // the toning changes nothing: the scaled result is drawn
+    struct ToningBase {
+        canvas::PixelStore pixels;  // the toned picture before its blur
+        uint64_t madeFrom = 0;      // version of the scaled result; 0: nothing kept
+        canvas::ToningSettings settings;  // what it was made with (blur 0)
+    } tonedBase_;
     canvas::PixelStore overlay_;  // the stroke overlay of page 0, over scaled_.region
     uint64_t overlayBase_ = 0;      // version of scaled_ it was made from
     Gdiplus::ARGB overlayColour_ = 0;

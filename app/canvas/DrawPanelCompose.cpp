@@ -78,7 +78,9 @@ bool CDrawPanel::CreateBackBuffer(int width, int height) noexcept {
     backSelection_ = std::move(selection);
     backPixels_ = {static_cast<uint32_t*>(bits), width, height, width};
     ClearBackBuffer();
-    if (page_ == kPageCutout) ShowToolWindow(true);
+    // The bar belongs to a picture on show: a hidden canvas (the home page
+    // of the main window) or an empty one gets none.
+    if (page_ == kPageCutout && HasSource() && IsWindowVisible(wnd_)) ShowToolWindow(true);
     return true;
 }
 
@@ -158,15 +160,19 @@ void CDrawPanel::RefreshEffects() noexcept {
     if (border_.madeFrom != scaled_.version) ApplyColorMatrix();
 }
 
-void CDrawPanel::RunToningChain(const imaging::PixelView& pixels, float scale, bool& ok) const noexcept {
+void CDrawPanel::RunToningBase(const imaging::PixelView& pixels) const noexcept {
     const ToningSettings& t = settings_.toning;
     if (t.brightness != 0 || t.contrast != 0) imaging::ApplyBrightnessContrast(pixels, {t.brightness, t.contrast});
     if (t.saturation != 0) imaging::ApplyHueSaturationLightness(pixels, {0, t.saturation, 0});
     const imaging::ColorMatrix matrix = imaging::FilterPresetMatrix(t.preset, t.opacity);
     if (!IsIdentity(matrix)) imaging::ApplyColorMatrix(pixels, matrix);
+}
+
+void CDrawPanel::RunToningBlur(const imaging::PixelView& pixels, float scale, bool& ok) const noexcept {
     // Blurs are in picture pixels: on screen they shrink with the picture,
     // so that the preview is as soft as the file.
-    if (t.blur > 0) ok = imaging::ApplyBlur(pixels, {float(t.blur) * scale, FALSE}) && ok;
+    const int blur = settings_.toning.blur;
+    if (blur > 0) ok = imaging::ApplyBlur(pixels, {float(blur) * scale, FALSE}) && ok;
 }
 
 bool CDrawPanel::ToningIsPlain() const noexcept {
@@ -181,13 +187,33 @@ void CDrawPanel::ApplyToningEffects() noexcept {
     toned_.version = NextVersion();
     toned_.present = false;
     tonedIsPlain_ = ToningIsPlain();
-    imaging::PixelView scaled = scaled_.pixels.view();
-    if (!tonedIsPlain_ && !scaled.empty() && toned_.pixels.Reserve(scaled.width, scaled.height)) {
-        imaging::CopyPixels(scaled, toned_.pixels.view());
-        bool ok = true;
-        RunToningChain(toned_.pixels.view(), scaled_.scale, ok);
-        toned_.present = ok;
+    const imaging::PixelView scaled = scaled_.pixels.view();
+    if (tonedIsPlain_ || scaled.empty() || !toned_.pixels.Reserve(scaled.width, scaled.height)) {
+        Invalidate();
+        return;
     }
+    const imaging::PixelView toned = toned_.pixels.view();
+    bool ok = true;
+    // With a blur, the toning before it is kept: a step of the blur slider
+    // then only blurs again.
+    ToningSettings unblurred = settings_.toning;
+    unblurred.blur = 0;
+    const bool blurred = settings_.toning.blur > 0;
+    if (blurred && tonedBase_.madeFrom == scaled_.version && tonedBase_.settings == unblurred &&
+        tonedBase_.pixels.width() == scaled.width && tonedBase_.pixels.height() == scaled.height) {
+        imaging::CopyPixels(tonedBase_.pixels.view(), toned);
+    } else {
+        imaging::CopyPixels(scaled, toned);
+        RunToningBase(toned);
+        tonedBase_.madeFrom = 0;
+        if (blurred && ok && tonedBase_.pixels.Reserve(scaled.width, scaled.height)) {
+            imaging::CopyPixels(toned, tonedBase_.pixels.view());
+            tonedBase_.madeFrom = scaled_.version;
+            tonedBase_.settings = unblurred;
+        }
+    }
+    RunToningBlur(toned, scaled_.scale, ok);
+    toned_.present = ok;
     Invalidate();
 }
 
@@ -314,9 +340,7 @@ void CDrawPanel::DrawSourceView(const View& view) noexcept {
 }
 
 void CDrawPanel::DrawResultView(const View& view) noexcept {
-    if (!RebuildForeground()) {
-        // The result file could not be read again: what exists is drawn.
-    }
+    (void)RebuildForeground();  // false: the result file could not be read again; what exists is drawn
     const RECT needed = NeededRegion(int(view.placement.Width), int(view.placement.Height));
     if (IsEmpty(needed)) return;
     const ComposeTarget target = ScreenTarget(needed);
@@ -384,9 +408,7 @@ void CDrawPanel::DrawStrokeOverlay(const ComposeTarget& target, const View& view
     // The overlay shows the result with the strokes drawn over it; after an
     // undo, redo or clear a result that holds strokes is read again first,
     // or the undone ones would still show in it.
-    if (reloadResult_ && strokesApplied_ && !RebuildForeground()) {
-        // The result could not be read again: the overlay shows what exists.
-    }
+    if (reloadResult_ && strokesApplied_) (void)RebuildForeground();  // false: the overlay shows what exists
     if (!EnsureScaledResult()) return;
     const imaging::PixelView scaled = scaled_.pixels.view();
     const Gdiplus::ARGB colour = settings_.cutoutColour;

@@ -107,6 +107,7 @@ bool CDrawPanel::ExportComposite(imaging::PixelBuffer& composite) noexcept {
     if (!ReserveExportLayer(layer, width, height)) return false;
     imaging::CopyPixels(result, layer.view());
     bool ok = true;
-    RunToningChain(layer.view(), 1.0f, ok);
+    RunToningBase(layer.view());
+    RunToningBlur(layer.view(), 1.0f, ok);
     return ok && DrawExportLayer(out, layer.view(), rects.picture);
 }

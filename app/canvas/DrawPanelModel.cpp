@@ -90,6 +90,7 @@ bool CDrawPanel::LoadCutoutResult(const wchar_t* path) noexcept {
     result_ = {};
     scaled_ = {};
     toned_ = {};
+    tonedBase_ = {};
     shadow_ = {};
     border_ = {};
     overlay_ = {};
@@ -113,6 +114,7 @@ void CDrawPanel::ClearPictures() noexcept {
     display_ = {};
     scaled_ = {};
     toned_ = {};
+    tonedBase_ = {};
     shadow_ = {};
     border_ = {};
     overlay_ = {};
@@ -157,9 +159,7 @@ void CDrawPanel::SelectPage(int page) noexcept {
     if (page < 0 || page >= kPageCount) return;
     page_ = page;
     if (page != kPageCutout && HasResult()) {
-        if (!RebuildForeground()) {
-            // The result could not be read again: what is on screen stays.
-        }
+        (void)RebuildForeground();  // false: the result could not be read again; what is on screen stays
         if (EnsureScaledResult()) RefreshEffects();
     }
     ShowToolWindow(page == kPageCutout);
@@ -228,9 +228,8 @@ void CDrawPanel::SetBackgroundImage(const wchar_t* path) noexcept {
     settings_.backgroundKind = kBackgroundImage;
     backgroundImage_ = {};
     backgroundStretch_.Clear();
-    if (path && *path && !LoadPixels(path, backgroundImage_)) {
-        // Kind 2 without a picture: the checker shows.
-    }
+    // A path that cannot be decoded leaves kind 2 without a picture: the checker shows.
+    if (path && *path) (void)LoadPixels(path, backgroundImage_);
     backgroundVersion_ = NextVersion();
     Invalidate();
 }

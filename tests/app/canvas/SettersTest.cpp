@@ -177,4 +177,23 @@ TEST_F(CanvasTest, ASliderStepKeepsTheScreenImages) {
     EXPECT_EQ(canvas_->BorderPixels(), border);
 }
 
+TEST_F(CanvasTest, ABlurStepBlursTheSameToning) {
+    MakeCanvas(200, 150);
+    LoadPair(Photo(200, 150), Cutout(Photo(200, 150)));
+    canvas_->SelectPage(canvas::kPageFilterToning);
+    canvas_->SetToningSaturation(-40);
+    canvas_->SetToningBlurry(4);
+    const imaging::PixelBuffer fresh = Screen();
+    // Blur steps start from the kept toning; another toning step makes it again.
+    canvas_->SetToningBlurry(9);
+    EXPECT_GT(MaxDifference(Screen(), fresh), 0);
+    canvas_->SetToningBlurry(4);
+    EXPECT_EQ(MaxDifference(Screen(), fresh), 0);
+    canvas_->SetToningSaturation(30);
+    canvas_->SetToningBlurry(9);
+    canvas_->SetToningSaturation(-40);
+    canvas_->SetToningBlurry(4);
+    EXPECT_EQ(MaxDifference(Screen(), fresh), 0);
+}
+
 }  // namespace

@@ -116,6 +116,19 @@ TEST_F(CanvasTest, PanModeFromTheKeyboardChecksTheMoverWithoutAClick) {
     EXPECT_TRUE(canvas_->IsBrushActive());
 }
 
+TEST_F(CanvasTest, TheToolWindowComesWithAPictureOnShow) {
+    MakeCanvas(400, 300);
+    EXPECT_EQ(canvas_->GetToolWindow(), nullptr);  // an empty canvas
+    ShowWindow(wnd_, SW_HIDE);
+    SetWindowPos(wnd_, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(canvas_->GetToolWindow(), nullptr);
+    // A picture shows the canvas, and the bar with it.
+    LoadPair(Photo(200, 100), Cutout(Photo(200, 100)));
+    EXPECT_TRUE(IsWindowVisible(wnd_));
+    ASSERT_NE(canvas_->GetToolWindow(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(canvas_->GetToolWindow()->GetHWND()));
+}
+
 TEST_F(CanvasTest, TheToolWindow) {
     MakeCanvas(400, 300);
     LoadPair(Photo(200, 100), Cutout(Photo(200, 100)));  // fit scale 2.0
