@@ -5,6 +5,7 @@
 #include "app/imaging/Compose.h"
 #include "app/imaging/Parallel.h"
 #include "app/imaging/Resample.h"
+#include "app/imaging/Sharpen.h"
 #include "app/imaging/Silhouette.h"
 
 #include "ImageFixtures.h"
@@ -78,6 +79,10 @@ TEST(Parallel, ThreadCountDoesNotChangeAnyResult) {
     } cases[] = {
         {"blur expanding", [](PixelBuffer& p) { ASSERT_TRUE(ApplyBlur(p.view(), {17.0f, TRUE})); }},
         {"blur clipped", [](PixelBuffer& p) { ASSERT_TRUE(ApplyBlur(p.view(), {6.0f, FALSE})); }},
+        {"blur short", [](PixelBuffer& p) { ASSERT_TRUE(ApplyBlur(p.view(), {1.0f, FALSE})); }},
+        {"blur long expanding", [](PixelBuffer& p) { ASSERT_TRUE(ApplyBlur(p.view(), {40.0f, TRUE})); }},
+        {"blur long clipped", [](PixelBuffer& p) { ASSERT_TRUE(ApplyBlur(p.view(), {30.0f, FALSE})); }},
+        {"sharpen", [](PixelBuffer& p) { ASSERT_TRUE(ApplySharpen(p.view(), {2.0f, 60.0f})); }},
         {"brightness/contrast", [](PixelBuffer& p) { ApplyBrightnessContrast(p.view(), {30, 40}); }},
         {"hue/saturation/lightness", [](PixelBuffer& p) { ApplyHueSaturationLightness(p.view(), {50, 60, -20}); }},
         {"colour matrix", [](PixelBuffer& p) { ApplyColorMatrix(p.view(), FilterPresetMatrix(1, 0.7f)); }},
