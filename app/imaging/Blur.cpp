@@ -355,7 +355,7 @@ private:
         int x0 = 0;  // columns x0 .. x1 - 1
         int x1 = 0;
         std::vector<uint32_t> left, right;  // reach columns each side, every row: neighbours' pixels
-        std::vector<uint32_t> rowA, rowB;   // two source rows with reach pixels each side
+        std::vector<uint32_t> edgesA, edgesB;  // two rows' pixels left and right of the strip
         simd::AlignedBuffer padded;         // both rows premultiplied, interleaved: a register a pixel
         simd::AlignedBuffer blurred;        // both rows blurred horizontally, two pixels to a register
         int cached = -2;                    // the row in the first half of blurred; the next in the second
@@ -398,9 +398,9 @@ private:
         const size_t rows = size_t(image_.height);
         strip.left.resize(rows * r);
         strip.right.resize(rows * r);
-        const size_t source = size_t(strip.width4() + 2 * r + 2);
-        strip.rowA.resize(source);
-        strip.rowB.resize(source);
+        const size_t source = size_t(strip.width4() + 2 * r + 2);  // the rows with edges and slack
+        strip.edgesA.resize(source - size_t(strip.x1 - strip.x0));
+        strip.edgesB.resize(source - size_t(strip.x1 - strip.x0));
         strip.padded = simd::AlignedBuffer(source);
         const size_t lanes = size_t(strip.lanes());
         strip.blurred = simd::AlignedBuffer(2 * lanes);
@@ -434,11 +434,11 @@ private:
         }
     }
 
-    // Row y of the picture from x0 - reach on, with the picture's edge rules
-    // beyond its sides: the strip's own pixels and the copied neighbours'.
+    // The pixels of row y within reach left and right of the strip, with the
+    // picture's edge rules beyond its sides: the copied neighbours' columns.
     // Past x1 + reach (the padding's slack, which reaches no output pixel)
     // the last copied column repeats.
-    void Gather(const Strip& strip, int y, uint32_t* out) const {
+    void Edges(const Strip& strip, int y, uint32_t* out) const {
         const int r = reach_;
         const int w = image_.width;
         const uint32_t* own = image_.row(y);
@@ -451,38 +451,55 @@ private:
             const int x = strip.x0 - r + i;
             out[i] = x >= 0 ? left[i] : expand_ ? 0 : pixel(0);
         }
-        std::copy(own + strip.x0, own + strip.x1, out + r);
-        const int count = int(strip.rowA.size());
-        for (int i = r + strip.x1 - strip.x0; i < count; ++i) {
-            const int x = strip.x0 - r + i;
+        const int count = int(strip.edgesA.size());
+        for (int i = r; i < count; ++i) {
+            const int x = strip.x1 + i - r;
             out[i] = x < w ? pixel(x) : expand_ ? 0 : pixel(w - 1);
         }
     }
 
     // Blurs rows y and y + 1 (y again at the bottom) horizontally into strip.blurred.
     void BlurPair(Strip& strip, int y) const {
-        Gather(strip, y, strip.rowA.data());
-        Gather(strip, std::min(y + 1, image_.height - 1), strip.rowB.data());
+        // The strip's part of a row is short: the hardware's prefetch would
+        // start anew on every row, so the next pair is asked for ahead.
+        for (int next = y + 2; next < std::min(y + 4, image_.height); ++next) {
+            const char* from = reinterpret_cast<const char*>(image_.row(next) + strip.x0);
+            const char* to = reinterpret_cast<const char*>(image_.row(next) + strip.x1);
+            for (; from < to; from += 64) _mm_prefetch(from, _MM_HINT_T0);
+        }
+        const int yb = std::min(y + 1, image_.height - 1);
+        Edges(strip, y, strip.edgesA.data());
+        Edges(strip, yb, strip.edgesB.data());
         const __m128i zero = _mm_setzero_si128();
         const __m128i keepColours = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
         const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
         // Two pixels (the low 8 bytes) at a time, as PremultipliedLanes: c * a / 255
         // exactly rounded, with t * 257 >> 16 for (t + (t >> 8)) >> 8 (equal for every 16-bit t).
-        auto premultiply = [&](const uint32_t* two) {
-            const __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(two)), zero);
+        auto premultiply = [&](__m128i two) {
+            const __m128i c = _mm_unpacklo_epi8(two, zero);
             __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
             a = _mm_or_si128(_mm_and_si128(a, keepColours), alphaLanes);
             const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, a), _mm_set1_epi16(128));
             return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
         };
+        // count pixels of rows a and b, interleaved from p on.
+        auto interleave = [&](const uint32_t* a, const uint32_t* b, int count, __m128i* p) {
+            int i = 0;
+            for (; i + 2 <= count; i += 2) {
+                const __m128i pa = premultiply(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i)));
+                const __m128i pb = premultiply(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i)));
+                p[i] = _mm_unpacklo_epi64(pa, pb);
+                p[i + 1] = _mm_unpackhi_epi64(pa, pb);
+            }
+            if (i < count)
+                p[i] = _mm_unpacklo_epi64(premultiply(_mm_cvtsi32_si128(int(a[i]))), premultiply(_mm_cvtsi32_si128(int(b[i]))));
+        };
         __m128i* p = strip.padded.ints();
-        const int count = int(strip.rowA.size());
-        for (int i = 0; i < count; i += 2) {
-            const __m128i a = premultiply(strip.rowA.data() + i);
-            const __m128i b = premultiply(strip.rowB.data() + i);
-            p[i] = _mm_unpacklo_epi64(a, b);
-            p[i + 1] = _mm_unpackhi_epi64(a, b);
-        }
+        const int width = strip.x1 - strip.x0;
+        interleave(strip.edgesA.data(), strip.edgesB.data(), reach_, p);
+        interleave(image_.row(y) + strip.x0, image_.row(yb) + strip.x0, width, p + reach_);
+        interleave(strip.edgesA.data() + reach_, strip.edgesB.data() + reach_, int(strip.edgesA.size()) - reach_,
+                   p + reach_ + width);
         // Each box in place: p[q] becomes the sum of p[q .. q + 2h]. The last
         // step reads one pixel past the sums it needs, which the padding holds.
         int n = strip.width4() + 2 * reach_;
@@ -602,13 +619,10 @@ private:
                 else
                     NarrowBox<false>(box.sums, row, slot, oldest, into, lanes);
                 row = into;
+            } else if (wideSums_) {
+                LastBox<true>(strip, box, row, slot, oldest, y);
             } else {
-                // The row is already in its slot unless this is the only box.
-                if (k == 0) std::copy_n(row, lanes, slot);
-                if (wideSums_)
-                    LastBox<true>(strip, box, slot, oldest, y);
-                else
-                    LastBox<false>(strip, box, slot, oldest, y);
+                LastBox<false>(strip, box, row, slot, oldest, y);
             }
         }
     }
@@ -626,8 +640,11 @@ private:
         }
     }
 
+    // row is the box's slot already unless this is the only box.
     template <bool kWide>
-    void LastBox(const Strip& strip, RowBox& box, const __m128i* slot, const __m128i* oldest, int y) const {
+    void LastBox(const Strip& strip, RowBox& box, const __m128i* row, __m128i* slot, const __m128i* oldest,
+                 int y) const {
+        const bool keep = row != slot;
         const __m128i zero = _mm_setzero_si128();
         uint32_t* out = image_.row(y) + strip.x0;
         const int width = strip.x1 - strip.x0;
@@ -635,7 +652,8 @@ private:
         for (int x = 0; x < strip.lanes(); x += 2) {
             __m128i px[4];  // four pixels' sums, B, G, R, A in 32-bit lanes
             for (int i = 0; i < 2; ++i) {
-                const __m128i v = slot[x + i];
+                const __m128i v = row[x + i];
+                if (keep) slot[x + i] = v;
                 const __m128i leaving = oldest[x + i];
                 if (kWide) {
                     __m128i* s = sums + 2 * (x + i);
