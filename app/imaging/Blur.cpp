@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -303,8 +304,9 @@ public:
         return (2 * boxes.half[1] + 1) * (2 * boxes.half[2] + 1) <= 257;  // half[0] is the longest
     }
 
-    NarrowBlur(const PixelView& image, const Boxes& boxes, bool expandEdge)
-        : image_(image), reach_(boxes.reach), expand_(expandEdge), wideSums_(boxes.weight > 257),
+    // rows: null writes the blurred pixels into the picture; else they go to it.
+    NarrowBlur(const PixelView& image, const Boxes& boxes, bool expandEdge, const BlurredRows* rows)
+        : image_(image), rows_(rows), reach_(boxes.reach), expand_(expandEdge), wideSums_(boxes.weight > 257),
           scale_(_mm_set1_ps(1.0f / float(boxes.weight))) {
         for (int h : {boxes.half[2], boxes.half[1]})
             if (h > 0) narrow_[narrowCount_++] = h;
@@ -361,6 +363,7 @@ private:
         int cached = -2;                    // the row in the first half of blurred; the next in the second
         RowBox boxes[3];                    // the narrow boxes, then the longest
         simd::AlignedBuffer memory;         // the boxes' rows
+        std::vector<uint32_t> out;          // an output row on its way to rows_
         [[nodiscard]] int width4() const { return (x1 - x0 + 3) & ~3; }
         [[nodiscard]] int lanes() const { return width4() / 2; }
     };
@@ -411,6 +414,7 @@ private:
             items += size_t(2 * h + 1) * lanes + 2 * sums;
         }
         strip.memory = simd::AlignedBuffer(items);
+        if (rows_) strip.out.resize(size_t(strip.width4()));
         __m128i* next = strip.memory.ints();
         for (int k = 0; k <= narrowCount_; ++k) {
             const int h = k < narrowCount_ ? narrow_[k] : last_;
@@ -642,11 +646,12 @@ private:
 
     // row is the box's slot already unless this is the only box.
     template <bool kWide>
-    void LastBox(const Strip& strip, RowBox& box, const __m128i* row, __m128i* slot, const __m128i* oldest,
+    void LastBox(Strip& strip, RowBox& box, const __m128i* row, __m128i* slot, const __m128i* oldest,
                  int y) const {
         const bool keep = row != slot;
         const __m128i zero = _mm_setzero_si128();
-        uint32_t* out = image_.row(y) + strip.x0;
+        uint32_t* original = image_.row(y) + strip.x0;
+        uint32_t* out = rows_ ? strip.out.data() : original;
         const int width = strip.x1 - strip.x0;
         __m128i* sums = box.sums;
         for (int x = 0; x < strip.lanes(); x += 2) {
@@ -668,13 +673,14 @@ private:
                     px[2 * i + 1] = _mm_unpackhi_epi16(s, zero);
                 }
             }
-            Finish(px, out + 2 * x, std::min(4, width - 2 * x));
+            Finish(px, original + 2 * x, out + 2 * x, std::min(4, width - 2 * x));
         }
+        if (rows_) (*rows_)(y, strip.x0, width, out);
     }
 
     // As BoxBlur::SteadyRow: back to straight colours, alpha clipped to the
-    // original alpha without expandEdge; out holds the original pixels.
-    void Finish(const __m128i* px, uint32_t* out, int count) const {
+    // original alpha without expandEdge.
+    void Finish(const __m128i* px, const uint32_t* original, uint32_t* out, int count) const {
         const __m128 f[4] = {_mm_cvtepi32_ps(px[0]), _mm_cvtepi32_ps(px[1]), _mm_cvtepi32_ps(px[2]),
                              _mm_cvtepi32_ps(px[3])};
         // 255 / alpha of the four pixels with one division; each pixel's colours
@@ -690,15 +696,15 @@ private:
         const __m128i p3 = _mm_cvtps_epi32(_mm_mul_ps(f[3], _mm_shuffle_ps(pairs23, pairs23, _MM_SHUFFLE(3, 2, 2, 2))));
         __m128i four = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
         if (!expand_) {
-            __m128i original;
+            __m128i before;
             if (count == 4) {
-                original = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+                before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(original));
             } else {
                 uint32_t some[4] = {};
-                std::copy_n(out, count, some);
-                original = _mm_loadu_si128(reinterpret_cast<const __m128i*>(some));
+                std::copy_n(original, count, some);
+                before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(some));
             }
-            four = _mm_min_epu8(four, _mm_or_si128(original, _mm_set1_epi32(0x00FFFFFF)));
+            four = _mm_min_epu8(four, _mm_or_si128(before, _mm_set1_epi32(0x00FFFFFF)));
         }
         four = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(four, 24), _mm_setzero_si128()), four);
         if (count == 4) {
@@ -711,6 +717,7 @@ private:
     }
 
     const PixelView image_;
+    const BlurredRows* rows_;  // not owned
     const int reach_;
     const bool expand_;
     const bool wideSums_;  // the longest box sums in 32-bit lanes
@@ -732,11 +739,34 @@ bool ApplyBlur(const PixelView& image, const BlurParams& params) {
     const Boxes boxes = BoxesFor(params.radius);
     if (boxes.reach == 0 || image.empty()) return true;
     if (NarrowBlur::Fits(boxes)) {
-        NarrowBlur blur(image, boxes, params.expandEdge != FALSE);
+        NarrowBlur blur(image, boxes, params.expandEdge != FALSE, nullptr);
         return blur.Run();
     }
     BoxBlur blur(image, boxes, params.expandEdge != FALSE);
     return blur.Run();
+}
+
+bool BlurInto(const PixelView& image, const BlurParams& params, const BlurredRows& rows) {
+    if (image.empty()) return true;
+    const Boxes boxes = BoxesFor(params.radius);
+    if (boxes.reach == 0) {
+        ParallelRows(image.height, image.width, [&](int y) { rows(y, 0, image.width, image.row(y)); });
+        return true;
+    }
+    if (NarrowBlur::Fits(boxes)) {
+        NarrowBlur blur(image, boxes, params.expandEdge != FALSE, &rows);
+        return blur.Run();
+    }
+    // The running sums in 32-bit lanes write the picture between their two
+    // directions: they blur a copy. Left unset: every pixel is copied in.
+    const std::unique_ptr<uint32_t[]> memory(new (std::nothrow) uint32_t[size_t(image.width) * image.height]);
+    if (!memory) return false;
+    const PixelView copy{memory.get(), image.width, image.height, image.width};
+    ParallelRows(image.height, image.width, [&](int y) { std::copy_n(image.row(y), image.width, copy.row(y)); });
+    BoxBlur blur(copy, boxes, params.expandEdge != FALSE);
+    if (!blur.Run()) return false;
+    ParallelRows(image.height, image.width, [&](int y) { rows(y, 0, image.width, copy.row(y)); });
+    return true;
 }
 
 }  // namespace imaging

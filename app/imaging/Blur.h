@@ -19,10 +19,23 @@
 #include "app/imaging/EffectParams.h"
 #include "app/imaging/PixelBuffer.h"
 
+#include <cstdint>
+#include <functional>
+
 namespace imaging {
 
 // Blurs the pixels in place; radii outside 0..255 are clamped to it. False,
 // with the pixels unchanged, when the working memory cannot be had.
 [[nodiscard]] bool ApplyBlur(const PixelView& image, const BlurParams& params);
+
+// count blurred pixels of row y from column x on. While it runs the picture
+// still holds the original pixels there, and it may overwrite them.
+using BlurredRows = std::function<void(int y, int x, int count, const uint32_t* blurred)>;
+
+// The same blur handed to rows instead of written: every pixel of the picture
+// is handed over once, in parts of rows, from several threads at once. Up to
+// radius 23 (see below) this needs no copy of the picture. False, before any
+// call of rows, when the working memory cannot be had.
+[[nodiscard]] bool BlurInto(const PixelView& image, const BlurParams& params, const BlurredRows& rows);
 
 }  // namespace imaging

@@ -1,12 +1,10 @@
 #include "app/imaging/Sharpen.h"
 
 #include "app/imaging/Blur.h"
-#include "app/imaging/Parallel.h"
 #include "app/imaging/Simd.h"
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 namespace imaging {
 namespace {
@@ -33,32 +31,20 @@ void SharpenFour(uint32_t* px, const uint32_t* blurred, __m128 gain) {
 bool ApplySharpen(const PixelView& image, const SharpenParams& params) {
     const float amount = std::clamp(std::isnan(params.amount) ? 0.0f : params.amount, 0.0f, 100.0f);
     if (image.empty() || amount == 0.0f || !(params.radius >= 0.5f)) return true;
-    PixelBuffer blurred;
-    try {
-        blurred = PixelBuffer(image.width, image.height);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    CopyPixels(image, blurred.view());
-    if (!ApplyBlur(blurred.view(), BlurParams{params.radius, FALSE})) return false;
     const __m128 gain = _mm_set1_ps(amount / 100.0f);
-    ParallelRows(image.height, image.width, [&](int y) {
-        uint32_t* row = image.row(y);
-        const uint32_t* blur = blurred.view().row(y);
+    return BlurInto(image, BlurParams{params.radius, FALSE}, [&](int y, int x0, int count, const uint32_t* blurred) {
+        uint32_t* row = image.row(y) + x0;
         int x = 0;
-        for (; x + 4 <= image.width; x += 4) SharpenFour(row + x, blur + x, gain);
-        if (x < image.width) {
+        for (; x + 4 <= count; x += 4) SharpenFour(row + x, blurred + x, gain);
+        if (x < count) {
             uint32_t rest[4] = {};
             uint32_t restBlurred[4] = {};
-            for (int i = 0; x + i < image.width; ++i) {
-                rest[i] = row[x + i];
-                restBlurred[i] = blur[x + i];
-            }
+            std::copy_n(row + x, count - x, rest);
+            std::copy_n(blurred + x, count - x, restBlurred);
             SharpenFour(rest, restBlurred, gain);
-            for (int i = 0; x + i < image.width; ++i) row[x + i] = rest[i];
+            std::copy_n(rest, count - x, row + x);
         }
     });
-    return true;
 }
 
 }  // namespace imaging

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 using namespace imaging;
 using imaging_test::NoiseImage;
@@ -107,4 +110,25 @@ TEST(Parallel, ThreadCountDoesNotChangeAnyResult) {
         c.run(threaded);
         EXPECT_EQ(single.pixels(), threaded.pixels()) << c.name;
     }
+}
+
+TEST(Parallel, BackToBackCallsRunEveryPartOnce) {
+    // Calls follow each other faster than workers go to sleep, and a second thread calls
+    // at the same time (its calls run on itself while the pool is busy): a worker that
+    // arrives late must neither miss a part nor run one of a call that has returned.
+    SetThreadLimit(0);
+    auto caller = [](int seed, std::atomic<int>& failures) {
+        for (int call = 0; call < 3000; ++call) {
+            const int count = 1 + (call * 7 + seed) % 24;
+            std::vector<std::atomic<int>> runs(count);
+            ParallelFor(count, [&](int part) { runs[part].fetch_add(1); });
+            for (const auto& r : runs)
+                if (r.load() != 1) failures.fetch_add(1);
+        }
+    };
+    std::atomic<int> failures{0};
+    std::thread second(caller, 5, std::ref(failures));
+    caller(0, failures);
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
 }
