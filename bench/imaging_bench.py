@@ -176,6 +176,7 @@ EXPORT_SHADOW = dict(colour=(0, 0, 0), opacity=0.5, distance=20, angle=30, blur=
 EXPORT_BORDER = dict(colour=(255, 255, 255), opacity=1.0, thickness=2)
 EXPORT_TONING = dict(preset=3, opacity=1.0, brightness=20, contrast=15, saturation=-30, sharpen=20, blur=2)
 PRESET10 = (260, 378)
+VIPS_INTERPRETATION_SRGB = 22
 
 
 def export_anchor(vips, cutout, path, work, preset10=False):
@@ -186,7 +187,8 @@ def export_anchor(vips, cutout, path, work, preset10=False):
     photograph it was cut from takes no part. work: a folder for the graph's matrix files.
 
     The graph, with the parameters of EXPORT_SHADOW, EXPORT_BORDER and EXPORT_TONING:
-      background  black + linear: the opaque colour EXPORT_BACKGROUND (240, 236, 228) at the cut-out's size;
+      background  black + linear + copy (as sRGB): the opaque colour EXPORT_BACKGROUND (240, 236, 228) at
+                  the cut-out's size;
       shadow      colourize (linear: the colour, alpha kept) + gaussblur at the sigma of our blur of radius
                   20 + linear (alpha x 0.5), composited at (17, 10): distance 20 at angle 30 (20 cos 30,
                   20 sin 30, truncated);
@@ -197,8 +199,10 @@ def export_anchor(vips, cutout, path, work, preset10=False):
                   recomb (preset 3: green x 0.88, blue x 0.69, alpha x 1.0) + cast + gaussblur (the sigma
                   of our radius 2), composited at (0, 0);
       composite2  over (mode 2), three times, onto the background;
-      preset 10   with preset10: crop to the frame of preset 10 (the largest 260:378 rectangle, centred
-                  across the picture's width) and resize it to 260 x 378;
+      preset 10   with preset10: tilecache (512 x 512 tiles, unbounded, threaded: without it the resize's
+                  overlapping requests make vips compute the blurs again and again, about 20 s in all), crop to
+                  the frame of preset 10 (the largest 260:378 rectangle, centred across the picture's width)
+                  and resize it to 260 x 378;
       pngsave     with vips's defaults.
     Once as the 12 MP PNG of page 2 (preset10 False) and once as the 260 x 378 PNG of page 4 with preset 10
     applied. Timed from the first operation to the file written.
@@ -224,6 +228,7 @@ def export_anchor(vips, cutout, path, work, preset10=False):
 
     start = time.perf_counter()
     background = linear(keep(vips.black(width, height, 4)), (0, 0, 0, 0), EXPORT_BACKGROUND + (255,))
+    background = keep(vips.call("copy", background, b"interpretation", ctypes.c_int(VIPS_INTERPRETATION_SRGB)))
 
     shadow = EXPORT_SHADOW
     angle = math.radians(shadow["angle"])
@@ -251,6 +256,10 @@ def export_anchor(vips, cutout, path, work, preset10=False):
     composed = over(composed, border_layer, -t, -t)
     composed = over(composed, toned, 0, 0)
     if preset10:
+        # resize asks for overlapping strips, for which vips would compute the blurs again and again
+        # (about 20 s in all): a cache of the composite, as vips's own advice has it.
+        composed = keep(vips.call("tilecache", composed, b"tile_width", ctypes.c_int(512), b"tile_height",
+                                  ctypes.c_int(512), b"max_tiles", ctypes.c_int(-1), b"threaded", ctypes.c_int(1)))
         frame_width = int(PRESET10[0] * height / PRESET10[1])
         cropped = keep(vips.call("crop", composed, ctypes.c_int((width - frame_width) // 2), ctypes.c_int(0),
                                  ctypes.c_int(frame_width), ctypes.c_int(height)))

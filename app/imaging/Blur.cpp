@@ -317,7 +317,9 @@ public:
     [[nodiscard]] bool Run() {
         const int w = image_.width;
         const bool small = (long long)w * image_.height < (1 << 16);
-        const int parts = small ? 1 : std::clamp(w / 64, 1, ThreadCount());
+        // Two strips a thread even out threads that start late, while each strip
+        // stays wide beside the reach its neighbours add to it.
+        const int parts = small ? 1 : std::clamp(w / std::max(64, 16 * reach_), 1, 2 * ThreadCount());
         // Strips start at whole cache lines, so that no two threads write one.
         const int lines = (w + 15) / 16;
         try {
