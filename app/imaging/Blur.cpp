@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -358,7 +357,8 @@ private:
     struct Strip {
         int x0 = 0;  // columns x0 .. x1 - 1
         int x1 = 0;
-        std::vector<uint32_t> left, right;  // reach columns each side, every row: neighbours' pixels
+        // reach columns each side, every row: the neighbours' pixels (those in the picture)
+        std::unique_ptr<uint32_t[]> left, right;
         std::vector<uint32_t> edgesA, edgesB;  // two rows' pixels left and right of the strip
         simd::AlignedBuffer padded;         // both rows premultiplied, interleaved: a register a pixel
         simd::AlignedBuffer blurred;        // both rows blurred horizontally, two pixels to a register
@@ -401,8 +401,8 @@ private:
     void Allocate(Strip& strip) const {
         const int r = reach_;
         const size_t rows = size_t(image_.height);
-        strip.left.resize(rows * r);
-        strip.right.resize(rows * r);
+        strip.left.reset(new uint32_t[rows * r]);
+        strip.right.reset(new uint32_t[rows * r]);
         const size_t source = size_t(strip.width4() + 2 * r + 2);  // the rows with edges and slack
         strip.edgesA.resize(source - size_t(strip.x1 - strip.x0));
         strip.edgesB.resize(source - size_t(strip.x1 - strip.x0));
@@ -448,8 +448,8 @@ private:
         const int r = reach_;
         const int w = image_.width;
         const uint32_t* own = image_.row(y);
-        const uint32_t* left = strip.left.data() + size_t(y) * r;
-        const uint32_t* right = strip.right.data() + size_t(y) * r;
+        const uint32_t* left = strip.left.get() + size_t(y) * r;
+        const uint32_t* right = strip.right.get() + size_t(y) * r;
         auto pixel = [&](int x) {  // x0 - reach <= x < w
             return x < strip.x0 ? left[x - (strip.x0 - r)] : x < strip.x1 ? own[x] : right[std::min(x - strip.x1, r - 1)];
         };

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 using imaging::Alpha;
 using imaging::ApplyBlur;
+using imaging::BlurInto;
 using imaging::BlurParams;
 using imaging::PixelBuffer;
 using imaging_test::Disc;
@@ -207,4 +209,30 @@ TEST(Blur, EveryRadiusComputesThreeRunningBoxes) {
                 // A colour exactly half way between two levels may round either way.
                 EXPECT_LE(worst, 1) << c.width << "x" << c.height << " radius " << radius << " expand " << expand;
             }
+}
+
+TEST(Blur, IntoHandsOverEveryPixelOnceAndLeavesThePicture) {
+    // Radius 0 hands over the picture itself; 3 and 12 blur in 16-bit lanes, 30 blurs a copy.
+    for (float radius : {0.0f, 3.0f, 12.0f, 30.0f})
+        for (BOOL expand : {FALSE, TRUE}) {
+            PixelBuffer image = NoiseImage(300, 230, 4, false);
+            const PixelBuffer before = image;
+            PixelBuffer expected = image;
+            ASSERT_TRUE(ApplyBlur(expected.view(), BlurParams{radius, expand}));
+            PixelBuffer handed(300, 230);
+            std::vector<std::atomic<int>> times(size_t(300) * 230);
+            std::atomic<int> changedWhileRunning{0};
+            ASSERT_TRUE(BlurInto(image.view(), BlurParams{radius, expand},
+                                 [&](int y, int x, int count, const uint32_t* blurred) {
+                                     for (int i = 0; i < count; ++i) {
+                                         if (image.at(x + i, y) != before.at(x + i, y)) changedWhileRunning.fetch_add(1);
+                                         handed.at(x + i, y) = blurred[i];
+                                         times[size_t(y) * 300 + x + i].fetch_add(1);
+                                     }
+                                 }));
+            EXPECT_EQ(changedWhileRunning.load(), 0) << radius;
+            for (const auto& t : times) ASSERT_EQ(t.load(), 1) << "radius " << radius << " expand " << expand;
+            EXPECT_EQ(handed.pixels(), expected.pixels()) << "radius " << radius << " expand " << expand;
+            EXPECT_EQ(image.pixels(), before.pixels()) << "radius " << radius << " expand " << expand;
+        }
 }
