@@ -106,7 +106,7 @@ struct ToningSettings {
     int brightness = 0;
     int contrast = 0;
     int saturation = 0;
-    int sharpen = 0;  // 0..50
+    int sharpen = 0;  // 0..50; the sharpen amount is twice it
     int blur = 0;     // picture pixels
     int opacityPercent = 100;
     float opacity = 1.0f;
@@ -357,10 +357,10 @@ private:
     void ApplyToningEffects() noexcept;
     void ApplyBlurTint() noexcept;
     void ApplyColorMatrix() noexcept;
-    // The toning chain in its order: everything before the blur, then the
-    // blur (`scale` screen pixels to a picture pixel; `ok` turns false when
-    // it cannot get its working memory).
-    void RunToningBase(const imaging::PixelView& pixels) const noexcept;
+    // The toning chain in its order, `scale` screen pixels to a picture
+    // pixel: everything before the blur, then the blur; `ok` turns false
+    // when a step cannot get its working memory.
+    void RunToningBase(const imaging::PixelView& pixels, float scale, bool& ok) const noexcept;
     void RunToningBlur(const imaging::PixelView& pixels, float scale, bool& ok) const noexcept;
     [[nodiscard]] bool ToningIsPlain() const noexcept;
     [[nodiscard]] LayerRects Rects(const View& view) const noexcept;

@@ -10,6 +10,7 @@
 #include "app/imaging/ColorMatrixEffect.h"
 #include "app/imaging/Compose.h"
 #include "app/imaging/Resample.h"
+#include "app/imaging/Sharpen.h"
 #include "app/imaging/Silhouette.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ constexpr uint32_t kOpaque = 0xFF000000;
 constexpr float kOverlayOpacity = 0.5f;      // the retained area shows at half strength
 constexpr uint32_t kOverlayStrokeAlpha = 0x96000000;
 constexpr int kClearMargin = 10;             // around the picture's old and new place
+constexpr float kSharpenRadius = 2.0f;       // picture pixels
 
 bool IsEmpty(const RECT& r) noexcept { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -160,10 +162,16 @@ void CDrawPanel::RefreshEffects() noexcept {
     if (border_.madeFrom != scaled_.version) ApplyColorMatrix();
 }
 
-void CDrawPanel::RunToningBase(const imaging::PixelView& pixels) const noexcept {
+void CDrawPanel::RunToningBase(const imaging::PixelView& pixels, float scale, bool& ok) const noexcept {
     const ToningSettings& t = settings_.toning;
     if (t.brightness != 0 || t.contrast != 0) imaging::ApplyBrightnessContrast(pixels, {t.brightness, t.contrast});
     if (t.saturation != 0) imaging::ApplyHueSaturationLightness(pixels, {0, t.saturation, 0});
+    if (t.sharpen > 0) {
+        // Amount twice the control's value over 2 picture pixels; on screen
+        // never under one pixel, which is the finest sharpening it can show.
+        const imaging::SharpenParams sharpen{std::max(kSharpenRadius * scale, 1.0f), float(t.sharpen * 2)};
+        ok = imaging::ApplySharpen(pixels, sharpen) && ok;
+    }
     const imaging::ColorMatrix matrix = imaging::FilterPresetMatrix(t.preset, t.opacity);
     if (!IsIdentity(matrix)) imaging::ApplyColorMatrix(pixels, matrix);
 }
@@ -204,7 +212,7 @@ void CDrawPanel::ApplyToningEffects() noexcept {
         imaging::CopyPixels(tonedBase_.pixels.view(), toned);
     } else {
         imaging::CopyPixels(scaled, toned);
-        RunToningBase(toned);
+        RunToningBase(toned, scaled_.scale, ok);
         tonedBase_.madeFrom = 0;
         if (blurred && ok && tonedBase_.pixels.Reserve(scaled.width, scaled.height)) {
             imaging::CopyPixels(toned, tonedBase_.pixels.view());

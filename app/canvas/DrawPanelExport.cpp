@@ -107,7 +107,7 @@ bool CDrawPanel::ExportComposite(imaging::PixelBuffer& composite) noexcept {
     if (!ReserveExportLayer(layer, width, height)) return false;
     imaging::CopyPixels(result, layer.view());
     bool ok = true;
-    RunToningBase(layer.view());
+    RunToningBase(layer.view(), 1.0f, ok);
     RunToningBlur(layer.view(), 1.0f, ok);
     return ok && DrawExportLayer(out, layer.view(), rects.picture);
 }

@@ -2,7 +2,11 @@
 // must not be reported as success.
 #include "CanvasFixture.h"
 
+#include "app/imaging/ColorAdjust.h"
+#include "app/imaging/ColorMatrixEffect.h"
 #include "app/imaging/CropGeometry.h"
+#include "app/imaging/Resample.h"
+#include "app/imaging/Sharpen.h"
 
 #include <shlwapi.h>
 
@@ -67,6 +71,43 @@ TEST_F(CanvasTest, FilterPresetEightChangesNoColour) {
     // A preset that does change them, for contrast.
     canvas_->SetFilterPreset(1);
     EXPECT_GT(MaxDifference(Export(), plain), 20);
+}
+
+TEST_F(CanvasTest, SharpenComesAfterSaturationAndBeforeTheFilterAtTwiceTheControl) {
+    MakeCanvas(200, 150);
+    const imaging::PixelBuffer photo = Photo(200, 150);
+    const imaging::PixelBuffer cutout = Cutout(photo, 1.6);  // opaque all over
+    LoadPair(photo, cutout);
+    canvas_->SetToningSaturation(-40);
+    canvas_->SetToningSharpen(25);
+    canvas_->SetFilterPreset(1);
+    // The file: radius 2 picture pixels, amount 50.
+    imaging::PixelBuffer expected = cutout;
+    imaging::ApplyHueSaturationLightness(expected.view(), {0, -40, 0});
+    ASSERT_TRUE(imaging::ApplySharpen(expected.view(), {2.0f, 50.0f}));
+    imaging::ApplyColorMatrix(expected.view(), imaging::FilterPresetMatrix(1, 1.0f));
+    const imaging::PixelBuffer file = Export();
+    EXPECT_EQ(MaxDifference(file, expected), 0);
+    imaging::PixelBuffer blunt = cutout;
+    imaging::ApplyHueSaturationLightness(blunt.view(), {0, -40, 0});
+    imaging::ApplyColorMatrix(blunt.view(), imaging::FilterPresetMatrix(1, 1.0f));
+    EXPECT_GT(MaxDifference(file, blunt), 0);  // sharpened at all
+}
+
+TEST_F(CanvasTest, OnScreenSharpenIsNeverFinerThanAPixel) {
+    // Scale 0.1: radius 2 picture pixels would be 0.2 screen pixels, which
+    // sharpens nothing; the screen sharpens over one pixel.
+    MakeCanvas(40, 30);
+    const imaging::PixelBuffer photo = Photo(400, 300);
+    imaging::PixelBuffer cutout = Cutout(photo, 1.6);
+    LoadPair(photo, cutout);
+    ASSERT_FLOAT_EQ(canvas_->GetPageScale(0), 0.1f);
+    canvas_->SelectPage(canvas::kPageFilterToning);
+    canvas_->SetToningSharpen(25);
+    imaging::PixelBuffer expected(40, 30);
+    ASSERT_TRUE(imaging::Resample(cutout.view(), expected.view()));
+    ASSERT_TRUE(imaging::ApplySharpen(expected.view(), {1.0f, 50.0f}));
+    EXPECT_EQ(MaxDifference(ScreenPicture(), expected), 0);
 }
 
 TEST_F(CanvasTest, TheSubjectIsSavedWhereTheScreenShowsIt) {
