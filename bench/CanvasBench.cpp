@@ -70,6 +70,8 @@ bool SaveJpeg(imaging::PixelBuffer& pixels, const std::wstring& path) {
     return false;
 }
 
+uint32_t ClampByte(int v) { return uint32_t(std::clamp(v, 0, 255)); }
+
 // A photograph-like picture: sky and meadow with grain, and in front a
 // shaded subject whose cut-out has a soft edge.
 bool WritePictures(const std::wstring& folder) {
@@ -89,21 +91,22 @@ bool WritePictures(const std::wstring& folder) {
             const double d = nx * nx + ny * ny;
             uint32_t alpha = d < 0.97 ? 255 : d < 1.0 ? uint32_t((1.0 - d) / 0.03 * 255) : 0;
             if (alpha) {
-                const double shade = std::clamp(0.5 + 0.5 * (-0.5 * nx - 0.5 * ny + 0.7 * std::sqrt(std::max(0.0, 1 - d))), 0.2, 1.0);
+                const double nz = std::sqrt(std::max(0.0, 1 - d));
+                const double shade = std::clamp(0.5 + 0.5 * (-0.5 * nx - 0.5 * ny + 0.7 * nz), 0.2, 1.0);
                 const int sr = int(210 * shade + 20 * std::sin(x * 0.01));
                 const int sg = int(150 * shade + 20 * std::sin(y * 0.013));
                 const int sb = int(120 * shade);
                 r = (sr * int(alpha) + r * int(255 - alpha)) / 255;
                 g = (sg * int(alpha) + g * int(255 - alpha)) / 255;
                 b = (sb * int(alpha) + b * int(255 - alpha)) / 255;
-                const auto clampByte = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
-                cutout.at(x, y) = imaging::MakeArgb(alpha, clampByte(sr + noise), clampByte(sg + noise), clampByte(sb + noise));
+                cutout.at(x, y) =
+                    imaging::MakeArgb(alpha, ClampByte(sr + noise), ClampByte(sg + noise), ClampByte(sb + noise));
             }
-            const auto clampByte = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
-            photo.at(x, y) = imaging::MakeArgb(255, clampByte(r + noise), clampByte(g + noise), clampByte(b + noise));
+            photo.at(x, y) = imaging::MakeArgb(255, ClampByte(r + noise), ClampByte(g + noise), ClampByte(b + noise));
         }
     }
-    return SaveJpeg(photo, folder + L"\\photo.jpg") && canvas::SavePng(cutout.view(), (folder + L"\\cutout.png").c_str());
+    const std::wstring cutoutPath = folder + L"\\cutout.png";
+    return SaveJpeg(photo, folder + L"\\photo.jpg") && canvas::SavePng(cutout.view(), cutoutPath.c_str());
 }
 
 // The canvas in a plain window with the pictures loaded and the result shown.

@@ -245,7 +245,6 @@ public:
     [[nodiscard]] Gdiplus::PointF ImageToClient(Gdiplus::PointF image) const noexcept;
     [[nodiscard]] float GetPageScale(int page) const noexcept;
     [[nodiscard]] Gdiplus::RectF GetPagePlacement(int page) const noexcept;
-    [[nodiscard]] float GetBaseScale() const noexcept { return baseScale_; }
     // Zoom of page 0 in steps of 0.1 (refused out from below 0.1 and in from
     // 2.0 up); Fit goes back to the fit scale. False when refused.
     bool ZoomIn() noexcept;
@@ -332,7 +331,6 @@ private:
         float scale = 1.0f;
         Gdiplus::RectF placement;
         Gdiplus::RectF subject;
-        bool exporting = false;
     };
 
     // DrawPanelModel.cpp
@@ -343,7 +341,10 @@ private:
     void ApplyZoom() noexcept;
     [[nodiscard]] uint64_t NextVersion() noexcept { return ++versionCounter_; }
     [[nodiscard]] View ScreenView() const noexcept;
-    [[nodiscard]] bool UsesSubjectRect() const noexcept { return page_ == canvas::kPageBackground || page_ == canvas::kPageSize; }
+    // Pages 3 and 4 draw the picture into the subject rectangle.
+    [[nodiscard]] bool UsesSubjectRect() const noexcept {
+        return page_ == canvas::kPageBackground || page_ == canvas::kPageSize;
+    }
     void Invalidate(bool erase = false) noexcept;
 
     // DrawPanelCompose.cpp
@@ -408,7 +409,9 @@ private:
     [[nodiscard]] bool UpdateLoadingFrame() noexcept;
     // The animation plays while the picture waits for its cut-out; input is
     // ignored from a reset until the result is shown.
-    [[nodiscard]] bool AnimationPlays() const noexcept { return animation_ && loadingState_ == canvas::kLoadingWaiting; }
+    [[nodiscard]] bool AnimationPlays() const noexcept {
+        return animation_ && loadingState_ == canvas::kLoadingWaiting;
+    }
     [[nodiscard]] bool IgnoresInput() const noexcept { return animation_ && loadingState_ != canvas::kLoadingResult; }
     static void SetCursorShape(int id) noexcept;
 
@@ -462,7 +465,6 @@ private:
     float pageScales_[canvas::kPageCount] = {1, 1, 1, 1, 1};
     Gdiplus::RectF pagePlacements_[canvas::kPageCount];
     Gdiplus::RectF previousPlacement_;  // where the picture was before a zoom or pan; cleared by the next draw
-    float baseScale_ = 1.0f;
     Gdiplus::PointF fallbackOrigin_;
     Gdiplus::RectF subject_;
     Gdiplus::RectF sizeFrame_;

@@ -149,8 +149,8 @@ bool CDrawPanel::EnsureScaledResult() noexcept {
     const int width = int(float(result_.width()) * s);
     const int height = int(float(result_.height()) * s);
     const bool whole = page_ != kPageCutout || !sameSize;
-    return EnsureScaled(scaled_, result_, resultVersion_, s, whole ? RECT{0, 0, width, height} : NeededRegion(width, height),
-                        whole);
+    const RECT needed = whole ? RECT{0, 0, width, height} : NeededRegion(width, height);
+    return EnsureScaled(scaled_, result_, resultVersion_, s, needed, whole);
 }
 
 // --- Effect chains ---

@@ -66,7 +66,7 @@ bool CDrawPanel::ExportComposite(imaging::PixelBuffer& composite) noexcept {
     const int height = result_.height();
     const float s = pageScales_[page_];
     const View view{1.0f, Gdiplus::RectF(0, 0, float(width), float(height)),
-                    Gdiplus::RectF(subject_.X / s, subject_.Y / s, subject_.Width / s, subject_.Height / s), true};
+                    Gdiplus::RectF(subject_.X / s, subject_.Y / s, subject_.Width / s, subject_.Height / s)};
     if (!ReserveExportLayer(composite, width, height)) return false;
     const imaging::PixelView out = composite.view();
     FillRect(out, 0, 0, width, height, 0x00FFFFFF);

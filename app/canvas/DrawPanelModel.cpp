@@ -369,7 +369,6 @@ float CDrawPanel::GetFitScale(int width, int height) const noexcept {
 }
 
 void CDrawPanel::SetPageScales(float scale) noexcept {
-    baseScale_ = scale;
     for (float& s : pageScales_) s = scale;
 }
 
@@ -422,7 +421,7 @@ Gdiplus::RectF CDrawPanel::GetPagePlacement(int page) const noexcept {
 }
 
 CDrawPanel::View CDrawPanel::ScreenView() const noexcept {
-    return {pageScales_[page_], pagePlacements_[page_], subject_, false};
+    return {pageScales_[page_], pagePlacements_[page_], subject_};
 }
 
 bool CDrawPanel::ZoomIn() noexcept {

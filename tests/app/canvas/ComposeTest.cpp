@@ -46,7 +46,8 @@ TEST_F(ComposeTest, ShadowFallsAtItsAngle) {
         int angle;
         bool right, below;
     };
-    for (const Case& c : {Case{0, true, false}, Case{90, false, true}, Case{180, false, false}, Case{400, true, false}}) {
+    const Case cases[] = {{0, true, false}, {90, false, true}, {180, false, false}, {400, true, false}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         canvas_->SetShadowAngle(c.angle);
         const imaging::PixelBuffer screen = Screen();

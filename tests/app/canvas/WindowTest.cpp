@@ -16,7 +16,8 @@ TEST_F(CanvasTest, TheMessageMap) {
     };
     const Case cases[] = {
         {WM_SETCURSOR, TRUE}, {WM_RBUTTONDOWN, TRUE}, {WM_TIMER, TRUE},   {WM_MOUSEMOVE, TRUE},
-        {WM_KEYDOWN, FALSE},  {WM_ERASEBKGND, FALSE}, {WM_COMMAND, FALSE}, {WM_DESTROY, FALSE},  // last: it lets go of the pictures
+        {WM_KEYDOWN, FALSE},  {WM_ERASEBKGND, FALSE}, {WM_COMMAND, FALSE},
+        {WM_DESTROY, FALSE},  // last: it lets go of the pictures
     };
     for (const Case& c : cases) {
         LRESULT result = 12345;
