@@ -388,7 +388,6 @@ private:
     void PaintStrokes(const imaging::PixelView& target, uint32_t addColour, bool paintAdd, float scale, float offsetX,
                       float offsetY, size_t first) const noexcept;
     void TrimUndoneSteps() noexcept;
-    void StrokeButtonDown(POINT at) noexcept;
     void StrokeMove(POINT at) noexcept;
     void StrokeButtonUp(POINT at) noexcept;
 

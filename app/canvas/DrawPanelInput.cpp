@@ -184,7 +184,7 @@ void CDrawPanel::StartDrag(POINT at) noexcept {
 void CDrawPanel::OnLButtonDown(POINT at) noexcept {
     if (IgnoresInput()) return;
     if (brushActive_ && !resultView_) {
-        StrokeButtonDown(at);
+        StartDrag(at);  // a stroke starts like any drag
     } else if (page_ == kPageSize && sizeFrameShown_) {
         StartDrag(at);
         sizeFrameZone_ = HitTestFrame(at.x, at.y);

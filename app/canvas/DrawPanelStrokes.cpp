@@ -80,13 +80,6 @@ void CDrawPanel::TrimUndoneSteps() noexcept {
     ++strokesRevision_;
 }
 
-void CDrawPanel::StrokeButtonDown(POINT at) noexcept {
-    buttonDown_ = true;
-    downPoint_ = at;
-    lastPoint_ = at;
-    capture_.Capture();
-}
-
 void CDrawPanel::StrokeMove(POINT at) noexcept {
     if (buttonDown_) {
         TrimUndoneSteps();
