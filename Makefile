@@ -47,6 +47,7 @@ bench: build
 	bash tools/with-wine.sh $(BUILD) bash bench/run-matting-bench.sh $(BUILD)
 	bash tools/with-wine.sh $(BUILD) wine $(BUILD)/bin/rows_bench.exe
 	/usr/bin/python3 bench/thumb_bench.py $(BUILD)
+	/usr/bin/python3 bench/canvas_bench.py $(BUILD)
 	/usr/bin/python3 bench/batch_save_bench.py $(BUILD)
 
 # Damaged inputs for every parser of outside input; failing inputs are saved

@@ -1,8 +1,8 @@
 // Times the imaging kernels on a 4000 x 3000 cut-out with alpha and on the
 // screen-size picture of the toning sliders. Writes the picture as raw RGBA
 // bytes for the reference run of bench/imaging_bench.py and prints one line
-// "key<TAB>milliseconds" per measurement (the best of several runs of the
-// kernel alone; preparing its input is not counted).
+// "key<TAB>best<TAB>median" per measurement, in milliseconds, over kRuns runs
+// of the kernel alone (preparing its input is not counted).
 //   imaging_bench.exe <folder for picture.rgba>
 #include "app/imaging/Blur.h"
 #include "app/imaging/ColorAdjust.h"
@@ -10,6 +10,7 @@
 #include "app/imaging/Compose.h"
 #include "app/imaging/Parallel.h"
 #include "app/imaging/Resample.h"
+#include "app/imaging/Sharpen.h"
 #include "app/imaging/Silhouette.h"
 
 #include <algorithm>
@@ -26,7 +27,9 @@ namespace {
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
-constexpr int kRuns = 9;
+constexpr int kRuns = 11;
+// Short radii (one combined kernel up to 8), the first of the running boxes, and long ones.
+constexpr int kBlurRadii[] = {2, 5, 8, 9, 20, 60};
 
 // A photograph-like cut-out: smooth colour fields with grain, an elliptic
 // subject with a 6-pixel soft edge, transparent black around it.
@@ -69,21 +72,27 @@ bool WriteRgba(const PixelBuffer& picture, const std::wstring& path) {
     return std::fclose(file) == 0 && ok;
 }
 
-// Best of kRuns: prepare() is not timed, run() is.
-double Best(const std::function<void()>& prepare, const std::function<void()>& run) {
-    double best = 1e30;
+struct Timing {
+    double best;
+    double median;
+};
+
+// kRuns runs: prepare() is not timed, run() is.
+Timing Time(const std::function<void()>& prepare, const std::function<void()>& run) {
+    std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
         prepare();
         const auto start = std::chrono::steady_clock::now();
         run();
         const auto stop = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(stop - start).count());
+        times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2]};
 }
 
-void Report(const char* key, double ms) {
-    std::printf("%s\t%.2f\n", key, ms);
+void Report(const std::string& key, const Timing& t) {
+    std::printf("%s\t%.2f\t%.2f\n", key.c_str(), t.best, t.median);
     std::fflush(stdout);
 }
 
@@ -94,10 +103,12 @@ void Check(bool ok, const char* what) {
     }
 }
 
-// The export's toning chain with the canvas's order of effects.
+// The export's toning chain with the canvas's order of effects (sharpen 20:
+// amount 40 at radius 2).
 void ToningChain(PixelBuffer& image, float blur) {
     ApplyBrightnessContrast(image.view(), {20, 15});
     ApplyHueSaturationLightness(image.view(), {0, -30, 0});
+    Check(ApplySharpen(image.view(), {2.0f, 40.0f}), "sharpen");
     ApplyColorMatrix(image.view(), FilterPresetMatrix(3, 0.9f));
     Check(ApplyBlur(image.view(), {blur, FALSE}), "toning blur");
 }
@@ -115,17 +126,19 @@ int wmain(int argc, wchar_t** argv) {
 
     PixelBuffer work;
     auto fresh = [&] { work = picture; };
-    for (int radius : {5, 20, 60}) {
-        const std::string key = "blur" + std::to_string(radius);
-        Report(key.c_str(), Best(fresh, [&] { Check(ApplyBlur(work.view(), {float(radius), TRUE}), "blur"); }));
-    }
+    for (int radius : kBlurRadii)
+        Report("blur" + std::to_string(radius),
+               Time(fresh, [&] { Check(ApplyBlur(work.view(), {float(radius), TRUE}), "blur"); }));
     SetThreadLimit(1);
-    Report("blur20_1thread", Best(fresh, [&] { Check(ApplyBlur(work.view(), {20.0f, TRUE}), "blur"); }));
+    for (int radius : {5, 20})
+        Report("blur" + std::to_string(radius) + "_1thread",
+               Time(fresh, [&] { Check(ApplyBlur(work.view(), {float(radius), TRUE}), "blur"); }));
     SetThreadLimit(0);
-    Report("matrix", Best(fresh, [&] { ApplyColorMatrix(work.view(), FilterPresetMatrix(1, 0.8f)); }));
-    Report("brightness_contrast", Best(fresh, [&] { ApplyBrightnessContrast(work.view(), {20, 15}); }));
-    Report("saturation_down", Best(fresh, [&] { ApplyHueSaturationLightness(work.view(), {0, -30, 0}); }));
-    Report("saturation_up", Best(fresh, [&] { ApplyHueSaturationLightness(work.view(), {0, 30, 0}); }));
+    Report("sharpen2", Time(fresh, [&] { Check(ApplySharpen(work.view(), {2.0f, 40.0f}), "sharpen"); }));
+    Report("matrix", Time(fresh, [&] { ApplyColorMatrix(work.view(), FilterPresetMatrix(1, 0.8f)); }));
+    Report("brightness_contrast", Time(fresh, [&] { ApplyBrightnessContrast(work.view(), {20, 15}); }));
+    Report("saturation_down", Time(fresh, [&] { ApplyHueSaturationLightness(work.view(), {0, -30, 0}); }));
+    Report("saturation_up", Time(fresh, [&] { ApplyHueSaturationLightness(work.view(), {0, 30, 0}); }));
 
     // The export chain: shadow, border, toning, then the layers composed over a
     // colour background. The layers are allocated once, before the timing.
@@ -152,11 +165,11 @@ int wmain(int argc, wchar_t** argv) {
         BlendOver(composite.view(), toned.view(), 0, 0);
     };
     auto none = [] {};
-    Report("export_shadow", Best(none, shadowLayer));
-    Report("export_border", Best(none, borderLayer));
-    Report("export_toning", Best(none, toningLayer));
-    Report("export_compose", Best(none, compose));
-    Report("export_chain", Best(none, [&] {
+    Report("export_shadow", Time(none, shadowLayer));
+    Report("export_border", Time(none, borderLayer));
+    Report("export_toning", Time(none, toningLayer));
+    Report("export_compose", Time(none, compose));
+    Report("export_chain", Time(none, [&] {
                shadowLayer();
                borderLayer();
                toningLayer();
@@ -169,8 +182,7 @@ int wmain(int argc, wchar_t** argv) {
     Check(Resample(picture.view(), screen.view()), "screen resize");
     PixelBuffer slider(1280, 960);
     for (float blur : {0.0f, 5.0f}) {
-        const std::string key = "screen_toning_blur" + std::to_string(int(blur));
-        Report(key.c_str(), Best(none, [&] {
+        Report("screen_toning_blur" + std::to_string(int(blur)), Time(none, [&] {
                    CopyPixels(screen.view(), slider.view());
                    ToningChain(slider, blur);
                }));

@@ -201,6 +201,7 @@ CASE_LIBRARIES = {
     "duikitu": "duilib",
     "snipvera_services": "services",
     "snipvera_ui": "app/ui",
+    "snipvera_canvas": "app/canvas",
     "snipvera_app": "app",
 }
 
@@ -241,6 +242,10 @@ CASES = [
     ("httpclient/CMakeLists.txt", "target_link_libraries(h PUBLIC snipvera_core wininet)", cmake_problems, False),
     ("app/ui/CMakeLists.txt", "target_link_libraries(snipvera_ui PUBLIC duikitu)", cmake_problems, False),
     ("app/ui/CMakeLists.txt", "target_link_libraries(snipvera_ui PUBLIC snipvera_app)", cmake_problems, True),
+    ("app/ui/CMakeLists.txt", "target_link_libraries(snipvera_ui PUBLIC snipvera_canvas)", cmake_problems, True),
+    ("app/canvas/CMakeLists.txt", "target_link_libraries(snipvera_canvas PUBLIC snipvera_ui snipvera_imaging)",
+     cmake_problems, False),
+    ("app/ui/A.cpp", '#include "app/canvas/DrawPanel.h"', include_problems, True),
     ("duilib/Render.cpp", "    DeleteObject(clip);", gdi_problems, True),
     ("duilib/Render.cpp", "    ::SelectObject(dc, old);", gdi_problems, True),
     ("duilib/Render.h", "HDC dc = CreateCompatibleDC (screen);", gdi_problems, True),

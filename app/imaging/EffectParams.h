@@ -14,6 +14,14 @@ struct BlurParams {
     BOOL expandEdge;
 };
 
+// radius 0..255 pixels of the blurred copy the picture is compared with;
+// amount 0..100 percent of the difference added back; amount 0 or radius 0
+// changes nothing.
+struct SharpenParams {
+    float radius;
+    float amount;
+};
+
 // brightness -255..255, contrast -100..100; 0 and 0 change nothing.
 struct BrightnessContrastParams {
     INT brightnessLevel;
@@ -34,7 +42,7 @@ struct ColorMatrix {
     float m[5][5];
 };
 
-static_assert(sizeof(BlurParams) == 8 && sizeof(BrightnessContrastParams) == 8);
+static_assert(sizeof(BlurParams) == 8 && sizeof(SharpenParams) == 8 && sizeof(BrightnessContrastParams) == 8);
 static_assert(sizeof(HueSaturationLightnessParams) == 12 && sizeof(ColorMatrix) == 100);
 
 }  // namespace imaging

@@ -4,6 +4,7 @@
 #include "app/imaging/BrushMask.h"
 #include "app/imaging/ColorAdjust.h"
 #include "app/imaging/ColorMatrixEffect.h"
+#include "app/imaging/Sharpen.h"
 #include "app/imaging/Silhouette.h"
 
 #include <cwchar>
@@ -87,6 +88,10 @@ Gdiplus::Bitmap* ColorizeSilhouette(Gdiplus::ARGB colour, Gdiplus::Bitmap* bitma
 
 bool ApplyEffect(Gdiplus::Bitmap* bitmap, const BlurParams& params) {
     return InPlace(bitmap, [&](const PixelView& v) { return ApplyBlur(v, params); });
+}
+
+bool ApplyEffect(Gdiplus::Bitmap* bitmap, const SharpenParams& params) {
+    return InPlace(bitmap, [&](const PixelView& v) { return ApplySharpen(v, params); });
 }
 
 bool ApplyEffect(Gdiplus::Bitmap* bitmap, const BrightnessContrastParams& params) {

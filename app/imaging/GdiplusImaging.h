@@ -48,8 +48,10 @@ private:
 [[nodiscard]] Gdiplus::Bitmap* ColorizeSilhouette(Gdiplus::ARGB colour, Gdiplus::Bitmap* bitmap);
 
 // The effects, in place over the whole bitmap; false when it cannot be locked
-// (or, for the blur, working memory cannot be had), with the bitmap unchanged.
+// (or, for the blur and the sharpen, working memory cannot be had), with the
+// bitmap unchanged.
 [[nodiscard]] bool ApplyEffect(Gdiplus::Bitmap* bitmap, const BlurParams& params);
+[[nodiscard]] bool ApplyEffect(Gdiplus::Bitmap* bitmap, const SharpenParams& params);
 [[nodiscard]] bool ApplyEffect(Gdiplus::Bitmap* bitmap, const BrightnessContrastParams& params);
 [[nodiscard]] bool ApplyEffect(Gdiplus::Bitmap* bitmap, const HueSaturationLightnessParams& params);
 [[nodiscard]] bool ApplyEffect(Gdiplus::Bitmap* bitmap, const ColorMatrix& matrix);

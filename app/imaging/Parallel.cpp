@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <emmintrin.h>
 
 namespace imaging {
 namespace {
@@ -17,9 +21,14 @@ int CoreCount() {
     return cores;
 }
 
-// Workers sleep on `wake` between calls; a call publishes its part function
-// under a new generation number and waits on `done` until every worker that
-// joined it has left.
+// Workers sleep on `wake` between calls. A call publishes its part function
+// under a new generation number and stays open while the calling thread
+// takes parts itself; a worker that wakes while it is open joins it. Then the
+// call closes and waits for the workers that joined, not for those still
+// waking: under Wine a wake-up (and the mutex each waking worker takes in
+// turn) can cost more than a small call's work, and a worker that wakes late
+// finds the call closed and sleeps again. Joining and closing go through one
+// atomic word, so the calling thread never queues behind waking workers.
 class WorkerPool {
 public:
     static WorkerPool& Instance() {
@@ -47,15 +56,15 @@ public:
             part_ = &part;
             count_ = count;
             next_.store(0);
-            helpers_ = std::min<int>(threads - 1, int(threads_.size()));
-            busy_ = helpers_;
+            helpers_.store(std::min<int>(threads - 1, int(threads_.size())));
             ++generation_;
+            entry_.store(uint64_t(uint32_t(generation_)) << 32 | kOpen);
         }
         wake_.notify_all();
         Drain();
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return busy_ == 0; });
-        part_ = nullptr;
+        entry_.fetch_and(~kOpen);
+        // The workers still inside are running parts already taken: a short wait.
+        while ((entry_.load() & kJoined) != 0) std::this_thread::yield();
         return true;
     }
 
@@ -75,38 +84,61 @@ private:
     }
 
     void WorkerMain(int index) {
-        unsigned long long seen = 0;
+        uint32_t seen = 0;
         for (;;) {
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_) return;
-                seen = generation_;
-                if (index > helpers_) continue;
+            // The effect chains call one kernel after another: a worker stays
+            // awake a moment after a call, so that the next one finds it ready.
+            uint32_t current = Generation();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+            for (int spins = 0; current == seen; ++spins) {
+                if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+                _mm_pause();
+                current = Generation();
             }
+            if (current == seen) {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || uint32_t(generation_) != seen; });
+                if (stop_) return;
+                current = uint32_t(generation_);
+            }
+            seen = current;
+            if (index > helpers_.load() || !Join(seen)) continue;
             try {
                 Drain();
             } catch (...) {
                 // Parts do not throw; a worker must survive one that does.
             }
-            std::lock_guard lock(mutex_);
-            if (--busy_ == 0) done_.notify_one();
+            entry_.fetch_sub(1);
         }
     }
+
+    uint32_t Generation() const { return uint32_t(entry_.load() >> 32); }
+
+    // Enters the call of that generation while it is open.
+    bool Join(uint32_t generation) {
+        uint64_t entry = entry_.load();
+        while (uint32_t(entry >> 32) == generation && (entry & kOpen) != 0)
+            if (entry_.compare_exchange_weak(entry, entry + 1)) return true;
+        return false;
+    }
+
+    // entry_: the generation of the call in the high half, then whether it is
+    // open, then how many workers are inside it.
+    static constexpr uint64_t kOpen = 1u << 31;
+    static constexpr uint64_t kJoined = kOpen - 1;
 
     std::mutex callMutex_;  // one call at a time
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable done_;
     std::vector<std::thread> threads_;
     bool started_ = false;
     bool stop_ = false;
     unsigned long long generation_ = 0;
     const std::function<void(int)>* part_ = nullptr;  // not owned; valid during a call
     int count_ = 0;
-    int helpers_ = 0;
-    int busy_ = 0;
+    std::atomic<int> helpers_{0};  // read by workers that did not sleep, without the mutex
     std::atomic<int> next_{0};
+    std::atomic<uint64_t> entry_{0};
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 //   snipvera_screenshots.exe <output folder> <skin folder>
 #include "app/AppMessages.h"
 #include "app/ThumbQueue.h"
+#include "app/canvas/DrawPanel.h"
+#include "app/canvas/PictureFiles.h"
 #include "app/dialogs/AboutDlg.h"
 #include "app/dialogs/AddBatchFileDlg.h"
 #include "app/dialogs/ProgressDlg.h"
@@ -15,6 +17,8 @@
 #include "core/GdiplusHandles.h"
 #include "core/LangFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <tuple>
@@ -310,6 +314,244 @@ void ShowRows(HWND owner, int dpi) {
     DeleteFileW(backdrop.c_str());
 }
 
+// --- canvas ----------------------------------------------------------------------
+
+// A portrait photograph and its cut-out, drawn in code: a person (hair,
+// face, neck, shirt, lit from the upper left) in front of sky, trees and a
+// meadow, with a little grain. Edges are sampled 4 x 4 per pixel, so the
+// cut-out has the soft edge a matting service gives.
+struct PortraitSample {
+    bool subject = false;
+    double r = 0, g = 0, b = 0;
+};
+
+double Shade(double nx, double ny) {
+    const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
+    return std::clamp(0.45 + 0.55 * (-0.45 * nx - 0.5 * ny + 0.74 * nz), 0.2, 1.1);
+}
+
+bool InEllipse(double x, double y, double cx, double cy, double rx, double ry, double& nx, double& ny) {
+    nx = (x - cx) / rx;
+    ny = (y - cy) / ry;
+    return nx * nx + ny * ny <= 1;
+}
+
+PortraitSample SamplePortrait(double x, double y, int width, int height) {
+    const double u = x / width * 1200;
+    const double v = y / height * 900;
+    PortraitSample s;
+    double nx = 0, ny = 0;
+    const auto set = [&](double r, double g, double b, double shade) {
+        s.subject = true;
+        s.r = r * shade;
+        s.g = g * shade;
+        s.b = b * shade;
+    };
+    double fx = 0, fy = 0;
+    const bool face = InEllipse(u, v, 600, 470, 118, 150, fx, fy);
+    if (InEllipse(u, v, 600, 400, 146, 140, nx, ny) && (v < 372 || !face)) {
+        set(74, 46, 30, Shade(nx, ny) * (0.9 + 0.1 * std::sin(u * 0.35)));
+    } else if (InEllipse(u, v, 600, 455, 130, 165, nx, ny)) {
+        set(232, 184, 150, Shade(nx, ny));
+        double ex = 0, ey = 0;
+        if (InEllipse(u, v, 553, 452, 13, 8, ex, ey) || InEllipse(u, v, 647, 452, 13, 8, ex, ey)) set(52, 40, 36, 1);
+        if (InEllipse(u, v, 600, 548, 34, 9, ex, ey)) set(176, 86, 82, 1);
+    } else if (InEllipse(u, v, 600, 640, 64, 90, nx, ny) && v > 560) {
+        set(214, 164, 132, 0.85 * Shade(nx, 0.3));
+    } else if (InEllipse(u, v, 600, 990, 350, 330, nx, ny)) {
+        set(58, 110, 165, Shade(nx, ny * 0.6) * (0.94 + 0.06 * std::sin(v * 0.08)));
+    }
+    if (s.subject) return s;
+    // Behind: sky above the horizon at 560, a row of trees, the meadow below.
+    const double horizon = 560;
+    if (v < horizon) {
+        const double t = v / horizon;
+        s.r = 120 + 100 * t;
+        s.g = 170 + 65 * t;
+        s.b = 235 + 15 * t;
+        for (const auto& [cx, cy, r] : {std::tuple{120.0, 520.0, 90.0}, {260.0, 500.0, 120.0}, {900.0, 510.0, 110.0},
+                                        {1060.0, 530.0, 80.0}, {1180.0, 500.0, 100.0}}) {
+            if (InEllipse(u, v, cx, cy, r, r * 0.9, nx, ny)) {
+                const double d = 0.55 + 0.25 * Shade(nx, ny);
+                s.r = 50 * d;
+                s.g = 104 * d;
+                s.b = 58 * d;
+            }
+        }
+    } else {
+        const double t = (v - horizon) / (900 - horizon);
+        s.r = 112 - 40 * t;
+        s.g = 168 - 60 * t;
+        s.b = 86 - 30 * t;
+    }
+    return s;
+}
+
+bool DrawPortrait(const std::wstring& photoPath, const std::wstring& cutoutPath, int width, int height) {
+    imaging::PixelBuffer photo(width, height);
+    imaging::PixelBuffer cutout(width, height);
+    uint32_t grain = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double subject[3] = {}, behind[3] = {};
+            int hits = 0;
+            for (int j = 0; j < 4; ++j) {
+                for (int i = 0; i < 4; ++i) {
+                    const PortraitSample s = SamplePortrait(x + (i + 0.5) / 4, y + (j + 0.5) / 4, width, height);
+                    double* sum = s.subject ? subject : behind;
+                    sum[0] += s.r;
+                    sum[1] += s.g;
+                    sum[2] += s.b;
+                    hits += s.subject;
+                }
+            }
+            grain = grain * 1664525u + 1013904223u;
+            const double noise = double(grain >> 24) / 255.0 * 10 - 5;
+            const auto channel = [&](int c) {
+                return uint32_t(std::clamp((subject[c] + behind[c]) / 16 + noise, 0.0, 255.0));
+            };
+            photo.at(x, y) = imaging::MakeArgb(255, channel(0), channel(1), channel(2));
+            if (hits) {
+                const auto own = [&](int c) { return uint32_t(std::clamp(subject[c] / hits + noise, 0.0, 255.0)); };
+                cutout.at(x, y) = imaging::MakeArgb(uint32_t(hits * 255 / 16), own(0), own(1), own(2));
+            }
+        }
+    }
+    return canvas::SavePng(photo.view(), photoPath.c_str()) && canvas::SavePng(cutout.view(), cutoutPath.c_str());
+}
+
+// A plain window that holds the canvas, as the main window does.
+HWND MakeCanvasHost(HWND owner, int width, int height) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ScreenshotCanvasHost";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClassW(&wc);
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    return CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width, height,
+                           owner, nullptr, wc.hInstance, nullptr);
+}
+
+void CaptureCanvas(HWND host, CDrawPanel& canvas, const std::wstring& name) {
+    canvas.Redraw();
+    Capture(host, name);
+}
+
+// The canvas's five pages with a photograph and its cut-out: brush strokes
+// and the tool window, shadow and border, filter and toning, a background
+// picture with the subject frame, the size frame; and the loading state.
+void ShowCanvasPages(HWND owner, int dpi) {
+    core::GdiplusSession gdiplus;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring photo = std::wstring(temp) + L"snipvera_canvas_photo.png";
+    const std::wstring cutout = std::wstring(temp) + L"snipvera_canvas_cutout.png";
+    const std::wstring backdrop = std::wstring(temp) + L"snipvera_canvas_backdrop.png";
+    if (!DrawPortrait(photo, cutout, 1200, 900) || !DrawBackdropPicture(backdrop)) {
+        fwprintf(stderr, L"canvas: the pictures could not be drawn\n");
+        return;
+    }
+    const auto scaled = [dpi](int value) { return MulDiv(value, dpi, 96); };
+    const int width = scaled(720);
+    const int height = scaled(520);
+    HWND host = MakeCanvasHost(owner, width, height);
+    CDrawPanel canvas;
+    if (!host || !canvas.Create(host, RECT{0, 0, width, height})) {
+        fwprintf(stderr, L"canvas: no window\n");
+        if (host) DestroyWindow(host);
+        return;
+    }
+    const std::wstring suffix = L"_" + std::to_wstring(dpi);
+    HWND wnd = canvas.GetHWND();
+    const auto send = [wnd](UINT msg, int x, int y) { SendMessageW(wnd, msg, MK_LBUTTON, MAKELPARAM(x, y)); };
+    // Client point of a point of the 1200 x 900 picture.
+    const auto at = [&](double u, double v) {
+        const Gdiplus::RectF p = canvas.GetPagePlacement(canvas.GetPage());
+        return POINT{int(p.X + u * p.Width / 1200), int(p.Y + v * p.Height / 900)};
+    };
+
+    if (!canvas.LoadPicture(photo.c_str(), 0, true)) return;
+    for (int i = 0; i < 5; ++i) SendMessageW(wnd, WM_TIMER, canvas::kAnimationTimer, 0);
+    CaptureCanvas(host, canvas, L"canvas_loading" + suffix);
+
+    if (!canvas.LoadCutoutResult(cutout.c_str())) return;
+    // Page 0: the source view with strokes, as a user corrects the cut-out.
+    canvas.SetEditMode(false);
+    canvas.SetBrushActive(true);
+    canvas.SetBrushSize(60);
+    const auto stroke = [&](int mode, std::initializer_list<std::pair<double, double>> points) {
+        canvas.SetBrushMode(mode);
+        auto p = points.begin();
+        POINT pt = at(p->first, p->second);
+        send(WM_LBUTTONDOWN, pt.x, pt.y);
+        for (++p; p != points.end(); ++p) {
+            pt = at(p->first, p->second);
+            send(WM_MOUSEMOVE, pt.x, pt.y);
+        }
+        send(WM_LBUTTONUP, pt.x, pt.y);
+    };
+    stroke(0, {{430, 250}, {470, 200}, {530, 170}, {600, 160}});
+    stroke(1, {{300, 780}, {330, 720}, {380, 690}, {420, 700}});
+    POINT cursor = at(760, 300);
+    ClientToScreen(wnd, &cursor);
+    SetCursorPos(cursor.x, cursor.y);
+    // Without a window manager Wine stacks the host, activated by the
+    // strokes, over the bar it owns; shown again, the bar is on top.
+    canvas.ShowToolWindow(false);
+    canvas.ShowToolWindow(true);
+    CaptureCanvas(host, canvas, L"canvas_page0" + suffix);
+    SetCursorPos(0, 0);
+
+    canvas.SetEditMode(true);
+    canvas.SelectPage(canvas::kPageShadowBorder);
+    canvas.SetBackgroundColor(RGB(0xEA, 0xF1, 0xFB), false);
+    canvas.SetShadowColor(RGB(0x20, 0x28, 0x38), false);
+    canvas.SetShadowDistance(24);
+    canvas.SetShadowBlur(30);
+    canvas.SetBorderThickness(10);
+    canvas.SetBorderColor(RGB(0xFF, 0xFF, 0xFF), false);
+    CaptureCanvas(host, canvas, L"canvas_page1" + suffix);
+
+    canvas.SelectPage(canvas::kPageFilterToning);
+    canvas.SetFilterPreset(3);
+    canvas.SetToningBrightness(8);
+    canvas.SetToningContrast(12);
+    canvas.SetToningSaturation(20);
+    canvas.SetToningSharpen(20);
+    CaptureCanvas(host, canvas, L"canvas_page2" + suffix);
+
+    // Page 3: a background picture, the subject made smaller by its
+    // bottom-right handle and moved right and down.
+    canvas.SelectPage(canvas::kPageBackground);
+    canvas.SetBackgroundImage(backdrop.c_str());
+    const Gdiplus::RectF p = canvas.GetPagePlacement(canvas::kPageBackground);
+    const POINT corner{int(p.X + p.Width) - 2, int(p.Y + p.Height) - 2};
+    send(WM_LBUTTONDOWN, corner.x, corner.y);
+    send(WM_MOUSEMOVE, corner.x - int(p.Width / 4), corner.y - int(p.Height / 4));
+    send(WM_LBUTTONUP, corner.x - int(p.Width / 4), corner.y - int(p.Height / 4));
+    const POINT inside = at(500, 400);
+    const POINT moved{inside.x + int(p.Width / 6), inside.y + int(p.Height / 6)};
+    send(WM_LBUTTONDOWN, inside.x, inside.y);
+    send(WM_MOUSEMOVE, moved.x, moved.y);
+    send(WM_LBUTTONUP, moved.x, moved.y);
+    CaptureCanvas(host, canvas, L"canvas_page3" + suffix);
+
+    // Page 4: the 3:4 frame, then applied.
+    canvas.SelectPage(canvas::kPageSize);
+    canvas.SetSizePreset(5);
+    CaptureCanvas(host, canvas, L"canvas_page4" + suffix);
+    canvas.ApplySizeChange();
+    CaptureCanvas(host, canvas, L"canvas_page4_applied" + suffix);
+
+    DestroyWindow(wnd);
+    DestroyWindow(host);
+    DeleteFileW(photo.c_str());
+    DeleteFileW(cutout.c_str());
+    DeleteFileW(backdrop.c_str());
+}
+
 // --- the dialogs over the main window ----------------------------------------------
 
 // The progress dialog part-way: its thread's reports are held back, so that
@@ -436,6 +678,7 @@ int wmain(int argc, wchar_t** argv) {
         LanguageCode = 1033;
         ShowGallery(backdrop, dpi);
         ShowRows(backdrop, dpi);
+        ShowCanvasPages(backdrop, dpi);
         ShowProgress(backdrop, dpi);
         ShowSettings(backdrop, dpi);
         ShowAddBatch(backdrop, dpi);

@@ -2,6 +2,7 @@
 
 #include "app/imaging/Blur.h"
 #include "app/imaging/Resample.h"
+#include "app/imaging/Sharpen.h"
 
 #include "ImageFixtures.h"
 
@@ -109,6 +110,9 @@ TEST_F(GdiplusImaging, EffectsRunOnTheBitmapsPixels) {
     ASSERT_TRUE(ApplyEffect(bitmap.get(), BlurParams{4.0f, TRUE}));
     PixelBuffer expected = pixels;
     ASSERT_TRUE(ApplyBlur(expected.view(), BlurParams{4.0f, TRUE}));
+    EXPECT_EQ(Read(bitmap.get()).pixels(), expected.pixels());
+    ASSERT_TRUE(ApplyEffect(bitmap.get(), SharpenParams{2.0f, 70.0f}));
+    ASSERT_TRUE(ApplySharpen(expected.view(), SharpenParams{2.0f, 70.0f}));
     EXPECT_EQ(Read(bitmap.get()).pixels(), expected.pixels());
     EXPECT_FALSE(ApplyEffect(nullptr, ColorMatrix{}));
 }

@@ -5,13 +5,17 @@
 #include "app/imaging/Compose.h"
 #include "app/imaging/Parallel.h"
 #include "app/imaging/Resample.h"
+#include "app/imaging/Sharpen.h"
 #include "app/imaging/Silhouette.h"
 
 #include "ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 using namespace imaging;
 using imaging_test::NoiseImage;
@@ -78,6 +82,10 @@ TEST(Parallel, ThreadCountDoesNotChangeAnyResult) {
     } cases[] = {
         {"blur expanding", [](PixelBuffer& p) { ASSERT_TRUE(ApplyBlur(p.view(), {17.0f, TRUE})); }},
         {"blur clipped", [](PixelBuffer& p) { ASSERT_TRUE(ApplyBlur(p.view(), {6.0f, FALSE})); }},
+        {"blur short", [](PixelBuffer& p) { ASSERT_TRUE(ApplyBlur(p.view(), {1.0f, FALSE})); }},
+        {"blur long expanding", [](PixelBuffer& p) { ASSERT_TRUE(ApplyBlur(p.view(), {40.0f, TRUE})); }},
+        {"blur long clipped", [](PixelBuffer& p) { ASSERT_TRUE(ApplyBlur(p.view(), {30.0f, FALSE})); }},
+        {"sharpen", [](PixelBuffer& p) { ASSERT_TRUE(ApplySharpen(p.view(), {2.0f, 60.0f})); }},
         {"brightness/contrast", [](PixelBuffer& p) { ApplyBrightnessContrast(p.view(), {30, 40}); }},
         {"hue/saturation/lightness", [](PixelBuffer& p) { ApplyHueSaturationLightness(p.view(), {50, 60, -20}); }},
         {"colour matrix", [](PixelBuffer& p) { ApplyColorMatrix(p.view(), FilterPresetMatrix(1, 0.7f)); }},
@@ -102,4 +110,25 @@ TEST(Parallel, ThreadCountDoesNotChangeAnyResult) {
         c.run(threaded);
         EXPECT_EQ(single.pixels(), threaded.pixels()) << c.name;
     }
+}
+
+TEST(Parallel, BackToBackCallsRunEveryPartOnce) {
+    // Calls follow each other faster than workers go to sleep, and a second thread calls
+    // at the same time (its calls run on itself while the pool is busy): a worker that
+    // arrives late must neither miss a part nor run one of a call that has returned.
+    SetThreadLimit(0);
+    auto caller = [](int seed, std::atomic<int>& failures) {
+        for (int call = 0; call < 3000; ++call) {
+            const int count = 1 + (call * 7 + seed) % 24;
+            std::vector<std::atomic<int>> runs(count);
+            ParallelFor(count, [&](int part) { runs[part].fetch_add(1); });
+            for (const auto& r : runs)
+                if (r.load() != 1) failures.fetch_add(1);
+        }
+    };
+    std::atomic<int> failures{0};
+    std::thread second(caller, 5, std::ref(failures));
+    caller(0, failures);
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
 }
