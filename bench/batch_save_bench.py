@@ -68,11 +68,8 @@ def run_vips(work):
         if not base:
             vips.fail("constant image")
         composed = vips.call("composite2", base, overlay, ctypes.c_int(2))  # mode 2: over
-        target = os.path.join(out_dir, "photo%02d.png" % i).encode()
-        if lib.vips_pngsave(ctypes.c_void_p(composed), target, None) != 0:
-            vips.fail("pngsave")
-        for image in (composed, base, overlay):
-            vips.gobject.g_object_unref(ctypes.c_void_p(image))
+        vips.pngsave(composed, os.path.join(out_dir, "photo%02d.png" % i))
+        vips.unref([ctypes.c_void_p(image) for image in (composed, base, overlay)])
     elapsed = (time.perf_counter() - start) * 1000.0
     return elapsed, vips.version()
 
