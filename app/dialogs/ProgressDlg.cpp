@@ -92,7 +92,7 @@ DWORD WINAPI CProgressDlg::ThreadProc(void* param) noexcept {
     const int rows = dialog->rows_;
     int saved = 0;
     try {
-        saved = dialog->SaveAll();
+        dialog->SaveAll(saved);
     } catch (...) {
         LogCurrentException(L"batch save");
     }
@@ -100,8 +100,7 @@ DWORD WINAPI CProgressDlg::ThreadProc(void* param) noexcept {
     return 0;
 }
 
-int CProgressDlg::SaveAll() {
-    int saved = 0;
+void CProgressDlg::SaveAll(int& saved) {
     ComposeBuffers buffers;
     for (int row = 0; row < rows_ && !cancel_; ++row) {
         auto record = std::make_unique<BatchSaveProgress>(BatchSaveProgress{row, rows_, saved});
@@ -117,7 +116,6 @@ int CProgressDlg::SaveAll() {
         const std::wstring target = PngTargetPath(outputFolder_, snapshot.sourcePath, stampWhenTaken_);
         if (ComposeAndSave(snapshot, target.c_str(), buffers)) ++saved;
     }
-    return saved;
 }
 
 LRESULT CProgressDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {

@@ -50,8 +50,9 @@ public:
 
 private:
     static DWORD WINAPI ThreadProc(void* param) noexcept;
-    // Worker thread: saves the rows and returns how many were saved.
-    int SaveAll();
+    // Worker thread: saves the rows, counting those saved in `saved` (kept
+    // when a row throws).
+    void SaveAll(int& saved);
     void Start();
     void OnProgress(WPARAM record) noexcept;
     [[nodiscard]] LRESULT FillSnapshot(WPARAM index, LPARAM snapshot) noexcept;
