@@ -11,7 +11,7 @@
 #include <windows.h>
 
 #include <functional>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -136,9 +136,12 @@ private:
         DuiLib::WindowImplBase* window = WindowOf(wnd);
         if (!window || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
         if (!window->GetPaintManager().FindControl(L"btnOpenPath")) return TRUE;
-        if (current_->handled_.count(wnd)) return TRUE;
         *reinterpret_cast<CMessageDlg**>(param) = static_cast<CMessageDlg*>(window);
         return FALSE;
+    }
+    void Act(CMessageDlg& box) {
+        if (act_) act_(box);
+        else PostMessageW(box.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
     }
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
         BoxWatcher* self = current_;
@@ -146,18 +149,23 @@ private:
         CMessageDlg* box = nullptr;
         EnumThreadWindows(GetCurrentThreadId(), &Match, reinterpret_cast<LPARAM>(&box));
         if (!box) return;
-        self->handled_.insert(box->GetHWND());
-        ++self->seen;
-        self->texts.push_back(box->text);
-        self->captions.push_back(box->caption);
-        self->owners.push_back(GetWindow(box->GetHWND(), GW_OWNER));
-        if (self->act_) self->act_(*box);
-        else PostMessageW(box->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+        const auto [waited, fresh] = self->ticksSinceAnswer_.try_emplace(box->GetHWND(), 0);
+        if (fresh) {
+            ++self->seen;
+            self->texts.push_back(box->text);
+            self->captions.push_back(box->caption);
+            self->owners.push_back(GetWindow(box->GetHWND(), GW_OWNER));
+            self->Act(*box);
+        } else if (++waited->second % 25 == 0) {
+            // Still up half a second after its answer: the answer came before
+            // the box could take it (a busy machine), so it is given again.
+            self->Act(*box);
+        }
     }
 
     static inline BoxWatcher* current_ = nullptr;
     std::function<void(CMessageDlg&)> act_;
-    std::set<HWND> handled_;
+    std::map<HWND, int> ticksSinceAnswer_;
     UINT_PTR timer_ = 0;
 };
 
