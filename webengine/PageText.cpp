@@ -242,6 +242,33 @@ std::string CharsetOfContentType(std::string_view contentType) {
     return {};
 }
 
+bool HeaderValue(std::string_view line, std::string_view name, std::string& value) {
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon != name.size()) return false;
+    if (!std::equal(name.begin(), name.end(), line.begin(),
+                    [](char a, char b) { return LowerByte(a) == LowerByte(b); })) {
+        return false;
+    }
+    value = std::string(Trim(line.substr(colon + 1)));
+    return true;
+}
+
+std::string SchemeOf(std::string_view address) {
+    address = Trim(address);
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (address.empty() || !isLetter(address.front())) return {};
+    for (size_t i = 1; i < address.size(); ++i) {
+        const char c = address[i];
+        if (c == ':') {
+            std::string scheme(address.substr(0, i));
+            std::transform(scheme.begin(), scheme.end(), scheme.begin(), LowerByte);
+            return scheme;
+        }
+        if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return {};
+    }
+    return {};
+}
+
 std::string MediaTypeOf(std::string_view contentType) {
     std::string type(Trim(contentType.substr(0, contentType.find(';'))));
     std::transform(type.begin(), type.end(), type.begin(), LowerByte);

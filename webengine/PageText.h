@@ -43,6 +43,15 @@ struct HtmlText {
 // quotes removed; empty when there is none.
 [[nodiscard]] std::string CharsetOfContentType(std::string_view contentType);
 
+// The value of a header line ("Name: value\r\n") when its name is `name`
+// (letter case ignored), blanks around it removed; false for another name
+// or a line that is no header.
+[[nodiscard]] bool HeaderValue(std::string_view line, std::string_view name, std::string& value);
+
+// The scheme of an address in lower case ("http" of "HTTP://host/"); empty
+// when it has none (a relative address).
+[[nodiscard]] std::string SchemeOf(std::string_view address);
+
 // The media type of a Content-Type value in lower case, without parameters
 // and blanks ("text/html").
 [[nodiscard]] std::string MediaTypeOf(std::string_view contentType);

@@ -76,6 +76,41 @@ std::vector<std::string> CookiesOf(CURL* curl) {
 
 std::wstring Reason(CURLcode code) { return WideOfUtf8(curl_easy_strerror(code)); }
 
+constexpr wchar_t kRedirectElsewhere[] = L"Redirected to an address other than http or https";
+
+// The Location of the latest response, for telling why a redirect failed.
+struct HeaderSink {
+    std::string location;
+};
+
+size_t ReadHeader(char* data, size_t size, size_t count, void* sinkPointer) {
+    auto* sink = static_cast<HeaderSink*>(sinkPointer);
+    const size_t length = size * count;
+    try {
+        const std::string_view line(data, length);
+        std::string value;
+        if (line.substr(0, 5) == "HTTP/") {
+            sink->location.clear();  // a new response
+        } else if (HeaderValue(line, "Location", value)) {
+            sink->location = std::move(value);
+        }
+    } catch (...) {  // nothing may unwind through libcurl
+        return 0;
+    }
+    return length;
+}
+
+// Why a transfer failed; a redirect that libcurl refused to follow because
+// it leads elsewhere than http or https says so.
+std::wstring FailureReason(CURL* curl, CURLcode code, const HeaderSink& headers) {
+    long status = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status >= 300 && status < 400) {
+        const std::string scheme = SchemeOf(headers.location);
+        if (!scheme.empty() && scheme != "http" && scheme != "https") return kRedirectElsewhere;
+    }
+    return Reason(code);
+}
+
 // Removes the easy handle from its multi handle before either is cleaned up.
 class MultiMember {
 public:
@@ -164,6 +199,9 @@ LoadOutcome RunTransfer(const LoadRequest& request, const ProxySettings& proxy, 
     sink.limit = limits.maxBodyBytes;
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    HeaderSink headers;
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &ReadHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &headers);
 
     const std::vector<std::string> cookiesBefore = cookies.BeforeLoad();
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the cookie engine on, with no file of its own
@@ -191,7 +229,9 @@ LoadOutcome RunTransfer(const LoadRequest& request, const ProxySettings& proxy, 
     cookies.AfterLoad(cookiesBefore, CookiesOf(easy));
 
     if (sink.outOfMemory) return FailedLoad(request.url, Reason(CURLE_OUT_OF_MEMORY));
-    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && sink.cut)) return FailedLoad(request.url, Reason(code));
+    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && sink.cut)) {
+        return FailedLoad(request.url, FailureReason(easy, code, headers));
+    }
     Reply reply;
     char* effective = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
