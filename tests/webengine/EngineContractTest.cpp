@@ -75,4 +75,44 @@ TEST(EngineContract, TheBindingBindsEveryFunction) {
     for (size_t i = 0; i < std::size(pointers); ++i) EXPECT_NE(pointers[i], nullptr) << "function " << i;
 }
 
+TEST(EngineContract, ANullViewIsIgnoredAndAViewNeedsAParentWindow) {
+    using namespace DuiLib;
+    ASSERT_TRUE(wkeInitializeEx());
+    EXPECT_EQ(wkeCreateWebWindow(nullptr, 0, 0, 100, 100), nullptr);
+    EXPECT_EQ(wkeCreateWebWindow(reinterpret_cast<HWND>(0x1234), 0, 0, 100, 100), nullptr);
+    wkeDestroyWebWindow(nullptr);
+    wkeMoveWindow(nullptr, 0, 0, 10, 10);
+    wkeShowWindow(nullptr, true);
+    wkeLoadURLW(nullptr, L"about:blank");
+    wkePostURLW(nullptr, L"about:blank", "a", 1);
+    wkeReload(nullptr);
+    EXPECT_FALSE(wkeGoBack(nullptr));
+    EXPECT_FALSE(wkeGoForward(nullptr));
+    wkeSetZoomFactor(nullptr, 2.0f);
+    EXPECT_EQ(wkeGetZoomFactor(nullptr), 0.0f);
+    wkeSetDebugConfig(nullptr, "minimumFontSize", "8");
+    wkeSetCookieJarPath(nullptr, L"C:\\");
+    EXPECT_EQ(wkeGetStringW(nullptr), nullptr);
+    wkeOnTitleChanged(nullptr, nullptr, nullptr);
+    wkeOnURLChanged(nullptr, nullptr, nullptr);
+    wkeOnAlertBox(nullptr, nullptr, nullptr);
+    wkeOnNavigation(nullptr, nullptr, nullptr);
+    wkeOnCreateView(nullptr, nullptr, nullptr);
+    wkeOnDocumentReady(nullptr, nullptr, nullptr);
+    wkeOnLoadingFinish(nullptr, nullptr, nullptr);
+    wkeOnJsCall(nullptr, nullptr, nullptr);
+    wkeOnDownload(nullptr, nullptr, nullptr);
+    using engine_test::Entry;
+    Entry<wkeTestRaiseScriptCallProc>("wkeTestRaiseScriptCall")(nullptr, L"m", L"c");
+    Entry<wkeTestRaiseAlertProc>("wkeTestRaiseAlert")(nullptr, L"m");
+    Entry<wkeTestRaiseNewWindowProc>("wkeTestRaiseNewWindow")(nullptr, L"about:blank");
+    Entry<wkeTestRaiseDownloadProc>("wkeTestRaiseDownload")(nullptr, L"about:blank");
+    EXPECT_EQ(Entry<wkeTestGetTitleProc>("wkeTestGetTitle")(nullptr), nullptr);
+    EXPECT_EQ(Entry<wkeTestGetLineCountProc>("wkeTestGetLineCount")(nullptr), 0);
+    EXPECT_EQ(Entry<wkeTestGetLineProc>("wkeTestGetLine")(nullptr, 0), nullptr);
+    EXPECT_EQ(Entry<wkeTestGetStatusProc>("wkeTestGetStatus")(nullptr), 0);
+    EXPECT_EQ(Entry<wkeTestGetTextHeightProc>("wkeTestGetTextHeight")(nullptr), 0);
+    EXPECT_EQ(Entry<wkeTestGetScriptAnswerProc>("wkeTestGetScriptAnswer")(nullptr), nullptr);
+}
+
 }  // namespace
