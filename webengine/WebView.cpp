@@ -234,6 +234,7 @@ LRESULT CALLBACK wkeWebViewImpl::WindowProc(HWND wnd, UINT message, WPARAM wPara
 LRESULT wkeWebViewImpl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND wnd = wnd_;
     if (message == g_wakeMessage && message != 0) {
+        wakePosted_ = false;
         TakeOutcome();
         Dispatch();  // may free the view: nothing of it is used after this
         return 0;
@@ -280,7 +281,8 @@ void wkeWebViewImpl::WindowGone() noexcept {
 void wkeWebViewImpl::Queue(Event event) {
     if (!wnd_) return;
     queue_.push_back(std::move(event));
-    PostMessageW(wnd_, g_wakeMessage, 0, 0);
+    // One wake takes every event queued before it is handled.
+    if (!wakePosted_) wakePosted_ = PostMessageW(wnd_, g_wakeMessage, 0, 0) != 0;
 }
 
 void wkeWebViewImpl::TakeOutcome() {

@@ -139,6 +139,7 @@ private:
 
     HWND wnd_ = nullptr;  // owned; null once destroyed (with its parent, or by Destroy)
     std::deque<Event> queue_;
+    bool wakePosted_ = false;  // a wake for the queue is on its way to the window
     bool dispatching_ = false;
     bool destroyed_ = false;
     uint64_t loads_ = 0;

@@ -97,6 +97,19 @@ const LoadCase kCases[] = {
          return Addresses{url, url};
      },
      kFailure, WKE_LOADING_FAILED, L"Redirected to an address other than http or https", L"", L""},
+    {"TooManyRedirects",
+     [] {
+         const std::string path = TestPath("loop");
+         Json::Value loop = transport_test::BodyReply("", 302);
+         loop["headers"] = Json::arrayValue;
+         Json::Value location(Json::arrayValue);
+         location.append("Location");
+         location.append(path);
+         loop["headers"].append(location);
+         Script(path, std::vector<Json::Value>(12, loop));
+         return Addresses{Url(path), Url(path)};
+     },
+     kFailure, WKE_LOADING_FAILED, L"Number of redirects hit maximum amount", L"", L""},
     {"Refused",
      [] {
          const std::wstring url = transport_test::RefusedUrl("/refused");
@@ -148,6 +161,9 @@ TEST_P(EngineLoad, ReportsAndShows) {
     ASSERT_NE(view.get(), nullptr);
     if (c.debugName) DuiLib::wkeSetDebugConfig(view.get(), c.debugName, c.debugValue);
     ASSERT_TRUE(view.LoadAndWait(at.load));
+    if (std::string(c.name) == "TooManyRedirects") {
+        EXPECT_EQ(transport_test::Requests(TestPath("loop")).size(), 11u);  // the first and ten redirects
+    }
 
     std::vector<std::wstring> kinds;
     for (const std::wstring& line : view.events) kinds.push_back(KindOf(line));
