@@ -10,10 +10,10 @@
 // asks for it. At the next start UploadLastDump hands that dump to the
 // statistics reporter once.
 //
-// The restart switch and the reporter belong to the online services, which
-// this code may not include: the start-up hands them in through
-// SetExcepRunAutoSource and SetErrorFileUploader. Until it does, the switch
-// reads 0 and no upload starts.
+// The restart switch and the reporter come from the online services: the
+// start-up hands them in through SetExcepRunAutoSource and
+// SetErrorFileUploader. Until it does, the switch reads 0 and no upload
+// starts.
 #pragma once
 
 #include <windows.h>

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -188,7 +189,7 @@ TEST(CrashFilter, RestartOnlyWhenTheSwitchIsOneAndRestartIsAllowed) {
     }
 }
 
-TEST(CrashFilter, TheFilterRestartsBeforeTheProcessEnds) {
+TEST(CrashFilter, TheFilterRestartsWhenTheSwitchIsOne) {
     FakeCrashCalls calls;
     ProgramFolder program;
     SetExcepRunAutoSource(&AnswerOne);
