@@ -13,8 +13,9 @@ namespace {
 using testing_support::ReadFileBytes;
 
 // A thread that would still run for a minute: the process ends after the
-// bounded wait, with exit code 0 and one log line, and as no crash (no box,
-// no dump); the code after the wait never runs.
+// bounded wait (a run may not outlast that thread), with exit code 0 and
+// one log line, and as no crash (no box, no dump); the code after the wait
+// never runs.
 TEST(ExitWait, ABusyOneShotThreadEndsTheProcessQuietly) {
     probe::ProbeFolder folder;
     const probe::ProbeRun run = probe::Run(folder, L"exit-busy");

@@ -91,7 +91,7 @@ ProbeRun Run(const ProbeFolder& folder, const std::wstring& arguments) {
 
     // Boxes of another process give no event to wait for: look for them
     // between short waits for the probe's end.
-    const ULONGLONG deadline = GetTickCount64() + 60000;
+    const ULONGLONG deadline = GetTickCount64() + kRunLimitMs;
     HWND answered = nullptr;
     while (WaitForSingleObject(process.get(), 20) == WAIT_TIMEOUT) {
         if (GetTickCount64() > deadline) {

@@ -35,8 +35,12 @@ struct ProbeRun {
     DWORD processes = 0;                 // the probe and every process it started
 };
 
+// The longest a run may take; shorter than the minute the busy thread of
+// "exit-busy" sleeps.
+inline constexpr DWORD kRunLimitMs = 40000;
+
 // Starts the probe with `arguments` and waits until it and everything it
-// started have ended (at most a minute; then they are ended).
+// started have ended (at most kRunLimitMs; then they are ended).
 ProbeRun Run(const ProbeFolder& folder, const std::wstring& arguments);
 
 // The code and the thread of a minidump's exception stream.
