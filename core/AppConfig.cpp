@@ -63,6 +63,8 @@ void CAppConfig::SetSendAction(int value) {
     (void)WriteIntSetting(L"Setting", L"SendAction", value);
 }
 
+bool IsConfigLoaded() { return AppConfig.loaded; }
+
 int LcidFromLanguageCode(int languageCode) {
     switch (languageCode) {
     case 860: return 1046;

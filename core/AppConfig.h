@@ -63,6 +63,9 @@ public:
 
 extern CAppConfig AppConfig;
 
+// Whether the settings have been read (AppConfig.loaded).
+[[nodiscard]] bool IsConfigLoaded();
+
 // LCID saved for a language code (the inverse of the LCID table).
 [[nodiscard]] int LcidFromLanguageCode(int languageCode);
 

@@ -1,6 +1,8 @@
 #include "core/AppContext.h"
 
 #include "core/Handles.h"
+#include "core/LangFile.h"
+#include "core/OemConfig.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -125,6 +127,11 @@ void LoadLanguageCode() {
     const int lcid = static_cast<int>(
         GetPrivateProfileIntW(L"Setting", L"LCID", 0, UserDataPath(L"Config.ini").c_str()));
     LanguageCode = LanguageCodeFromLcid(lcid, LanguageCode);
+}
+
+void LoadProductNames() {
+    AppProductName = OemConfig.productName.empty() ? GetLangString(L"ProductName", L"UI") : OemConfig.productName;
+    AppShortName = OemConfig.shortName.empty() ? GetLangString(L"ShortName", L"UI") : OemConfig.shortName;
 }
 
 const wchar_t* OsNameForVersion(DWORD major, DWORD minor, WORD servicePackMajor) {

@@ -42,6 +42,11 @@ std::wstring AppPath(const std::wstring& name);
 // Applies [Setting] LCID of the user's Config.ini to LanguageCode.
 void LoadLanguageCode();
 
+// AppProductName and AppShortName: "ProductName" and "ShortName" of section
+// "UI" of the language file, each replaced by the OEM settings' value when
+// that is not empty. Needs the language code and OemConfig.Load.
+void LoadProductNames();
+
 // OS name of a version, or nullptr when the version has no name.
 [[nodiscard]] const wchar_t* OsNameForVersion(DWORD major, DWORD minor, WORD servicePackMajor);
 [[nodiscard]] bool GetOsName(wchar_t* buffer, int size);

@@ -141,6 +141,10 @@ void CPaintManagerUI::SetLogFile(const wchar_t* path) noexcept {
     if (path) SetLogFilePath(path);
 }
 
+std::terminate_handler CPaintManagerUI::SetTerminateHandler(std::terminate_handler handler) noexcept {
+    return std::set_terminate(handler);
+}
+
 void CPaintManagerUI::Shutdown() noexcept { ResourceStore::EndGdiplus(); }
 
 // Out of line on purpose: inlined into a caller it would read the caller's count.

@@ -16,6 +16,7 @@
 #include "duilib/DPI.h"
 
 #include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,11 @@ public:
     // core/Log.h). The library carries its own copy of core and so of the
     // log setting: the program hands it its log file.
     static void SetLogFile(const wchar_t* path) noexcept;
+    // The library's own C++ runtime ends the process through std::terminate
+    // when an exception finds no handler in the library; this installs that
+    // runtime's terminate handler (the program gives the same one it set in
+    // its own runtime) and returns the one it replaces.
+    static std::terminate_handler SetTerminateHandler(std::terminate_handler handler) noexcept;
     // Ends the library's use of GDI+ and empties its image cache. Call it
     // once the program's windows are gone, before the program's entry
     // function returns (never from DllMain); painting afterwards starts

@@ -61,6 +61,14 @@ TEST(AppConfig, LoadWithoutFilesGivesTheDefaults) {
     EXPECT_EQ(config.mattingUrl, "http://matting.snipvera.invalid/snipvera/cutout.py");
 }
 
+TEST(AppConfig, IsConfigLoadedTellsTheLoadedFlag) {
+    Folders folders;
+    AppConfig.loaded = false;
+    EXPECT_FALSE(IsConfigLoaded());
+    AppConfig.LoadSettings();
+    EXPECT_TRUE(IsConfigLoaded());
+}
+
 TEST(AppConfig, EachKeyIsReadFromItsOwnFile) {
     Folders folders;
     // Every key in both files, with values that tell the files apart.

@@ -1,4 +1,5 @@
 #include "core/AppContext.h"
+#include "core/OemConfig.h"
 
 #include "TestSupport.h"
 
@@ -174,6 +175,41 @@ TEST(AppContext, FileVersionComesFromTheResourceOrTheRegistry) {
     EXPECT_EQ(GetFileVersionText(), L"");
     SHSetValueW(HKEY_CURRENT_USER, L"Software\\Snipvera", L"SoftwareVersion", REG_SZ, L"2.3.4.5", 16);
     EXPECT_EQ(GetFileVersionText(), L"2.3.4.5");
+}
+
+// The names come from the language file of the language code; an OEM
+// name that is not empty replaces its language text, each on its own.
+TEST(AppContext, ProductNamesFromTheLanguageUnlessTheOemGivesThem) {
+    struct Case {
+        int32_t languageCode;
+        const wchar_t* oemProduct;
+        const wchar_t* oemShort;
+        const wchar_t* product;
+        const wchar_t* shortName;
+    };
+    const Case cases[] = {
+        {0, L"", L"", L"Snipvera Photo Cutout", L"Snipvera"},
+        {936, L"", L"", L"Snipvera \u667A\u80FD\u62A0\u56FE", L"Snipvera"},
+        {0, L"Partner Cutout", L"", L"Partner Cutout", L"Snipvera"},
+        {0, L"", L"PC", L"Snipvera Photo Cutout", L"PC"},
+        {936, L"Partner Cutout", L"PC", L"Partner Cutout", L"PC"},
+    };
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    PathRemoveFileSpecW(module);
+    lstrcpynW(AppFolder, module, MAX_PATH);  // the built language files lie beside the test
+    const std::wstring savedProduct = OemConfig.productName;
+    const std::wstring savedShort = OemConfig.shortName;
+    for (const auto& c : cases) {
+        LanguageCode = c.languageCode;
+        OemConfig.productName = c.oemProduct;
+        OemConfig.shortName = c.oemShort;
+        LoadProductNames();
+        EXPECT_EQ(AppProductName, c.product) << c.languageCode << " " << c.oemProduct;
+        EXPECT_EQ(AppShortName, c.shortName) << c.languageCode << " " << c.oemShort;
+    }
+    OemConfig.productName = savedProduct;
+    OemConfig.shortName = savedShort;
 }
 
 }  // namespace
