@@ -191,6 +191,11 @@ void CControlUI::DoPaint(HDC dc, const RECT& rcPaint) noexcept {
     if (!IntersectRect(&rcPaint_, &rcPaint, &rcItem_)) return;
     PaintBkColor(dc);
     PaintBkImage(dc);
+    if (bitmap_) {
+        const RECT dest{rcItem_.left + bitmapRect_.left, rcItem_.top + bitmapRect_.top, rcItem_.left + bitmapRect_.right,
+                        rcItem_.top + bitmapRect_.bottom};
+        Render::DrawBitmap(dc, bitmap_.get(), dest, rcPaint_);
+    }
     PaintStatusImage(dc);
     PaintText(dc);
     PaintBorder(dc);
@@ -202,6 +207,12 @@ void CControlUI::PaintBkColor(HDC dc) noexcept {
 
 void CControlUI::PaintBkImage(HDC dc) noexcept {
     if (!bkImage_.empty()) DrawImage(dc, bkImage_);
+}
+
+void CControlUI::SetBitmap(HBITMAP bitmap, const RECT& dest) noexcept {
+    if (bitmap != bitmap_.get()) bitmap_.reset(bitmap);
+    bitmapRect_ = dest;
+    Invalidate();
 }
 
 void CControlUI::PaintBorder(HDC dc) noexcept {

@@ -9,6 +9,7 @@
 // (an allocation that fails is written to the log and the call does nothing).
 #pragma once
 
+#include "core/GdiHandles.h"
 #include "duilib/UIDefs.h"
 
 #include <string>
@@ -109,6 +110,15 @@ public:
     void SetBorderSize(int size) noexcept { SetBorderSize(RECT{size, size, size, size}); }
     SIZE GetBorderRound() const noexcept { return borderRound_; }
     void SetBorderRound(SIZE round) noexcept;
+    // A bitmap the control owns and draws over its background image,
+    // stretched to `dest` (device pixels from the control's top-left
+    // corner; drawn 1:1 when the sizes agree) and without alpha. The bitmap
+    // passed in (null: none) replaces the one held, which is deleted; the
+    // control deletes its bitmap when it is deleted. It must not be selected
+    // into a DC.
+    void SetBitmap(HBITMAP bitmap, const RECT& dest) noexcept;
+    HBITMAP GetBitmap() const noexcept { return bitmap_.get(); }
+    const RECT& GetBitmapRect() const noexcept { return bitmapRect_; }
 
     // Skin attributes ("name", "value"); unknown names are ignored.
     virtual void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept;
@@ -168,6 +178,8 @@ private:
     DWORD focusBorderColor_ = 0;
     RECT borderSize_{};
     SIZE borderRound_{};
+    core::UniqueBitmap bitmap_;
+    RECT bitmapRect_{};
     struct Handler {
         NotifyHandler handler;
         void* context;  // not owned

@@ -148,6 +148,32 @@ bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT&
     return false;
 }
 
+void DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& dest, const RECT& clip) noexcept {
+    RECT visible;
+    if (!bitmap || !IntersectRect(&visible, &dest, &clip)) return;
+    BITMAP info{};
+    if (!GetObjectW(bitmap, sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight == 0) return;
+    const int width = info.bmWidth;
+    const int height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    const core::UniqueMemoryDc source = core::CreateMemoryDc(dc);
+    if (!source) return;
+    const core::SelectedObject selected(source.get(), bitmap);
+    if (!selected) return;
+    const int destWidth = dest.right - dest.left;
+    const int destHeight = dest.bottom - dest.top;
+    if (destWidth == width && destHeight == height) {
+        BitBlt(dc, visible.left, visible.top, visible.right - visible.left, visible.bottom - visible.top, source.get(),
+               visible.left - dest.left, visible.top - dest.top, SRCCOPY);
+        return;
+    }
+    SaveDC(dc);
+    IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, dest.left, dest.top, destWidth, destHeight, source.get(), 0, 0, width, height, SRCCOPY);
+    RestoreDC(dc, -1);
+}
+
 void DrawText(HDC dc, CPaintManagerUI* manager, RECT rc, const std::wstring& text, DWORD argb, int font,
               UINT style) noexcept {
     if (text.empty()) return;

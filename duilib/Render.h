@@ -21,6 +21,10 @@ void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE roun
 bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
                const std::wstring& attr) noexcept;
 
+// Copies the bitmap (not owned, selected into no DC) stretched to `dest`, or
+// 1:1 when the sizes agree, drawing only inside `clip`.
+void DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& dest, const RECT& clip) noexcept;
+
 // DrawTextW with the manager's font `font` (-1: the default font).
 void DrawText(HDC dc, CPaintManagerUI* manager, RECT rc, const std::wstring& text, DWORD argb, int font,
               UINT style) noexcept;

@@ -1,6 +1,7 @@
 #include "app/ui/Folders.h"
 
 #include "app/ui/MessageBoxes.h"
+#include "app/ui/SystemCalls.h"
 #include "core/Handles.h"
 
 #include <shlobj.h>
@@ -17,7 +18,7 @@ std::wstring BrowseForFolder(HWND owner) {
     BROWSEINFOW info{};
     info.hwndOwner = owner;
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
-    core::UniqueCoTaskMem item(SHBrowseForFolderW(&info));
+    core::UniqueCoTaskMem item(SystemCalls.browseForFolder(&info));
     if (!item) return {};
     wchar_t path[MAX_PATH + 1] = {};
     if (!SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(item.get()), path)) return {};

@@ -36,10 +36,16 @@ void Fill(const imaging::PixelView& view, uint32_t argb) {
     for (int y = 0; y < view.height; ++y) std::fill_n(view.row(y), view.width, argb);
 }
 
+// `pixels` holding width x height pixels, its memory kept for the next use.
+imaging::PixelView Reuse(std::vector<uint32_t>& pixels, int width, int height) {
+    pixels.resize(size_t(width) * size_t(height));
+    return {pixels.data(), width, height, width};
+}
+
 // Draws `picture` scaled to fill `area`: plain for the background, over
 // what is there for the result. False when it cannot be locked or memory
 // runs out.
-bool DrawInto(const CGdiPlusBitmap& picture, const imaging::PixelView& area, bool over) {
+bool DrawInto(const CGdiPlusBitmap& picture, const imaging::PixelView& area, bool over, ComposeBuffers& buffers) {
     imaging::LockedBitmap locked(picture.get(), Gdiplus::ImageLockModeRead);
     if (!locked.ok()) return false;
     const imaging::PixelView source = locked.view();
@@ -48,49 +54,57 @@ bool DrawInto(const CGdiPlusBitmap& picture, const imaging::PixelView& area, boo
         imaging::BlendOver(area, source, 0, 0);
         return true;
     }
-    imaging::PixelBuffer scaled(area.width, area.height);
-    if (!imaging::Resample(source, scaled.view())) return false;
-    imaging::BlendOver(area, scaled.view(), 0, 0);
+    const imaging::PixelView scaled = Reuse(buffers.scaled, area.width, area.height);
+    if (!imaging::Resample(source, scaled)) return false;
+    imaging::BlendOver(area, scaled, 0, 0);
     return true;
 }
 
-// The composed picture at its full size; null on failure.
-std::unique_ptr<Gdiplus::Bitmap> Compose(const ListFileSnapshot& s) {
+// Composes the picture at its full size into buffers.composed; false on
+// failure.
+bool Compose(const ListFileSnapshot& s, ComposeBuffers& buffers) {
     // The files first: a result or background that cannot be read fails the
     // save, wherever the picture rectangle lies.
     CGdiPlusBitmap result;
-    if (!result.LoadFile(s.resultPath.c_str())) return nullptr;
+    if (!result.LoadFile(s.resultPath.c_str())) return false;
     CGdiPlusBitmap background;
     if (s.backgroundKind == kRowBackgroundPicture && !s.backgroundPath.empty() &&
         !background.LoadFile(s.backgroundPath.c_str())) {
-        return nullptr;
+        return false;
     }
 
-    std::unique_ptr<Gdiplus::Bitmap> composed(new Gdiplus::Bitmap(s.width, s.height, PixelFormat32bppARGB));
-    if (!composed || composed->GetLastStatus() != Gdiplus::Ok) return nullptr;
-    imaging::LockedBitmap locked(composed.get(), Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite);
-    if (!locked.ok()) return nullptr;
-    Fill(locked.view(), 0);
+    const imaging::PixelView composed = Reuse(buffers.composed, s.width, s.height);
+    Fill(composed, 0);
     const RECT area = PictureArea(s);
-    if (area.right <= area.left || area.bottom <= area.top) return composed;
-    const imaging::PixelView part = Part(locked.view(), area);
+    if (area.right <= area.left || area.bottom <= area.top) return true;
+    const imaging::PixelView part = Part(composed, area);
     if (s.backgroundKind == kRowBackgroundColor) {
         const COLORREF c = s.backgroundColor;
         Fill(part, imaging::MakeArgb(0xFF, GetRValue(c), GetGValue(c), GetBValue(c)));
-    } else if (background && !DrawInto(background, part, false)) {
-        return nullptr;
+    } else if (background && !DrawInto(background, part, false, buffers)) {
+        return false;
     }
-    if (!DrawInto(result, part, true)) return nullptr;
-    return composed;
+    return DrawInto(result, part, true, buffers);
 }
 
 }  // namespace
 
 bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path) noexcept try {
+    ComposeBuffers buffers;
+    return ComposeAndSave(snapshot, path, buffers);
+} catch (...) {
+    LogCurrentException(L"ComposeAndSave");
+    return false;
+}
+
+bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path, ComposeBuffers& buffers) noexcept try {
     if (!path || !*path || snapshot.resultPath.empty() || snapshot.width <= 0 || snapshot.height <= 0) return false;
-    std::unique_ptr<Gdiplus::Bitmap> composed = Compose(snapshot);
-    if (!composed) return false;
-    if (!snapshot.crop) return imaging::SavePng(composed.get(), path);
+    if (!Compose(snapshot, buffers)) return false;
+    // A bitmap over the composed pixels, which stay in the buffer.
+    Gdiplus::Bitmap composed(snapshot.width, snapshot.height, snapshot.width * 4, PixelFormat32bppARGB,
+                             reinterpret_cast<BYTE*>(buffers.composed.data()));
+    if (composed.GetLastStatus() != Gdiplus::Ok) return false;
+    if (!snapshot.crop) return imaging::SavePng(&composed, path);
 
     const Gdiplus::RectF& box = snapshot.cropBox;
     int width = 0;
@@ -100,8 +114,7 @@ bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path) noexc
         height = std::max(1, static_cast<int>(std::lround(box.Height)));
     }
     const imaging::SourceRect from{box.X, box.Y, box.Width, box.Height};
-    const std::unique_ptr<Gdiplus::Bitmap> cropped(imaging::CropToSize(composed.get(), from, width, height));
-    composed.reset();
+    const std::unique_ptr<Gdiplus::Bitmap> cropped(imaging::CropToSize(&composed, from, width, height));
     return cropped && imaging::SavePng(cropped.get(), path);
 } catch (...) {
     LogCurrentException(L"ComposeAndSave");

@@ -10,7 +10,9 @@
 #include <objidl.h>  // PROPID, which the lean Windows headers leave out
 #include <gdiplus.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Background kinds of a row.
 inline constexpr int kRowBackgroundColor = 1;
@@ -36,6 +38,14 @@ struct ListFileSnapshot {
     Gdiplus::RectF cropBox;
 };
 
+// Working memory of ComposeAndSave kept from one picture to the next, so
+// that saving a batch of pictures of one size does not take a fresh large
+// buffer for every picture. One per thread.
+struct ComposeBuffers {
+    std::vector<uint32_t> composed;  // the picture being composed
+    std::vector<uint32_t> scaled;    // the result at the picture rectangle's size
+};
+
 // Composes the snapshot's picture: a width x height picture, transparent,
 // with the background (colour or picture) and then the result filling the
 // picture rectangle mapped to picture pixels ((rectangle - origin) / zoom),
@@ -44,3 +54,6 @@ struct ListFileSnapshot {
 // result, a file cannot be read or decoded, memory runs out or the PNG
 // cannot be written. GDI+ must be started; any thread.
 [[nodiscard]] bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path) noexcept;
+// The same with working memory kept in `buffers` for the next picture.
+[[nodiscard]] bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path,
+                                  ComposeBuffers& buffers) noexcept;

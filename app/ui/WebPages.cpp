@@ -1,9 +1,8 @@
 #include "app/ui/WebPages.h"
 
+#include "app/ui/SystemCalls.h"
 #include "core/LangFile.h"
 #include "services/ServerUrls.h"
-
-#include <shellapi.h>
 
 #include <atomic>
 #include <cwctype>
@@ -49,8 +48,8 @@ void OpenUrl(const std::wstring& address, HWND owner) {
     const std::wstring url = SafeWebAddress(address);
     if (url.empty()) return;
     const auto opened = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(owner, L"open", url.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED));
-    if (opened <= 32) ShellExecuteW(owner, L"open", L"iexplore.exe", url.c_str(), nullptr, SW_SHOWMAXIMIZED);
+        SystemCalls.shellExecute(owner, L"open", url.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED));
+    if (opened <= 32) SystemCalls.shellExecute(owner, L"open", L"iexplore.exe", url.c_str(), nullptr, SW_SHOWMAXIMIZED);
 }
 
 void SetBrowserDialogOpener(BrowserDialogOpener opener) { g_browserOpener = opener; }

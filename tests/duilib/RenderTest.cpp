@@ -108,6 +108,53 @@ TEST_F(Render, WithoutAnOffscreenSurfaceNothingIsPaintedAndTheNextPaintWorks) {
     EXPECT_GT(counter->paints, 0);
 }
 
+// A bitmap of one colour, made the way a thumbnail loader makes one.
+HBITMAP SolidBitmap(COLORREF colour, int width, int height) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(colour);
+    const RECT all{0, 0, width, height};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+TEST_F(Render, ControlBitmapDrawnInItsRectangleAndFreedWithTheControl) {
+    const long before = CPaintManagerUI::GetLiveGdiObjects();
+    CControlUI* pic = w.Find(L"pic");  // 20 x 20 at the top left, over the green root
+    pic->SetBkImage(L"img/red.png");
+    HBITMAP blue = SolidBitmap(RGB(0, 0, 255), 10, 10);
+    pic->SetBitmap(blue, {4, 4, 14, 14});
+    EXPECT_EQ(CPaintManagerUI::GetLiveGdiObjects(), before + 1);
+    {
+        const Picture p(w.GetHWND());
+        EXPECT_EQ(p.At(4, 4), 0x0000FFu);
+        EXPECT_EQ(p.At(13, 13), 0x0000FFu);
+        EXPECT_EQ(p.At(3, 3), 0xFF0000u);  // the background image around it
+        EXPECT_EQ(p.At(14, 14), 0xFF0000u);
+    }
+    // Another bitmap, stretched, takes the place of the first, which is deleted.
+    HBITMAP white = SolidBitmap(RGB(255, 255, 255), 2, 2);
+    pic->SetBitmap(white, {2, 2, 18, 18});
+    EXPECT_EQ(GetObjectType(blue), 0u);
+    EXPECT_EQ(CPaintManagerUI::GetLiveGdiObjects(), before + 1);
+    {
+        const Picture p(w.GetHWND());
+        EXPECT_EQ(p.At(2, 2), 0xFFFFFFu);
+        EXPECT_EQ(p.At(17, 17), 0xFFFFFFu);
+        EXPECT_EQ(p.At(1, 1), 0xFF0000u);
+        EXPECT_EQ(p.At(18, 18), 0xFF0000u);
+    }
+    ASSERT_TRUE(w.Find<CContainerUI>(L"root", L"Container")->Remove(pic));
+    EXPECT_EQ(GetObjectType(white), 0u);
+    EXPECT_EQ(CPaintManagerUI::GetLiveGdiObjects(), before);
+}
+
 TEST_F(Render, MarkupSpacesAndWraps) {
     auto* plain = w.Find<CLabelUI>(L"plain", L"Label");
     auto* spaced = w.Find<CLabelUI>(L"spaced", L"Label");

@@ -1,8 +1,14 @@
 // Saves pictures of the library's windows in the program's look, for a
 // person to look at: `make screenshots` writes them to build/screenshots.
 //   snipvera_screenshots.exe <output folder> <skin folder>
+#include "app/AppMessages.h"
+#include "app/ThumbQueue.h"
 #include "app/canvas/DrawPanel.h"
 #include "app/canvas/PictureFiles.h"
+#include "app/dialogs/AboutDlg.h"
+#include "app/dialogs/AddBatchFileDlg.h"
+#include "app/dialogs/ProgressDlg.h"
+#include "app/dialogs/SettingDlg.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/ListFileElementUI.h"
 #include "app/ui/MessageDlg.h"
@@ -308,7 +314,6 @@ void ShowRows(HWND owner, int dpi) {
     DeleteFileW(backdrop.c_str());
 }
 
-
 // --- canvas ----------------------------------------------------------------------
 
 // A portrait photograph and its cut-out, drawn in code: a person (hair,
@@ -547,6 +552,100 @@ void ShowCanvasPages(HWND owner, int dpi) {
     DeleteFileW(backdrop.c_str());
 }
 
+// --- the dialogs over the main window ----------------------------------------------
+
+// The progress dialog part-way: its thread's reports are held back, so that
+// the picture shows the bar, not the summary.
+class ProgressShot : public CProgressDlg {
+public:
+    using CProgressDlg::CProgressDlg;
+    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override {
+        if (msg == WM_BATCH_SAVE_PROGRESS) delete reinterpret_cast<BatchSaveProgress*>(wParam);
+        if (msg == WM_BATCH_SAVE_PROGRESS || msg == WM_BATCH_SAVE_DONE) return 0;
+        return CProgressDlg::HandleCustomMessage(msg, wParam, lParam, handled);
+    }
+};
+
+void ShowProgress(HWND owner, int dpi) {
+    ProgressShot dlg(nullptr, L"C:\\Pictures\\Snipvera Output");
+    if (!dlg.Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
+    dlg.CenterWindow();
+    UpdateWindow(dlg.GetHWND());
+    if (!dlg.SetProgressValue(L"progress", 40)) fwprintf(stderr, L"progress: no bar\n");
+    Capture(dlg.GetHWND(), L"dialog_progress_" + std::to_wstring(dpi));
+    DestroyWindow(dlg.GetHWND());
+}
+
+void ShowSettings(HWND owner, int dpi) {
+    CSettingDlg dlg;
+    if (!dlg.Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
+    dlg.CenterWindow();
+    UpdateWindow(dlg.GetHWND());
+    // One switch on, as a user might have it.
+    if (!dlg.CheckDlgButton(L"optHeightQualityJPG", true)) fwprintf(stderr, L"settings: no check box\n");
+    Capture(dlg.GetHWND(), L"dialog_settings_" + std::to_wstring(dpi));
+    DestroyWindow(dlg.GetHWND());
+}
+
+// A picture of a few soft shapes, as a photograph to add.
+bool DrawPhoto(const std::wstring& path, Gdiplus::Color top, Gdiplus::Color bottom, Gdiplus::Color subject) {
+    Gdiplus::Bitmap bitmap(640, 480, PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&bitmap);
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    const Gdiplus::LinearGradientBrush sky(Gdiplus::PointF(0, 0), Gdiplus::PointF(0, 480), top, bottom);
+    g.FillRectangle(&sky, 0, 0, 640, 480);
+    const Gdiplus::SolidBrush body(subject);
+    g.FillEllipse(&body, 250.0f, 110.0f, 140.0f, 140.0f);
+    g.FillEllipse(&body, 180.0f, 260.0f, 280.0f, 320.0f);
+    return SavePng(bitmap, path);
+}
+
+// Four pictures added, with their thumbnails.
+void ShowAddBatch(HWND owner, int dpi) {
+    core::GdiplusSession gdiplus;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::vector<std::wstring> paths;
+    const Gdiplus::Color colours[][3] = {
+        {{255, 126, 178, 232}, {255, 236, 244, 252}, {255, 60, 72, 92}},
+        {{255, 250, 214, 165}, {255, 255, 244, 230}, {255, 150, 80, 60}},
+        {{255, 160, 220, 190}, {255, 240, 250, 244}, {255, 40, 110, 90}},
+        {{255, 220, 200, 240}, {255, 248, 244, 252}, {255, 96, 70, 140}},
+    };
+    for (const auto& c : colours) {
+        paths.push_back(std::wstring(temp) + L"snipvera_add_" + std::to_wstring(paths.size()) + L".png");
+        if (!DrawPhoto(paths.back(), c[0], c[1], c[2])) {
+            fwprintf(stderr, L"add batch: the pictures could not be drawn\n");
+            return;
+        }
+    }
+    {
+        ThumbQueue thumbnails;
+        CAddBatchFileDlg dlg(owner, 3, &thumbnails);
+        dlg.SetPendingPaths(paths);
+        if (dlg.Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
+            dlg.CenterWindow();
+            UpdateWindow(dlg.GetHWND());
+            Pump(700);  // the thumbnails arrive
+            Capture(dlg.GetHWND(), L"dialog_add_batch_" + std::to_wstring(dpi));
+            DestroyWindow(dlg.GetHWND());
+        }
+    }
+    for (const std::wstring& path : paths) DeleteFileW(path.c_str());
+}
+
+void ShowAbout(HWND owner, int dpi) {
+    AppProductName = GetLangString(L"ProductName", L"UI");
+    auto* dlg = new CAboutDlg;  // deletes itself with its window
+    if (!dlg->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
+        delete dlg;
+        return;
+    }
+    dlg->CenterWindow();
+    Capture(dlg->GetHWND(), L"dialog_about_" + std::to_wstring(dpi));
+    DestroyWindow(dlg->GetHWND());
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -580,6 +679,10 @@ int wmain(int argc, wchar_t** argv) {
         ShowGallery(backdrop, dpi);
         ShowRows(backdrop, dpi);
         ShowCanvasPages(backdrop, dpi);
+        ShowProgress(backdrop, dpi);
+        ShowSettings(backdrop, dpi);
+        ShowAddBatch(backdrop, dpi);
+        ShowAbout(backdrop, dpi);
     }
     DestroyWindow(backdrop);
     CPaintManagerUI::Shutdown();

@@ -92,24 +92,4 @@ protected:
     HWND wnd_ = nullptr;
 };
 
-// Acts on this thread's message box once it shows.
-class MessageBoxAnswer {
-public:
-    // `button`: the control to click ("btnYes", "btnClose").
-    explicit MessageBoxAnswer(const wchar_t* button);
-    ~MessageBoxAnswer();
-    [[nodiscard]] int seen() const { return seen_; }
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD);
-    static inline MessageBoxAnswer* current_ = nullptr;
-    const wchar_t* button_;
-    UINT_PTR timer_ = 0;
-    int seen_ = 0;
-};
-
-// Clicks a control of a skinned window by posting the button messages at
-// its centre.
-void ClickControl(DuiLib::WindowImplBase& window, const wchar_t* name);
-
 }  // namespace canvas_test

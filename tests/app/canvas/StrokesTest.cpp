@@ -1,6 +1,7 @@
 // The brush of page 0 by mouse messages: what is recorded, undo and redo,
 // and what the mask does to the result's pixels.
 #include "CanvasFixture.h"
+#include "WindowDriver.h"
 
 using namespace canvas_test;
 
@@ -115,16 +116,16 @@ TEST_F(StrokesTest, TheKeysUndoAndRedoOnPageZeroWithCtrl) {
 TEST_F(StrokesTest, ClearAsksFirst) {
     for (int y : {5, 10}) Brush(0, 5, y, 30, y);
     {
-        MessageBoxAnswer no(L"btnClose");
+        window_driver::BoxWatcher no([](CMessageDlg& box) { window_driver::ClickIn(box, L"btnClose"); });
         canvas_->StrokeUndoRedo(canvas::kClear);
-        EXPECT_EQ(no.seen(), 1);
+        EXPECT_EQ(no.seen, 1);
     }
     EXPECT_EQ(canvas_->GetStepCount(), 2);
     EXPECT_EQ(Records().size(), 2u);
     {
-        MessageBoxAnswer yes(L"btnYes");
+        window_driver::BoxWatcher yes([](CMessageDlg& box) { window_driver::ClickIn(box, L"btnYes"); });
         canvas_->StrokeUndoRedo(canvas::kClear);
-        EXPECT_EQ(yes.seen(), 1);
+        EXPECT_EQ(yes.seen, 1);
     }
     EXPECT_EQ(canvas_->GetStepCount(), 0);
     EXPECT_EQ(canvas_->GetVisibleSteps(), 0);

@@ -1,6 +1,7 @@
 // The canvas as a window: its message map, the loading animation, resizing,
 // and the floating tool window.
 #include "CanvasFixture.h"
+#include "WindowDriver.h"
 
 #include "core/GdiHandles.h"
 
@@ -158,28 +159,28 @@ TEST_F(CanvasTest, TheToolWindow) {
     EXPECT_TRUE(IsWindow(bar));
 
     // The buttons.
-    ClickControl(*tool, L"btnZoomOut");
-    ClickControl(*tool, L"btnZoomOut");
+    window_driver::ClickIn(*tool, L"btnZoomOut");
+    window_driver::ClickIn(*tool, L"btnZoomOut");
     Pump();
     EXPECT_NEAR(canvas_->GetPageScale(0), 1.8f, 1e-5);
-    ClickControl(*tool, L"btnZoomIn");
+    window_driver::ClickIn(*tool, L"btnZoomIn");
     Pump();
     EXPECT_NEAR(canvas_->GetPageScale(0), 1.9f, 1e-5);
-    ClickControl(*tool, L"btnRatioOne");
+    window_driver::ClickIn(*tool, L"btnRatioOne");
     Pump();
     EXPECT_FLOAT_EQ(canvas_->GetPageScale(0), 2.0f);
-    ClickControl(*tool, L"btnZoomIn");  // refused from 2.0
+    window_driver::ClickIn(*tool, L"btnZoomIn");  // refused from 2.0
     Pump();
     EXPECT_FLOAT_EQ(canvas_->GetPageScale(0), 2.0f);
 
     // The mover: its click comes before it toggles.
     canvas_->SetBrushActive(true);
-    ClickControl(*tool, L"optMover");
+    window_driver::ClickIn(*tool, L"optMover");
     Pump();
     EXPECT_TRUE(canvas_->IsPanMode());
     EXPECT_FALSE(canvas_->IsBrushActive());
     EXPECT_TRUE(tool->IsDlgButtonChecked(L"optMover"));
-    ClickControl(*tool, L"optMover");
+    window_driver::ClickIn(*tool, L"optMover");
     Pump();
     EXPECT_FALSE(canvas_->IsPanMode());
     EXPECT_TRUE(canvas_->IsBrushActive());

@@ -5,7 +5,6 @@
 #include "core/AppContext.h"
 #include "core/Log.h"
 
-#include <algorithm>
 
 namespace frame_test {
 
@@ -81,8 +80,6 @@ BOOL CALLBACK WindowWatcher::Match(HWND wnd, LPARAM param) {
     DuiLib::WindowImplBase* window = window_driver::WindowOf(wnd);
     if (!window || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
     if (!window->GetPaintManager().FindControl(current_->marker_)) return TRUE;
-    const auto& handled = current_->handled_;
-    if (std::find(handled.begin(), handled.end(), wnd) != handled.end()) return TRUE;
     *reinterpret_cast<DuiLib::WindowImplBase**>(param) = window;
     return FALSE;
 }
@@ -93,9 +90,9 @@ void CALLBACK WindowWatcher::Tick(HWND, UINT, UINT_PTR, DWORD) {
     DuiLib::WindowImplBase* window = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), &Match, reinterpret_cast<LPARAM>(&window));
     if (!window) return;
-    self->handled_.push_back(window->GetHWND());
-    ++self->seen;
-    self->act_(*window);
+    const auto [waited, fresh] = self->ticksSinceAct_.try_emplace(window->GetHWND(), 0);
+    if (fresh) ++self->seen;
+    if (fresh || ++waited->second % 25 == 0) self->act_(*window);
 }
 
 BoxAnswer::BoxAnswer(const wchar_t* button)

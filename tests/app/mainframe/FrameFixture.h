@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,9 @@ private:
 };
 
 // Acts on each window of this thread's skinned windows (class
-// "SnipveraDlg") that has a control named `marker`, once, from a timer
-// while a modal loop runs.
+// "SnipveraDlg") that has a control named `marker`, from a timer while a
+// modal loop runs: once, and again every half second the window outlives
+// the act (an answer that came before the window could take it).
 class WindowWatcher {
 public:
     WindowWatcher(const wchar_t* marker, std::function<void(DuiLib::WindowImplBase&)> act);
@@ -90,7 +92,7 @@ private:
     static inline WindowWatcher* current_ = nullptr;
     std::wstring marker_;
     std::function<void(DuiLib::WindowImplBase&)> act_;
-    std::vector<HWND> handled_;
+    std::map<HWND, int> ticksSinceAct_;
     UINT_PTR timer_ = 0;
 };
 

@@ -1,0 +1,218 @@
+#include "app/dialogs/AddBatchFileDlg.h"
+
+#include "app/AppMessages.h"
+#include "app/ThumbQueue.h"
+#include "app/ui/ChooseImageFiles.h"
+#include "app/ui/HandlerGuard.h"
+#include "app/ui/MessageBoxes.h"
+#include "core/AppConfig.h"
+#include "core/LangFile.h"
+#include "core/MessageKeys.h"
+
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cwchar>
+
+using DuiLib::CControlUI;
+using DuiLib::TNotifyUI;
+
+namespace {
+
+// Margin between a row's thumbnail box and its picture (96 DPI).
+constexpr int kThumbnailMargin = 2;
+
+bool IsPictureName(const wchar_t* path) {
+    const wchar_t* extension = PathFindExtensionW(path);
+    for (const wchar_t* known : {L".png", L".jpg", L".jpeg", L".bmp"}) {
+        if (_wcsicmp(extension, known) == 0) return true;
+    }
+    return false;
+}
+
+// Lets drops and copies from a less privileged Explorer reach the window.
+// The function exists from Windows Vista on, so it is looked up by name.
+void AcceptMessagesFromLowerIntegrity() {
+    using Filter = BOOL(WINAPI*)(UINT message, DWORD flag);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (!user32) return;
+    const auto filter = reinterpret_cast<Filter>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilter")));
+    if (!filter) return;
+    constexpr DWORD kAdd = 1;  // MSGFLT_ADD
+    for (UINT message : {0x233u /* WM_DROPFILES */, 0x4Au /* WM_COPYDATA */, 0x49u /* WM_COPYGLOBALDATA */}) {
+        filter(message, kAdd);
+    }
+}
+
+}  // namespace
+
+CAddBatchFileDlg::CAddBatchFileDlg(HWND owner, int existingRows, ThumbQueue* thumbnails)
+    : owner_(owner), count_(existingRows), thumbnails_(thumbnails) {}
+
+void CAddBatchFileDlg::OnFinalMessage(HWND wnd) noexcept { MyBaseWindow::OnFinalMessage(wnd); }
+
+CAddBatchFileDlg::~CAddBatchFileDlg() = default;
+
+std::wstring CAddBatchFileDlg::GetSkinFile() noexcept {
+    return RunHandler(L"CAddBatchFileDlg::GetSkinFile", std::wstring(),
+                      [] { return std::wstring(L"dlg_add_batch_file") + L".xml"; });
+}
+
+LRESULT CAddBatchFileDlg::OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+    const LRESULT result = MyBaseWindow::OnCreate(msg, wParam, lParam, handled);
+    if (result != 0) return result;
+    DragAcceptFiles(GetHWND(), TRUE);
+    AcceptMessagesFromLowerIntegrity();
+    return 0;
+}
+
+LRESULT CAddBatchFileDlg::ResponseDefaultKeyEvent(WPARAM key) noexcept { return key == VK_ESCAPE ? TRUE : FALSE; }
+
+void CAddBatchFileDlg::Notify(TNotifyUI& msg) noexcept {
+    MyBaseWindow::Notify(msg);
+    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
+}
+
+void CAddBatchFileDlg::InitWindow(TNotifyUI&) noexcept {
+    RunHandler(L"CAddBatchFileDlg::InitWindow", [&] {
+        if (CControlUI* c = m_pm.FindControl(L"listFile")) list_ = static_cast<DuiLib::CListUI*>(c->GetInterface(L"List"));
+        AddFiles();
+    });
+}
+
+void CAddBatchFileDlg::SetPendingPaths(std::vector<std::wstring> paths) { pending_ = std::move(paths); }
+
+void CAddBatchFileDlg::GetPaths(std::vector<std::wstring>& paths) const {
+    paths.insert(paths.end(), confirmedPaths_.begin(), confirmedPaths_.end());
+}
+
+LRESULT CAddBatchFileDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM, bool& handled) noexcept {
+    handled = false;
+    if (msg == WM_DROPFILES) {
+        RunHandler(L"CAddBatchFileDlg::OnDropFiles", [&] { OnDropFiles(reinterpret_cast<HDROP>(wParam)); });
+    } else if (msg == WM_THUMBNAIL_READY) {
+        OnThumbnail(wParam);
+    }
+    return 0;
+}
+
+void CAddBatchFileDlg::OnClick(TNotifyUI& msg) noexcept {
+    RunHandler(L"CAddBatchFileDlg::OnClick", [&] {
+        const std::wstring& name = msg.pSender->GetName();
+        if (name == L"btnClose") Close(1);
+        else if (name == L"btnAddFile") AddFiles();
+        else if (name == L"btnCloseItem") RemoveRow(msg.pSender);
+        else if (name == L"btnYes") Confirm();
+    });
+}
+
+void CAddBatchFileDlg::AddFiles() {
+    if (!owner_) return;
+    if (count_ >= AppConfig.batchCount) {
+        LangMessageBoxB64(MsgKeyMaxAddLimit, GetHWND(), MB_ICONERROR);
+        return;
+    }
+    std::vector<std::wstring> paths = std::exchange(pending_, {});
+    if (paths.empty() && (!ChooseImageFiles(GetHWND(), paths, true) || paths.empty())) return;
+    if (!list_) return;
+    std::vector<ThumbItem> jobs;
+    for (const std::wstring& path : paths) {
+        if (count_ >= AppConfig.batchCount) break;
+        CControlUI* row = rowBuilder_.HasMarkup() ? rowBuilder_.Create(nullptr, &m_pm)
+                                                  : rowBuilder_.Create(L"list_item_addbatch.xml", nullptr, &m_pm);
+        if (!row) continue;
+        row->SetUserData(path);
+        if (!list_->Add(row)) {
+            delete row;
+            continue;
+        }
+        ++count_;
+        CControlUI* picture = m_pm.FindSubControlByName(row, L"picThumbnail");
+        if (!picture) continue;
+        const SIZE box = ThumbnailBox(picture);
+        jobs.push_back(ThumbItem{GetHWND(), path, nullptr, box.cx, box.cy, row});
+    }
+    if (thumbnails_ && !jobs.empty()) {
+        thumbnails_->Enqueue(jobs);
+        thumbnails_->Signal();
+    }
+    ShowTotal();
+}
+
+SIZE CAddBatchFileDlg::ThumbnailBox(CControlUI* picture) const noexcept {
+    const DuiLib::CDPI* dpi = m_pm.GetDPIObj();
+    const int margin = 2 * dpi->Scale(kThumbnailMargin);
+    return {std::max(1, dpi->Scale(picture->GetFixedWidth()) - margin),
+            std::max(1, dpi->Scale(picture->GetFixedHeight()) - margin)};
+}
+
+void CAddBatchFileDlg::OnDropFiles(HDROP drop) {
+    if (!drop) return;
+    {
+        // The receiver frees the drop, whatever happens while reading it.
+        struct Finish {
+            HDROP drop;
+            ~Finish() { DragFinish(drop); }
+        } finish{drop};
+        const UINT files = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < files; ++i) {
+            // The whole name, however long: a cut name would be another file.
+            std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+            path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+            if (path.empty() || !IsPictureName(path.c_str()) || ExceedsFileSizeLimit(path)) continue;
+            pending_.push_back(std::move(path));
+        }
+    }
+    AddFiles();
+}
+
+void CAddBatchFileDlg::OnThumbnail(WPARAM wParam) noexcept {
+    ThumbItem* item = ThumbItemOf(wParam);
+    // The row may have been removed (and its memory reused) since the
+    // thumbnail was asked for: it is used only while it is one of the
+    // list's rows and still stands for the same file. Otherwise the bitmap
+    // stays in the item, and the loader deletes it.
+    if (!item || !item->bitmap || !list_ || !item->row || list_->GetItemIndex(item->row) < 0) return;
+    CControlUI* row = item->row;
+    if (row->GetUserData() != item->path) return;
+    CControlUI* picture = m_pm.FindSubControlByName(row, L"picThumbnail");
+    if (!picture) return;
+    const DuiLib::CDPI* dpi = m_pm.GetDPIObj();
+    const int width = dpi->Scale(picture->GetFixedWidth());
+    const int height = dpi->Scale(picture->GetFixedHeight());
+    const LONG left = (width - item->width) / 2;
+    const LONG top = (height - item->height) / 2;
+    picture->SetVisible(true);
+    picture->SetBkImage(L"");
+    picture->SetBitmap(TakeThumbBitmap(*item), RECT{left, top, left + item->width, top + item->height});
+    if (CControlUI* text = m_pm.FindSubControlByName(row, L"picText")) text->SetVisible(false);
+}
+
+void CAddBatchFileDlg::RemoveRow(CControlUI* button) {
+    if (!list_) return;
+    CControlUI* row = button;
+    while (row && row->GetParent() != list_) row = row->GetParent();
+    if (!row || !list_->Remove(row)) return;
+    --count_;
+    ShowTotal();
+}
+
+void CAddBatchFileDlg::ShowTotal() {
+    const std::wstring format = GetLangString(L"BatchFileTotal", L"UI");
+    wchar_t text[300] = {};
+    _snwprintf(text, std::size(text) - 1, format.c_str(), count_);
+    (void)SetDlgItemTextW(L"txtAddTotal", text);
+}
+
+void CAddBatchFileDlg::Confirm() {
+    std::vector<std::wstring> paths;
+    for (int i = 0; list_ && i < list_->GetCount(); ++i) {
+        const std::wstring& path = list_->GetItemAt(i)->GetUserData();
+        if (!path.empty()) paths.push_back(path);
+    }
+    confirmedPaths_ = std::move(paths);
+    confirmed = 1;
+    Close(1);
+}

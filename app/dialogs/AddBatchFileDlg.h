@@ -1,0 +1,66 @@
+// CAddBatchFileDlg: collects the pictures of a batch before the main window
+// queues their cut-outs. The user picks files with the picture chooser or
+// drops them on the dialog (pictures by extension, over-large files left
+// out), sees each as a row with a thumbnail, removes rows and confirms.
+// Rows already in the main window's batch list and the rows here together
+// stay within the settings' batchCount ("MaxAddLimit" when the dialog opens
+// full; a selection that does not fit is cut short silently).
+//
+// Made by the main window with the rows its batch list already holds and
+// its thumbnail loader, created over the main window, given the paths it
+// picked beforehand (SetPendingPaths), shown with ShowModal and deleted by
+// its creator; when `confirmed`, GetPaths gives the rows' files. The paths
+// are copied when the user confirms, so GetPaths reads no control.
+#pragma once
+
+#include "app/ui/MyBaseWindow.h"
+
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+class ThumbQueue;
+
+class CAddBatchFileDlg : public MyBaseWindow {
+public:
+    // owner: the main window (nothing is added without one); existingRows:
+    // rows already in its batch list; thumbnails: its thumbnail loader (not
+    // owned, outlives the dialog; null: rows stay without thumbnails).
+    CAddBatchFileDlg(HWND owner, int existingRows, ThumbQueue* thumbnails);
+    void OnFinalMessage(HWND wnd) noexcept override;
+    ~CAddBatchFileDlg() override;
+    LRESULT OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
+    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
+    void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
+    std::wstring GetSkinFile() noexcept override;
+    LRESULT ResponseDefaultKeyEvent(WPARAM key) noexcept override;
+    void InitWindow(DuiLib::TNotifyUI& msg) noexcept override;
+    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
+
+    // Paths added first, when the window opens (before ShowModal).
+    void SetPendingPaths(std::vector<std::wstring> paths);
+    // Appends the files of the rows, in list order, as they were when the
+    // user confirmed; nothing when the dialog was not confirmed.
+    void GetPaths(std::vector<std::wstring>& paths) const;
+
+    int confirmed = 0;  // 1 once the user confirmed with btnYes
+
+private:
+    void AddFiles();
+    void OnDropFiles(HDROP drop);
+    void OnThumbnail(WPARAM item) noexcept;
+    void RemoveRow(DuiLib::CControlUI* button);
+    void ShowTotal();
+    void Confirm();
+    // The thumbnail box of a row's "picThumbnail", in device pixels.
+    [[nodiscard]] SIZE ThumbnailBox(DuiLib::CControlUI* picture) const noexcept;
+
+    HWND owner_;                         // not owned
+    DuiLib::CListUI* list_ = nullptr;    // the skin's "listFile"; owned by the window
+    DuiLib::CDialogBuilder rowBuilder_;  // keeps the row template after the first row
+    int count_;                          // rows of the batch list and of this dialog
+    std::vector<std::wstring> pending_;
+    std::vector<std::wstring> confirmedPaths_;
+    ThumbQueue* thumbnails_;  // not owned
+};

@@ -1,0 +1,173 @@
+#include "app/dialogs/ProgressDlg.h"
+
+#include "app/AppMessages.h"
+#include "app/ui/HandlerGuard.h"
+#include "app/ui/ListFileElementUI.h"
+#include "app/ui/ListFileSave.h"
+#include "app/ui/OutputFolder.h"
+#include "core/AppConfig.h"
+#include "core/LangFile.h"
+#include "core/Log.h"
+#include "core/MessageKeys.h"
+
+#include <memory>
+
+using DuiLib::CControlUI;
+using DuiLib::TNotifyUI;
+
+namespace {
+
+DuiLib::CListUI* BatchList(DuiLib::CPaintManagerUI* owner) {
+    CControlUI* c = owner ? owner->FindControl(L"listBatchFile") : nullptr;
+    return c ? static_cast<DuiLib::CListUI*>(c->GetInterface(L"List")) : nullptr;
+}
+
+}  // namespace
+
+CProgressDlg::CProgressDlg(DuiLib::CPaintManagerUI* owner, std::wstring outputFolder)
+    : owner_(owner), outputFolder_(std::move(outputFolder)) {}
+
+CProgressDlg::~CProgressDlg() {
+    cancel_ = true;
+    JoinThread();
+    // Progress posted to a window that is going without handling it.
+    MSG message;
+    while (window_ && PeekMessageW(&message, window_, WM_BATCH_SAVE_PROGRESS, WM_BATCH_SAVE_PROGRESS, PM_REMOVE)) {
+        delete reinterpret_cast<BatchSaveProgress*>(message.wParam);
+    }
+}
+
+std::wstring CProgressDlg::GetSkinFile() noexcept {
+    return RunHandler(L"CProgressDlg::GetSkinFile", std::wstring(),
+                      [] { return std::wstring(L"dlg_progress") + L".xml"; });
+}
+
+LRESULT CProgressDlg::ResponseDefaultKeyEvent(WPARAM key) noexcept { return key == VK_ESCAPE ? TRUE : FALSE; }
+
+void CProgressDlg::Notify(TNotifyUI& msg) noexcept {
+    MyBaseWindow::Notify(msg);
+    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
+}
+
+void CProgressDlg::OnClick(TNotifyUI& msg) noexcept {
+    if (msg.pSender->GetName() != L"btnStop") return;
+    cancel_ = true;
+    msg.pSender->SetEnabled(false);
+}
+
+LRESULT CProgressDlg::OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+    if (!saving_) return MyBaseWindow::OnClose(msg, wParam, lParam, handled);
+    // The thread still reports to this window: it stops after its row, and
+    // the summary closes the dialog.
+    cancel_ = true;
+    handled = true;
+    return 0;
+}
+
+void CProgressDlg::InitWindow(TNotifyUI&) noexcept {
+    RunHandler(L"CProgressDlg::InitWindow", [&] { Start(); });
+}
+
+void CProgressDlg::Start() {
+    if (CControlUI* c = m_pm.FindControl(L"progress")) {
+        progress_ = static_cast<DuiLib::CProgressUI*>(c->GetInterface(L"Progress"));
+    }
+    window_ = GetHWND();
+    const DuiLib::CListUI* list = BatchList(owner_);
+    rows_ = list ? list->GetCount() : 0;
+    stampWhenTaken_ = AppConfig.timestamp != 0;
+    saving_ = true;
+    thread_.reset(CreateThread(nullptr, 0, &CProgressDlg::ThreadProc, this, 0, nullptr));
+    if (thread_) return;
+    WriteLogLine(L"batch save: no thread (error %lu)", GetLastError());
+    PostMessageW(window_, WM_BATCH_SAVE_DONE, 0, rows_);
+}
+
+DWORD WINAPI CProgressDlg::ThreadProc(void* param) noexcept {
+    auto* dialog = static_cast<CProgressDlg*>(param);
+    if (!dialog) return 0;
+    // The dialog outlives the thread (its destructor waits); after the
+    // closing post the thread reads nothing of it.
+    const HWND window = dialog->window_;
+    const int rows = dialog->rows_;
+    int saved = 0;
+    try {
+        dialog->SaveAll(saved);
+    } catch (...) {
+        LogCurrentException(L"batch save");
+    }
+    PostMessageW(window, WM_BATCH_SAVE_DONE, static_cast<WPARAM>(saved), rows - saved);
+    return 0;
+}
+
+void CProgressDlg::SaveAll(int& saved) {
+    ComposeBuffers buffers;
+    for (int row = 0; row < rows_ && !cancel_; ++row) {
+        auto record = std::make_unique<BatchSaveProgress>(BatchSaveProgress{row, rows_, saved});
+        if (PostMessageW(window_, WM_BATCH_SAVE_PROGRESS, reinterpret_cast<WPARAM>(record.get()), 0)) {
+            (void)record.release();  // the dialog's now
+        }
+        ListFileSnapshot snapshot;
+        if (!SendMessageW(window_, WM_BATCH_SAVE_SNAPSHOT, static_cast<WPARAM>(row),
+                          reinterpret_cast<LPARAM>(&snapshot))) {
+            continue;
+        }
+        if (snapshot.sourcePath.empty()) continue;
+        const std::wstring target = PngTargetPath(outputFolder_, snapshot.sourcePath, stampWhenTaken_);
+        if (ComposeAndSave(snapshot, target.c_str(), buffers)) ++saved;
+    }
+}
+
+LRESULT CProgressDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+    handled = true;
+    switch (msg) {
+    case WM_BATCH_SAVE_PROGRESS: OnProgress(wParam); return 0;
+    case WM_BATCH_SAVE_SNAPSHOT: return FillSnapshot(wParam, lParam);
+    case WM_BATCH_SAVE_DONE:
+        saving_ = false;
+        RunHandler(L"CProgressDlg::ShowSummary", [&] {
+            ShowSummary(static_cast<int>(wParam), static_cast<int>(lParam));
+        });
+        return 0;
+    default: handled = false; return 0;
+    }
+}
+
+void CProgressDlg::OnProgress(WPARAM record) noexcept {
+    const std::unique_ptr<BatchSaveProgress> progress(reinterpret_cast<BatchSaveProgress*>(record));
+    if (!progress || !progress_) return;
+    const int64_t percent = progress->rows > 0 ? int64_t(progress->started) * 100 / progress->rows : 0;
+    progress_->SetValue(static_cast<int>(percent));
+}
+
+LRESULT CProgressDlg::FillSnapshot(WPARAM index, LPARAM snapshot) noexcept {
+    auto* target = reinterpret_cast<ListFileSnapshot*>(snapshot);
+    DuiLib::CListUI* list = BatchList(owner_);
+    if (cancel_ || !target || !list || index >= static_cast<WPARAM>(list->GetCount())) return 0;
+    CControlUI* item = list->GetItemAt(static_cast<int>(index));
+    auto* row = item ? static_cast<CListFileElementUI*>(item->GetInterface(L"ListFileElement")) : nullptr;
+    return row && row->TakeSnapshot(*target) ? 1 : 0;
+}
+
+void CProgressDlg::ShowSummary(int saved, int notSaved) {
+    const std::wstring format = GetLangStringB64InSection(MsgKeyBatchSaveFileResult, L"Message");
+    wchar_t text[600] = {};
+    _snwprintf(text, std::size(text) - 1, format.c_str(), saved, notSaved);
+    AskOpenOutputFolder(GetHWND(), text, saved > 0 ? outputFolder_ : std::wstring());
+    Close(1);
+}
+
+void CProgressDlg::JoinThread() noexcept {
+    if (!thread_) return;
+    // The thread may be inside a send to the window, waiting for this
+    // thread: sent messages are answered while waiting (and refused, the
+    // save being cancelled).
+    const HANDLE thread = thread_.get();
+    for (;;) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        const DWORD woken = MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+        if (woken != WAIT_OBJECT_0 + 1) break;
+    }
+    thread_.reset();
+}

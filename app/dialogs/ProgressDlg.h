@@ -1,0 +1,73 @@
+// CProgressDlg: saves every row of the main window's batch list
+// ("listBatchFile") as a PNG into one output folder, on a thread of its
+// own, with a progress bar and a stop button, and ends with a summary that
+// offers to open the folder (when something was saved).
+//
+// The thread touches no control. For each row it asks the dialog with a
+// sent WM_BATCH_SAVE_SNAPSHOT, and the UI thread fills a value snapshot of
+// what the row saves (CListFileElementUI::TakeSnapshot); the thread then
+// composes from the files and writes the PNG. So rows may repaint, or get a
+// late result, while the save runs. Progress comes as posted
+// WM_BATCH_SAVE_PROGRESS, the end as one posted WM_BATCH_SAVE_DONE, after
+// which the thread touches nothing.
+//
+// Shown like every dialog (Create over the main window, CenterWindow,
+// ShowModal, delete). While the thread runs, Escape does nothing and a
+// close request (Alt+F4) only stops the save: the dialog stays until the
+// summary has been answered, then closes itself. The destructor waits for
+// the thread.
+#pragma once
+
+#include "app/ui/MyBaseWindow.h"
+#include "core/Handles.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// What WM_BATCH_SAVE_PROGRESS carries.
+struct BatchSaveProgress {
+    int32_t started;  // rows begun before this one
+    int32_t rows;     // rows in the list
+    int32_t saved;    // rows saved so far
+};
+
+class CProgressDlg : public MyBaseWindow {
+public:
+    // owner: the paint manager of the window whose "listBatchFile" is saved
+    // (not owned; it outlives the dialog); outputFolder: where the files go,
+    // without a trailing backslash.
+    CProgressDlg(DuiLib::CPaintManagerUI* owner, std::wstring outputFolder);
+    ~CProgressDlg() override;
+
+    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
+    void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
+    std::wstring GetSkinFile() noexcept override;
+    LRESULT ResponseDefaultKeyEvent(WPARAM key) noexcept override;
+    void InitWindow(DuiLib::TNotifyUI& msg) noexcept override;
+    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
+    LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
+
+private:
+    static DWORD WINAPI ThreadProc(void* param) noexcept;
+    // Worker thread: saves the rows, counting those saved in `saved` (kept
+    // when a row throws).
+    void SaveAll(int& saved);
+    void Start();
+    void OnProgress(WPARAM record) noexcept;
+    [[nodiscard]] LRESULT FillSnapshot(WPARAM index, LPARAM snapshot) noexcept;
+    void ShowSummary(int saved, int notSaved);
+    void JoinThread() noexcept;
+
+    DuiLib::CProgressUI* progress_ = nullptr;  // the skin's "progress"; owned by the window
+    DuiLib::CPaintManagerUI* owner_;           // not owned
+    core::UniqueHandle thread_;
+    std::atomic<bool> cancel_{false};
+    std::wstring outputFolder_;
+    // Fixed before the thread starts; the thread reads them.
+    HWND window_ = nullptr;
+    int rows_ = 0;
+    bool stampWhenTaken_ = true;
+    // Set while the thread may still report, cleared by WM_BATCH_SAVE_DONE.
+    bool saving_ = false;
+};

@@ -1,0 +1,3 @@
+#include "app/ui/SystemCalls.h"
+
+SystemCallTable SystemCalls;

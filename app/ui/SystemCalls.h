@@ -1,0 +1,27 @@
+// The system dialogs and program starts of the windows go through one table
+// of function pointers, so that tests can answer and record them while the
+// code around each call runs as it does for the user. The table starts with
+// the system's own functions; only tests change it, on the UI thread, while
+// no window that uses it is open.
+//
+//   getOpenFileName  ChooseImageFiles
+//   browseForFolder  BrowseForFolder
+//   chooseColor      the main window's colour picker
+//   shellExecute     OpenUrl, AskOpenOutputFolder (Explorer) and every other
+//                    program the windows start
+#pragma once
+
+#include <windows.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+struct SystemCallTable {
+    BOOL(WINAPI* getOpenFileName)(LPOPENFILENAMEW) = &GetOpenFileNameW;
+    // The chosen item, freed by the caller with CoTaskMemFree; null on cancel.
+    PIDLIST_ABSOLUTE(WINAPI* browseForFolder)(LPBROWSEINFOW) = &SHBrowseForFolderW;
+    BOOL(WINAPI* chooseColor)(LPCHOOSECOLORW) = &ChooseColorW;
+    HINSTANCE(WINAPI* shellExecute)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = &ShellExecuteW;
+};
+
+extern SystemCallTable SystemCalls;

@@ -1,0 +1,172 @@
+// Drives the program's windows in tests with window messages: clicks at a
+// control's centre, and answers to the message boxes that code under test
+// shows modally (found on a timer, while the box's own loop runs).
+#pragma once
+
+#include "app/ui/MessageDlg.h"
+#include "core/AppConfig.h"
+#include "core/AppContext.h"
+#include "TestSupport.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace window_driver {
+
+// The program's skins from the source folder at `dpi`, English texts from
+// the built language files beside the test program, no shadow or frame.
+inline void UseProgramSkinsAndEnglish(int dpi = 96) {
+    InitEnvironment();
+    LanguageCode = 1033;  // en.dat
+    DuiLib::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    (void)DuiLib::CPaintManagerUI::SetResourceZip(nullptr, 0);
+    DuiLib::CPaintManagerUI::SetSkinPath(testing_support::SourcePath(L"skin\\"));
+    DuiLib::CPaintManagerUI::SetAllDPI(dpi);
+    AppConfig.enableShadow = 0;
+    AppConfig.showDlgBorder = 0;
+}
+
+// A plain top-level window to own the windows under test.
+class OwnerWindow {
+public:
+    OwnerWindow()
+        : wnd_(CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                               nullptr, nullptr)) {}
+    ~OwnerWindow() { DestroyWindow(wnd_); }
+    OwnerWindow(const OwnerWindow&) = delete;
+    OwnerWindow& operator=(const OwnerWindow&) = delete;
+    HWND get() const { return wnd_; }
+
+private:
+    HWND wnd_;
+};
+
+// Cancels the next system dialog (open file, folder, colour: class
+// "#32770") that this thread shows, from a timer while its loop runs.
+class SystemDialogCanceller {
+public:
+    SystemDialogCanceller() {
+        cancelled = 0;
+        timer_ = SetTimer(nullptr, 0, 50, &Tick);
+    }
+    ~SystemDialogCanceller() { KillTimer(nullptr, timer_); }
+    SystemDialogCanceller(const SystemDialogCanceller&) = delete;
+    SystemDialogCanceller& operator=(const SystemDialogCanceller&) = delete;
+
+    static inline int cancelled = 0;
+
+private:
+    static BOOL CALLBACK Find(HWND wnd, LPARAM param) {
+        wchar_t name[32] = {};
+        GetClassNameW(wnd, name, 32);
+        if (wcscmp(name, L"#32770") != 0 || !IsWindowVisible(wnd)) return TRUE;
+        *reinterpret_cast<HWND*>(param) = wnd;
+        return FALSE;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), &Find, reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog) return;
+        ++cancelled;
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+
+    UINT_PTR timer_ = 0;
+};
+
+// A click at the centre of the named control, as posted mouse messages.
+inline void ClickIn(DuiLib::WindowImplBase& window, const wchar_t* name) {
+    window.GetPaintManager().UpdateLayout();
+    DuiLib::CControlUI* control = window.GetPaintManager().FindControl(name);
+    if (!control) return;
+    const RECT& rc = control->GetPos();
+    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PostMessageW(window.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(window.GetHWND(), WM_LBUTTONUP, 0, at);
+}
+
+// The same click handled before this returns.
+inline void ClickNow(DuiLib::WindowImplBase& window, const wchar_t* name) {
+    window.GetPaintManager().UpdateLayout();
+    DuiLib::CControlUI* control = window.GetPaintManager().FindControl(name);
+    if (!control) return;
+    const RECT& rc = control->GetPos();
+    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    SendMessageW(window.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(window.GetHWND(), WM_LBUTTONUP, 0, at);
+}
+
+// The skinned window object of a window of this program, null for others.
+inline DuiLib::WindowImplBase* WindowOf(HWND wnd) {
+    wchar_t name[32] = {};
+    GetClassNameW(wnd, name, 32);
+    if (wcscmp(name, L"SnipveraDlg") != 0) return nullptr;
+    return static_cast<DuiLib::WindowImplBase*>(
+        reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(wnd, GWLP_USERDATA)));
+}
+
+// Acts on each message box this thread shows (a visible CMessageDlg) until
+// destroyed; without an action it closes the box with Escape. `seen` counts
+// the boxes, `texts` keeps their texts.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(std::function<void(CMessageDlg&)> act = nullptr) {
+        current_ = this;
+        act_ = std::move(act);
+        timer_ = SetTimer(nullptr, 0, 20, &Tick);
+    }
+    ~BoxWatcher() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    BoxWatcher(const BoxWatcher&) = delete;
+    BoxWatcher& operator=(const BoxWatcher&) = delete;
+
+    int seen = 0;
+    std::vector<std::wstring> texts;
+    std::vector<std::wstring> captions;
+    std::vector<HWND> owners;
+
+private:
+    static BOOL CALLBACK Match(HWND wnd, LPARAM param) {
+        DuiLib::WindowImplBase* window = WindowOf(wnd);
+        if (!window || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
+        if (!window->GetPaintManager().FindControl(L"btnOpenPath")) return TRUE;
+        *reinterpret_cast<CMessageDlg**>(param) = static_cast<CMessageDlg*>(window);
+        return FALSE;
+    }
+    void Act(CMessageDlg& box) {
+        if (act_) act_(box);
+        else PostMessageW(box.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        BoxWatcher* self = current_;
+        if (!self) return;
+        CMessageDlg* box = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), &Match, reinterpret_cast<LPARAM>(&box));
+        if (!box) return;
+        const auto [waited, fresh] = self->ticksSinceAnswer_.try_emplace(box->GetHWND(), 0);
+        if (fresh) {
+            ++self->seen;
+            self->texts.push_back(box->text);
+            self->captions.push_back(box->caption);
+            self->owners.push_back(GetWindow(box->GetHWND(), GW_OWNER));
+            self->Act(*box);
+        } else if (++waited->second % 25 == 0) {
+            // Still up half a second after its answer: the answer came before
+            // the box could take it (a busy machine), so it is given again.
+            self->Act(*box);
+        }
+    }
+
+    static inline BoxWatcher* current_ = nullptr;
+    std::function<void(CMessageDlg&)> act_;
+    std::map<HWND, int> ticksSinceAnswer_;
+    UINT_PTR timer_ = 0;
+};
+
+}  // namespace window_driver
