@@ -23,7 +23,7 @@ using DuiLib::TNotifyUI;
 namespace {
 
 // Height of a batch row (96 DPI); the row fits its picture into it.
-constexpr int kBatchRowHeight = 200;
+constexpr int kBatchRowHeight = 160;
 // Margin between a background row's thumbnail box and its picture (96 DPI).
 constexpr int kThumbnailMargin = 2;
 
