@@ -102,40 +102,58 @@ TEST_F(Road, AFailedOrUndecodableCutOutSaysSoAndGoesHome) {
     }
 }
 
+// A result, good or failed, for a picture the user replaced meanwhile is
+// dropped: the new picture stays on show and its own result follows.
 TEST_F(Road, TheResultOfAReplacedPictureIsDroppedAndTheNewOneShows) {
     Open();
     Picture(L"first.png", 64, 48);
     Picture(L"second.png", 40, 60, 1);
-    Choose({L"first.png"});
-    Click(L"btnHomePortrait");
-    // The first result, taken out of the queue before the window sees it.
-    MSG stale{};
-    const DWORD start = GetTickCount();
-    while (!PeekMessageW(&stale, frame->GetHWND(), WM_CUTOUT_DONE, WM_CUTOUT_DONE, PM_REMOVE)) {
-        ASSERT_LT(GetTickCount() - start, 20000u);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
-    }
-    const std::wstring firstName = Control(L"LayPicImg")->GetUserData();
+    for (const char* firstReply : {"ok", "result-false"}) {
+        SCOPED_TRACE(firstReply);
+        Service(firstReply);
+        Choose({L"first.png"});
+        Click(L"btnHomePortrait");
+        // The first result, taken out of the queue before the window sees it.
+        MSG stale{};
+        const DWORD start = GetTickCount();
+        while (!PeekMessageW(&stale, frame->GetHWND(), WM_CUTOUT_DONE, WM_CUTOUT_DONE, PM_REMOVE)) {
+            ASSERT_LT(GetTickCount() - start, 20000u);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+        }
+        const std::wstring firstName = Control(L"LayPicImg")->GetUserData();
 
-    Choose({L"second.png"});
-    {
-        BoxAnswer replace(L"btnYes");
-        Click(L"btnAddFile");
-        ASSERT_EQ(replace.seen, 1);
-        EXPECT_EQ(replace.texts[0], L"Open another picture? The current picture and your edits will be replaced.");
-    }
-    EXPECT_NE(Control(L"LayPicImg")->GetUserData(), firstName);
-    EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"second.png"));
-    PostMessageW(frame->GetHWND(), WM_CUTOUT_DONE, stale.wParam, stale.lParam);
-    Pump();
-    EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"second.png"));
-    EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingWaiting);
+        // Replaced from another tool page: the new picture starts on the first.
+        Click(L"optFilterToning");
+        Service("slow", "&delay=0.5");  // still waiting when the stale result is handled
+        Choose({L"second.png"});
+        {
+            BoxAnswer replace(L"btnYes");
+            Click(L"btnAddFile");
+            ASSERT_EQ(replace.seen, 1);
+            EXPECT_EQ(replace.texts[0], L"Open another picture? The current picture and your edits will be replaced.");
+        }
+        EXPECT_NE(Control(L"LayPicImg")->GetUserData(), firstName);
+        EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"second.png"));
+        EXPECT_EQ(static_cast<DuiLib::CTabLayoutUI*>(Control(L"tabTool")->GetInterface(L"TabLayout"))->GetCurSel(), 0);
+        EXPECT_TRUE(Selected(L"optSnipvera"));
+        EXPECT_EQ(frame->Canvas().GetPage(), canvas::kPageCutout);
 
-    ASSERT_TRUE(WaitForCanvasResult());
-    EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
-    EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"second.png"));
-    EXPECT_EQ(frame->GetJobKind(), kJobPortrait);
-    EXPECT_EQ(CutoutTask::LiveCount(), 0);
+        window_driver::BoxWatcher none;
+        PostMessageW(frame->GetHWND(), WM_CUTOUT_DONE, stale.wParam, stale.lParam);
+        Pump();
+        EXPECT_EQ(none.seen, 0);
+        EXPECT_EQ(frame->GetCurrentPage(), kPageSingle);
+        EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"second.png"));
+        EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingWaiting);
+
+        ASSERT_TRUE(WaitForCanvasResult());
+        EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
+        EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"second.png"));
+        EXPECT_EQ(frame->GetJobKind(), kJobPortrait);
+        EXPECT_EQ(CutoutTask::LiveCount(), 0);
+        BoxAnswer yes(L"btnYes");
+        Click(L"btnGoHome");
+    }
 }
 
 TEST_F(Road, AFileGoneBeforeItsTaskStartsNothing) {
