@@ -11,9 +11,11 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
+#include <string>
 #include <string_view>
 
 using DuiLib::CControlUI;

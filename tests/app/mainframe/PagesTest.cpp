@@ -245,7 +245,7 @@ TEST_F(Frame, ToolPagesSwitchTheCanvasAndItsTools) {
     EXPECT_TRUE(Visible(L"layToolButton"));
     EXPECT_FALSE(canvas.IsBrushActive());  // the result view: no brush until the original shows
 
-    // A card hides shadow and filters; goods hide the sizes.
+    // Home hides the canvas and its tool bar.
     Enter(frame, kPageHome);
     EXPECT_FALSE(IsWindowVisible(canvas.GetHWND()));
     EXPECT_FALSE(IsWindowVisible(canvas.GetToolWindow()->GetHWND()));
