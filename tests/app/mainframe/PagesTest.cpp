@@ -125,6 +125,17 @@ TEST_F(Pages, NoToGoingHomeKeepsPageListAndJobs) {
     EXPECT_EQ(frame->Worker().cancel.load(), 1);
 }
 
+// The edit page's button is not in the shipped skins (the page has none);
+// a skin that has it leads to the empty page.
+TEST_F(Pages, TheEditButtonOfASkinThatHasItOpensTheEditPage) {
+    Open();
+    AddButton(L"btnHomeEdit");
+    Click(L"btnHomeEdit");
+    EXPECT_EQ(frame->GetCurrentPage(), kPageEdit);
+    EXPECT_EQ(frame->GetJobKind(), kJobEdit);
+    EXPECT_TRUE(Control(L"btnMax")->IsEnabled());
+}
+
 TEST_F(Pages, EscapeLeavesTheWindowOpen) {
     Open();
     dialog_test::DeliverKey(frame->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
