@@ -18,6 +18,11 @@ struct CurlEasyTraits {
     static Handle Invalid() noexcept { return nullptr; }
     static void Close(Handle h) noexcept { curl_easy_cleanup(h); }
 };
+struct CurlMultiTraits {
+    using Handle = CURLM*;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { curl_multi_cleanup(h); }
+};
 struct CurlListTraits {
     using Handle = curl_slist*;
     static Handle Invalid() noexcept { return nullptr; }
@@ -26,6 +31,9 @@ struct CurlListTraits {
 
 using UniqueCurl = UniqueResource<CurlEasyTraits>;
 using UniqueCurlList = UniqueResource<CurlListTraits>;
+// A multi handle drives transfers that another thread may wake or stop
+// (curl_multi_wakeup); its easy handles are removed before it is cleaned up.
+using UniqueCurlMulti = UniqueResource<CurlMultiTraits>;
 
 // Adds one header line; false when libcurl runs out of memory (the list keeps
 // what it had).

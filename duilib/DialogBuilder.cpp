@@ -224,6 +224,7 @@ CControlUI* CDialogBuilder::CreateStandardControl(const std::wstring& className)
         {L"ListContainerElement", [] { return new CListContainerElementUI; }},
         {L"MenuElement", [] { return new CMenuElementUI; }},
         {L"WkeWebkit", [] { return new CWkeWebkitUI; }},
+        {L"WkeWebkit2", [] { return new CWkeWebkitUI; }},  // the browser dialogs' name for the same view
     };
     const auto it = factory.find(className);
     return it == factory.end() ? nullptr : it->second();

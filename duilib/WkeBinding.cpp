@@ -1,6 +1,9 @@
 #include "duilib/WkeBinding.h"
 
+#include "core/Log.h"
+
 #include <mutex>
+#include <string>
 #include <type_traits>
 
 namespace DuiLib {
@@ -72,15 +75,53 @@ const Binding kBindings[] = {
 
 std::mutex g_bindLock;
 wkeInitializeExProc g_engineInitialize = nullptr;  // set once the engine is bound
+std::wstring g_engineFolder;                       // empty: the executable's folder
+
+// The folder of the running executable, without a closing backslash; empty
+// when it cannot be told. duikitu keeps no copy of core's AppFolder: this is
+// the library's own question, asked when the engine is bound.
+std::wstring ExecutableFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring EnginePath() {
+    std::wstring folder = g_engineFolder.empty() ? ExecutableFolder() : g_engineFolder;
+    if (folder.empty()) return {};
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    return folder + L"node.dll";
+}
 
 }  // namespace
 
-bool wkeInitializeEx(const wkeSettings* settings) noexcept {
+bool SetWkeEngineFolder(const wchar_t* folder) noexcept try {
+    std::lock_guard lock(g_bindLock);
+    if (g_engineInitialize || !folder || !*folder) return false;
+    g_engineFolder = folder;
+    return true;
+} catch (...) {
+    LogCurrentException(L"SetWkeEngineFolder");
+    return false;
+}
+
+bool wkeInitializeEx(const wkeSettings* settings) noexcept try {
     std::lock_guard lock(g_bindLock);
     if (!g_engineInitialize) {
+        const std::wstring path = EnginePath();
+        if (path.empty()) return false;
         // The module stays loaded for the rest of the process: the pointers
         // point into it.
-        HMODULE engine = LoadLibraryW(L"node.dll");
+        HMODULE engine = LoadLibraryW(path.c_str());
         if (!engine) return false;
         auto initialize = reinterpret_cast<wkeInitializeExProc>(
             reinterpret_cast<void*>(GetProcAddress(engine, "wkeInitializeEx")));
@@ -99,6 +140,9 @@ bool wkeInitializeEx(const wkeSettings* settings) noexcept {
     }
     g_engineInitialize(settings);
     return true;
+} catch (...) {
+    LogCurrentException(L"wkeInitializeEx");
+    return false;
 }
 
 }  // namespace DuiLib

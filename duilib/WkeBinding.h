@@ -1,8 +1,9 @@
 // The program's binding of the web engine node.dll (contract in
-// duilib/WkeApi.h). wkeInitializeEx loads the engine once per process and
-// looks up each of its functions by name; every function gets one
-// process-wide pointer here, null while unbound. Callers test a pointer
-// before calling through it.
+// duilib/WkeApi.h). wkeInitializeEx loads the engine once per process, by its
+// full path in the running executable's folder (never by its bare name, which
+// would let the current folder or PATH supply another file), and looks up
+// each of its functions by name; every function gets one process-wide pointer
+// here, null while unbound. Callers test a pointer before calling through it.
 #pragma once
 
 #include "duilib/UIDefs.h"
@@ -10,7 +11,12 @@
 
 namespace DuiLib {
 
-// Loads "node.dll", runs its own wkeInitializeEx with `settings` (may be
+// Makes the binding load node.dll from `folder` instead of the executable's
+// folder. False, changing nothing, once the engine is bound or for a null or
+// empty folder.
+[[nodiscard]] DUILIB_API bool SetWkeEngineFolder(const wchar_t* folder) noexcept;
+
+// Loads node.dll from the engine folder, runs its own wkeInitializeEx with `settings` (may be
 // null) and binds the engine's functions. A function the engine lacks is
 // reported with a message box (text "wke api not found", caption its name)
 // and its pointer stays null. False, with nothing bound, when the library or

@@ -53,5 +53,6 @@ extern const Target kTextTarget;
 extern const Target kUrlTarget;
 extern const Target kEncoderTarget;
 extern const Target kHostsTarget;
+extern const Target kWebPageTarget;
 
 }  // namespace fuzz

@@ -9,10 +9,10 @@ void Check(bool condition, std::string_view what) {
 }
 
 std::span<const Target* const> AllTargets() {
-    static const std::array<const Target*, 14> targets = {
+    static const std::array<const Target*, 15> targets = {
         &kSkinArchiveTarget, &kSkinXmlTarget,       &kCutoutReplyTarget, &kJsonReplyTarget, &kDechunkTarget,
         &kPictureTarget,     &kCompoundCheckTarget, &kLangFileTarget,    &kAesTarget,       &kBase64Target,
-        &kTextTarget,        &kUrlTarget,           &kEncoderTarget,     &kHostsTarget,
+        &kTextTarget,        &kUrlTarget,           &kEncoderTarget,     &kHostsTarget,     &kWebPageTarget,
     };
     return targets;
 }

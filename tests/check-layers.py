@@ -3,7 +3,7 @@
 
     check-layers.py includes <source folder>  fails on an include, a link or a
                                               source file against the layers
-    check-layers.py gdi <source folder>       fails on a raw GDI call in duikitu
+    check-layers.py gdi <source folder>       fails on a raw GDI call in duikitu or node.dll
     check-layers.py self-test <source folder> the rules against a table of lines,
                                               and the table below against README.md
 """
@@ -31,11 +31,12 @@ EXCEPTIONS = {
     "webengine": ["duilib/WkeApi.h"],  # the engine contract it implements
 }
 
-# duikitu makes, selects and frees no GDI object by hand: memory DCs, GDI
-# objects and selections go through the owners of core (core/Handles.h and
-# the headers split from it), the only place where these calls stand.
+# duikitu and the web engine make, select and free no GDI object by hand:
+# memory DCs, GDI objects and selections go through the owners of core
+# (core/Handles.h and the headers split from it), the only place where these
+# calls stand.
 RAW_GDI_CALLS = ["CreateCompatibleDC", "DeleteDC", "DeleteObject", "SelectObject"]
-RAW_GDI_FOLDERS = ["duilib"]
+RAW_GDI_FOLDERS = ["duilib", "webengine"]
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".inl", ".c", ".cpp", ".rc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -203,6 +204,7 @@ CASE_LIBRARIES = {
     "snipvera_ui": "app/ui",
     "snipvera_canvas": "app/canvas",
     "snipvera_app": "app",
+    "snipvera_webengine": "webengine",
 }
 
 # (file, line, rule, flagged)
@@ -232,6 +234,12 @@ CASES = [
     ("app/Main.cpp", '#include "webengine/Engine.h"', include_problems, True),
     ("webengine/A.cpp", '#include "duilib/WkeApi.h"', include_problems, False),
     ("webengine/A.cpp", '#include "duilib/ControlUI.h"', include_problems, True),
+    ("webengine/A.cpp", '#include "duilib/WkeBinding.h"', include_problems, True),
+    ("webengine/A.cpp", '#include "core/CurlEasy.h"', include_problems, False),
+    ("webengine/CMakeLists.txt", "target_link_libraries(snipvera_webengine PUBLIC snipvera_core)", cmake_problems,
+     False),
+    ("webengine/CMakeLists.txt", "target_link_libraries(webengine_node PRIVATE duikitu)", cmake_problems, True),
+    ("app/CMakeLists.txt", "target_link_libraries(Snipvera PRIVATE snipvera_webengine)", cmake_problems, True),
     ("tests/core/A.cpp", '#include "app/CutoutWorker.h"', include_problems, False),
     ("core/CMakeLists.txt", "target_link_libraries(snipvera_core PUBLIC gdi32)", cmake_problems, False),
     ("core/CMakeLists.txt", "  snipvera_services", cmake_problems, True),
@@ -256,6 +264,8 @@ CASES = [
     ("duilib/Render.cpp", 'Log(L"DeleteObject(h) failed");', gdi_problems, False),
     ("core/GdiHandles.h", "static void Close(Handle h) { ::DeleteObject(h); }", gdi_problems, False),
     ("app/ui/WndShadow.cpp", "DeleteObject(bmp);", gdi_problems, False),
+    ("webengine/PageView.cpp", "SelectObject(dc, font);", gdi_problems, True),
+    ("webengine/PageView.cpp", "const core::SelectedObject font(dc, title.get());", gdi_problems, False),
 ]
 
 

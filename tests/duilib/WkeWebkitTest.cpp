@@ -1,4 +1,7 @@
 #include "DuiTestSupport.h"
+#include "TestSupport.h"
+
+#include "core/Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -50,11 +53,14 @@ std::vector<BoundPointer> BoundPointers() {
     };
 }
 
-// Loads a stand-in engine ("full", "partial" or "noinit") by its path. Loaded under the
-// module name node.dll, it is the module the binding's LoadLibraryW finds.
-HMODULE LoadStub(const wchar_t* variant) {
-    const std::wstring path = std::wstring(DUI_TEST_WKE_STUB_DIR) + L"\\" + variant + L"\\node.dll";
-    return LoadLibraryW(path.c_str());
+std::wstring StubFolder(const wchar_t* variant) { return std::wstring(DUI_TEST_WKE_STUB_DIR) + L"\\" + variant; }
+
+// Points the binding at a stand-in engine ("full", "partial" or "noinit").
+bool UseStub(const wchar_t* variant) { return SetWkeEngineFolder(StubFolder(variant).c_str()); }
+
+// The stand-in the binding loaded from its folder; null while it has not.
+HMODULE BoundStub(const wchar_t* variant) {
+    return GetModuleHandleW((StubFolder(variant) + L"\\node.dll").c_str());
 }
 
 // A test function of the stand-in.
@@ -64,6 +70,7 @@ Proc StubProc(HMODULE stub, const char* name) {
 }
 
 std::string StubLog(HMODULE stub) {
+    if (!stub) return "";
     auto log = StubProc<const char* (*)()>(stub, "wkeStubLog");
     return log ? log() : "";
 }
@@ -170,14 +177,38 @@ RECT ChildRect(HWND child) {
     return rc;
 }
 
-class WkeBinding : public testing::Test {
-protected:
-    void SetUp() override { duitest::UseTestSkins(); }
-};
+// The full path of a module (null: the executable).
+std::wstring ModulePath(HMODULE module) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(module, path, MAX_PATH);
+    return path;
+}
 
-TEST_F(WkeBinding, WithoutTheEngineNothingIsBoundAndTheViewDoesNothing) {
-    ASSERT_EQ(GetModuleHandleW(L"node.dll"), nullptr);
-    EXPECT_FALSE(wkeInitializeEx()) << "is there a node.dll beside the test program?";
+std::wstring EnvironmentValue(const wchar_t* name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return {};
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), size));
+    return value;
+}
+
+std::wstring Widen(const char* text) {
+    std::wstring wide;
+    for (; *text; ++text) wide += static_cast<wchar_t>(*text);
+    return wide;
+}
+
+// Run in a copy of this program beside which no engine lies, in a current
+// folder that holds one, with another on PATH.
+void ExpectNothingBound() {
+    ASSERT_NE(GetFileAttributesW(L"node.dll"), INVALID_FILE_ATTRIBUTES) << "no node.dll in the current folder";
+    ASSERT_NE(SearchPathW(nullptr, L"node.dll", nullptr, 0, nullptr, nullptr), 0u) << "no node.dll on the search path";
+    const std::wstring exe = ModulePath(nullptr);
+    const std::wstring beside = exe.substr(0, exe.find_last_of(L'\\')) + L"\\node.dll";
+    ASSERT_EQ(GetFileAttributesW(beside.c_str()), INVALID_FILE_ATTRIBUTES) << "a node.dll beside the program";
+
+    EXPECT_FALSE(wkeInitializeEx());
+    EXPECT_EQ(GetModuleHandleW(L"node.dll"), nullptr);
     for (const BoundPointer& p : BoundPointers()) EXPECT_EQ(p.value, nullptr) << p.name;
 
     TestWindow w(L"webview.xml");
@@ -194,6 +225,60 @@ TEST_F(WkeBinding, WithoutTheEngineNothingIsBoundAndTheViewDoesNothing) {
     view->SetVisible(false);
     EXPECT_EQ(view->GetWebView(), nullptr);
     EXPECT_EQ(GetWindow(w.GetHWND(), GW_CHILD), nullptr);
+    EXPECT_TRUE(callback.log.empty());
+}
+
+class WkeBinding : public testing::Test {
+protected:
+    void SetUp() override { duitest::UseTestSkins(); }
+};
+
+// The no-engine case, as the program runs it: a copy of this test program
+// and duikitu.dll in a folder without node.dll, started in a folder that
+// holds a stand-in node.dll, with another folder holding the real engine on
+// PATH. The copy runs this same test as the child (DUI_TEST_NO_ENGINE_CHILD
+// set), whose default lookup must find nothing.
+TEST_F(WkeBinding, WithoutTheEngineBesideTheProgramNothingIsBoundAndTheViewDoesNothing) {
+    wchar_t flag[2] = {};
+    if (GetEnvironmentVariableW(L"DUI_TEST_NO_ENGINE_CHILD", flag, 2) > 0) {
+        ExpectNothingBound();
+        return;
+    }
+    testing_support::TempFolder program;
+    testing_support::TempFolder current;
+    const std::wstring exe = ModulePath(nullptr);
+    const std::wstring copy = program.file(L"duilib_tests.exe");
+    ASSERT_TRUE(CopyFileW(exe.c_str(), copy.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(ModulePath(GetModuleHandleW(L"duikitu.dll")).c_str(), program.file(L"duikitu.dll").c_str(),
+                          FALSE));
+    ASSERT_TRUE(CopyFileW((StubFolder(L"full") + L"\\node.dll").c_str(), current.file(L"node.dll").c_str(), FALSE));
+    const std::wstring onPath = std::wstring(DUI_TEST_BIN_DIR) + L"\\node.dll";
+    ASSERT_NE(GetFileAttributesW(onPath.c_str()), INVALID_FILE_ATTRIBUTES) << "the engine is built beside the tests";
+
+    const std::wstring oldPath = EnvironmentValue(L"PATH");
+    ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", (current.path() + L";" + DUI_TEST_BIN_DIR + L";" + oldPath).c_str()));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"DUI_TEST_NO_ENGINE_CHILD", L"1"));
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::wstring command = L"\"" + copy + L"\" --gtest_filter=" + Widen(info->test_suite_name()) + L"." +
+                           Widen(info->name());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // the copy's report joins this test's output
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        current.path().c_str(), &startup, &process);
+    SetEnvironmentVariableW(L"DUI_TEST_NO_ENGINE_CHILD", nullptr);
+    SetEnvironmentVariableW(L"PATH", oldPath.c_str());
+    ASSERT_TRUE(started);
+    const core::UniqueHandle child(process.hProcess);
+    const core::UniqueHandle thread(process.hThread);
+    ASSERT_EQ(WaitForSingleObject(child.get(), 60000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    ASSERT_TRUE(GetExitCodeProcess(child.get(), &code));
+    EXPECT_EQ(code, 0u) << "the copy's test failed; its output is above";
 }
 
 // A stand-in engine and what binding it twice (with settings, then without) gives.
@@ -214,14 +299,19 @@ class WkeBindingOf : public testing::TestWithParam<EngineCase> {};
 
 TEST_P(WkeBindingOf, BindsWhatTheEngineOffersReportingEachMissingFunctionOnce) {
     const EngineCase& c = GetParam();
-    HMODULE stub = LoadStub(c.variant);
-    ASSERT_NE(stub, nullptr);
+    EXPECT_FALSE(SetWkeEngineFolder(nullptr));
+    EXPECT_FALSE(SetWkeEngineFolder(L""));
+    ASSERT_TRUE(UseStub(c.variant));
     wkeSettings noProxy{};
     noProxy.mask = WKE_SETTING_PROXY;
     MessageBoxCloser closer(GetCurrentThreadId());
     EXPECT_EQ(wkeInitializeEx(&noProxy), c.bound);
     EXPECT_EQ(wkeInitializeEx(), c.bound);
     EXPECT_EQ(closer.Seen(), c.boxes);
+    // Bound from its folder, by its full path; a folder set later changes nothing.
+    HMODULE stub = BoundStub(c.variant);
+    EXPECT_EQ(stub != nullptr, c.bound);
+    EXPECT_EQ(SetWkeEngineFolder(StubFolder(L"full").c_str()), !c.bound);
     EXPECT_EQ(StubLog(stub), c.engineLog);
     for (const BoundPointer& p : BoundPointers()) {
         const bool expectNull = !c.bound || (c.unbound && std::string(p.name) == c.unbound);
@@ -245,17 +335,22 @@ class WkeWebkit : public testing::Test {
 protected:
     void SetUp() override {
         duitest::UseTestSkins();
-        stub = LoadStub(L"full");
-        ASSERT_NE(stub, nullptr);
+        ASSERT_TRUE(UseStub(L"full"));
         ASSERT_TRUE(w.Open());
         view = w.Find<CWkeWebkitUI>(L"ie", L"WkeWebkit");
         ASSERT_NE(view, nullptr);
         callback.expectedView = view;
     }
+    // Binds the stand-in and finds it.
+    void Bind() {
+        ASSERT_TRUE(wkeInitializeEx());
+        stub = BoundStub(L"full");
+        ASSERT_NE(stub, nullptr);
+    }
     // The log lines of the stand-in after those present now.
     std::string LogSince(size_t mark) { return StubLog(stub).substr(mark); }
 
-    HMODULE stub = nullptr;
+    HMODULE stub = nullptr;  // once bound
     TestWindow w{L"webview.xml"};
     CWkeWebkitUI* view = nullptr;
     RecordingCallback callback;
@@ -263,7 +358,7 @@ protected:
 
 TEST_F(WkeWebkit, TheViewIsMadeOnceTheEngineIsBoundAndFollowsTheControl) {
     EXPECT_EQ(view->GetWebView(), nullptr);
-    ASSERT_TRUE(wkeInitializeEx());
+    ASSERT_NO_FATAL_FAILURE(Bind());
     view->Navigate(L"http://127.0.0.1/start");
     EXPECT_EQ(StubLog(stub), "init none\ncreate\nload http://127.0.0.1/start\n");
 
@@ -299,7 +394,7 @@ TEST_F(WkeWebkit, TheViewIsMadeOnceTheEngineIsBoundAndFollowsTheControl) {
 }
 
 TEST_F(WkeWebkit, OperationsReachTheEngine) {
-    ASSERT_TRUE(wkeInitializeEx());
+    ASSERT_NO_FATAL_FAILURE(Bind());
     ASSERT_NE(view->GetWebView(), nullptr);
     const size_t mark = StubLog(stub).size();
     view->Navigate(L"http://127.0.0.1/a");
@@ -318,7 +413,7 @@ TEST_F(WkeWebkit, OperationsReachTheEngine) {
 }
 
 TEST_F(WkeWebkit, EngineCallbacksReachTheWindowsCallback) {
-    ASSERT_TRUE(wkeInitializeEx());
+    ASSERT_NO_FATAL_FAILURE(Bind());
     wkeWebView engineView = view->GetWebView();
     ASSERT_NE(engineView, nullptr);
 
@@ -354,7 +449,7 @@ TEST_F(WkeWebkit, EngineCallbacksReachTheWindowsCallback) {
 }
 
 TEST_F(WkeWebkit, RemovingTheControlReleasesTheView) {
-    ASSERT_TRUE(wkeInitializeEx());
+    ASSERT_NO_FATAL_FAILURE(Bind());
     HWND child = StubWindow(stub, view->GetWebView());
     ASSERT_TRUE(IsWindow(child));
     const size_t mark = StubLog(stub).size();
@@ -363,6 +458,17 @@ TEST_F(WkeWebkit, RemovingTheControlReleasesTheView) {
     ASSERT_TRUE(pages->Remove(view));
     EXPECT_EQ(LogSince(mark), "destroy\n");
     EXPECT_FALSE(IsWindow(child));
+}
+
+// The browser dialogs' skins name the web view "WkeWebkit2"; a window that
+// makes no control of that name gets the library's web view.
+TEST(WkeWebkit2, WithoutACallbackBuildsTheWebView) {
+    duitest::UseTestSkins();
+    TestWindow w(L"webview2.xml");
+    ASSERT_TRUE(w.Open());
+    auto* view = w.Find<CWkeWebkitUI>(L"ie", L"WkeWebkit");
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->GetClass(), L"WkeWebkit");
 }
 
 }  // namespace

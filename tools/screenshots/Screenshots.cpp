@@ -18,11 +18,14 @@
 #include "core/AppContext.h"
 #include "core/GdiplusHandles.h"
 #include "core/LangFile.h"
+#include "core/WinSock.h"
+#include "duilib/WkeBinding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -554,6 +557,107 @@ void ShowCanvasPages(HWND owner, int dpi) {
     DeleteFileW(backdrop.c_str());
 }
 
+// --- web engine ------------------------------------------------------------------
+
+// A page as a service would send it, served once per connection from a
+// socket of this process (there is no fixture server here).
+const char kEnginePage[] =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>Feedback</title>"
+    "<style>body { font-family: sans-serif }</style></head><body>"
+    "<h1>Tell us what you think</h1>"
+    "<p>Snipvera cuts the subject out of your photographs. If a cut-out went wrong, or you miss a feature, "
+    "write to us: every message is read by the people who build the program.</p>"
+    "<p>\xE6\x84\x9F\xE8\xB0\xA2\xE6\x82\xA8\xE7\x9A\x84\xE5\x8F\x8D\xE9\xA6\x88\xEF\xBC\x81"
+    "\xE6\x88\x91\xE4\xBB\xAC\xE4\xBC\x9A\xE8\xAE\xA4\xE7\x9C\x9F\xE9\x98\x85\xE8\xAF\xBB"
+    "\xE6\xAF\x8F\xE4\xB8\x80\xE6\x9D\xA1\xE6\x84\x8F\xE8\xA7\x81\xE3\x80\x82</p>"
+    "<ul><li>Which picture did you cut?</li><li>What did you expect &amp; what came out?</li>"
+    "<li>Which version of Windows do you use?</li></ul>"
+    "<p>Answers come by e-mail within two working days.</p>"
+    "<p>Line 1<br>Line 2<br>Line 3<br>Line 4<br>Line 5<br>Line 6<br>Line 7<br>Line 8</p>"
+    "</body></html>";
+
+class PageServer {
+public:
+    PageServer() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int length = sizeof address;
+        if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(listener_.get(), 4) != 0 ||
+            getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~PageServer() {
+        listener_.reset();  // ends accept()
+        if (thread_.joinable()) thread_.join();
+    }
+    std::wstring Url() const { return L"http://127.0.0.1:" + std::to_wstring(port_) + L"/msg/"; }
+
+private:
+    void Serve() {
+        while (true) {
+            core::UniqueSocket client(accept(listener_.get(), nullptr, nullptr));
+            if (!client) return;
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const int got = recv(client.get(), buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                head.append(buffer, size_t(got));
+            }
+            const std::string body = kEnginePage;
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            send(client.get(), reply.data(), int(reply.size()), 0);
+        }
+    }
+
+    core::WinsockSession winsock_;
+    core::UniqueSocket listener_{socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
+    int port_ = 0;
+    std::thread thread_;
+};
+
+void WKE_CALL EngineLoaded(wkeWebView, void* param, const wchar_t*, wkeLoadingResult, const wchar_t*) noexcept {
+    *static_cast<bool*>(param) = true;
+}
+
+// node.dll's view of a page, zoomed for the DPI as the browser dialog zooms
+// it, and of a failed load.
+void ShowEnginePages(HWND owner, int dpi, const std::wstring& pageUrl) {
+    if (!wkeInitializeEx()) {
+        fwprintf(stderr, L"engine: node.dll was not bound\n");
+        return;
+    }
+    const int width = MulDiv(560, dpi, 96);
+    const int height = MulDiv(360, dpi, 96);
+    HWND host = MakeCanvasHost(owner, width, height);
+    wkeWebView view = host ? wkeCreateWebWindow(host, 0, 0, width, height) : nullptr;
+    if (!view) {
+        fwprintf(stderr, L"engine: no view\n");
+        if (host) DestroyWindow(host);
+        return;
+    }
+    wkeSetZoomFactor(view, float(dpi) / 96.0f);
+    const auto load = [&](const std::wstring& url, const wchar_t* name) {
+        bool loaded = false;
+        wkeOnLoadingFinish(view, &EngineLoaded, &loaded);
+        wkeLoadURLW(view, url.c_str());
+        const DWORD start = GetTickCount();
+        while (!loaded && GetTickCount() - start < 10000) Pump(20);
+        wkeOnLoadingFinish(view, nullptr, nullptr);
+        Capture(host, std::wstring(name) + L"_" + std::to_wstring(dpi));
+    };
+    load(pageUrl, L"engine_page");
+    load(L"http://127.0.0.1:1/unreachable", L"engine_failure");
+    wkeDestroyWebWindow(view);
+    DestroyWindow(host);
+}
+
 // --- the dialogs over the main window ----------------------------------------------
 
 // The progress dialog part-way: its thread's reports are held back, so that
@@ -816,6 +920,7 @@ int wmain(int argc, wchar_t** argv) {
     AppConfig.enableShadow = 0;
     HWND backdrop = MakeBackdrop();
     Pump(200);
+    PageServer pages;
     for (int dpi : {96, 144}) {
         CPaintManagerUI::SetAllDPI(dpi);
         LanguageCode = 1033;
@@ -837,6 +942,7 @@ int wmain(int argc, wchar_t** argv) {
         ShowSettings(backdrop, dpi);
         ShowAddBatch(backdrop, dpi);
         ShowAbout(backdrop, dpi);
+        ShowEnginePages(backdrop, dpi, pages.Url());
         ShowMainWindow(dpi);
     }
     DestroyWindow(backdrop);
