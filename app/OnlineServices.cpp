@@ -12,37 +12,30 @@ public:
     void ShowAt(POINT) override {}
 };
 
-class PlaceholderServices final : public IOnlineServices {
-public:
-    int QueryUserInfo(std::wstring& message) override {
-        message = L"The account service is not available in this build.";
-        return 0;
-    }
-    void ClearUserSession() override {
-        g_UserSession.loggedIn = false;
-        g_UserSession.token.clear();
-        g_UserSession.id.clear();
-        g_UserSession.user.clear();
-        g_UserSession.userType = 0;
-    }
-    SessionSnapshot SessionCopy() override {
-        return {g_UserSession.loggedIn, g_UserSession.userType, g_UserSession.id, g_UserSession.user,
-                g_UserSession.token};
-    }
-    void EnsureLogin(HWND) override {}
-    bool ShowUserPanel(HWND, POINT) override { return false; }
-    void ShowReferralActiveDlg(HWND) override {}
-    void ShowBandReferralDlg(HWND) override {}
-    void CheckForUpdate(HWND, HICON) override {}
-    bool ShowUpdateDlg(HWND) override { return false; }
-    bool IsToolboxReady() override { return false; }
-    std::unique_ptr<IToolbox> CreateToolbox() override { return std::make_unique<PlaceholderToolbox>(); }
-};
-
-PlaceholderServices placeholders;
+CPlaceholderServices placeholders;
 std::atomic<IOnlineServices*> current{&placeholders};
 
 }  // namespace
+
+int CPlaceholderServices::QueryUserInfo(std::wstring& message) {
+    message = L"The account service is not available in this build.";
+    return 0;
+}
+
+void CPlaceholderServices::ClearUserSession() {
+    g_UserSession.loggedIn = false;
+    g_UserSession.token.clear();
+    g_UserSession.id.clear();
+    g_UserSession.user.clear();
+    g_UserSession.userType = 0;
+}
+
+SessionSnapshot CPlaceholderServices::SessionCopy() {
+    return {g_UserSession.loggedIn, g_UserSession.userType, g_UserSession.id, g_UserSession.user,
+            g_UserSession.token};
+}
+
+std::unique_ptr<IToolbox> CPlaceholderServices::CreateToolbox() { return std::make_unique<PlaceholderToolbox>(); }
 
 IOnlineServices& OnlineServices() { return *current.load(); }
 

@@ -4,15 +4,23 @@
 // one replaceable object, so that tests answer for the services and the
 // services can be built behind it one by one.
 //
-// Until a service is built its entries are placeholders with a fixed
-// answer: QueryUserInfo refuses (0 with a message, so the window clears the
-// session and shows nothing), ClearUserSession and SessionCopy work on
+// The start-up reaches the same object for its service steps: the saved
+// session, the remote configuration, the reporter's fields and reports,
+// the pending installer and the daily update check, and the crash filter
+// for the restart switch.
+//
+// Until OnlineServices() is given the program's services (the start-up
+// does that), its entries are placeholders with a fixed answer:
+// QueryUserInfo refuses (0 with a message, so the window clears the session
+// and shows nothing), ClearUserSession and SessionCopy work on
 // g_UserSession, the dialogs and the user panel show nothing (the panel
-// reports that none was shown), the update finds nothing, and the toolbox
-// is never ready and does nothing.
+// reports that none was shown), the update finds nothing, the toolbox is
+// never ready and does nothing, the start-up steps do nothing and answer
+// false or 0.
 //
 // QueryUserInfo runs on a thread of its own (the user-info query of the
-// main window); every other entry is called on the UI thread.
+// main window) and GetExcepRunAuto on a crashing thread; every other entry
+// is called on the UI thread.
 #pragma once
 
 #include <windows.h>
@@ -53,6 +61,21 @@ public:
     // Forgets the user: logged out, no token, id, name or kind.
     virtual void ClearUserSession() = 0;
     virtual SessionSnapshot SessionCopy() = 0;
+    // The login kept from the last run, read into g_UserSession.
+    virtual void LoadSavedSession() = 0;
+
+    // Remote configuration and statistics.
+    // Starts fetching the configuration on a thread of its own.
+    virtual void StartRemoteConfig() = 0;
+    // Fills the reporter's fields: machine code, channel, version, system.
+    virtual void InitStatReporterFields() = 0;
+    // Sends the log of this run's events, on the calling thread.
+    virtual void SendEventLog() = 0;
+    // Sends an action report of `typeId` (2 uninstall, 3 start); `async`
+    // sends it on the reporter's thread, otherwise on the calling one.
+    virtual void SendActionReport(int typeId, bool async) = 0;
+    // Starts uploading the file at `path`; true when the upload started.
+    virtual bool StartErrorFileUpload(const std::wstring& path, bool async) = 0;
 
     // Login, user panel and referral.
     // Opens the login unless the user is logged in.
@@ -70,9 +93,47 @@ public:
     // Offers the update that was downloaded; true when the user wants it
     // installed now.
     virtual bool ShowUpdateDlg(HWND owner) = 0;
+    // An installer downloaded by an earlier run waits to be run.
+    virtual bool HasPendingInstaller() = 0;
+    // Offers the pending installer; true when it was started (the program
+    // then ends).
+    virtual bool AskRunInstaller(HWND owner) = 0;
+    virtual bool IsUpdateChecking() = 0;
+    // Starts the once-a-day update check; its result goes to `mainWindow`.
+    virtual void StartDailyCheck(HWND mainWindow) = 0;
+    // The configuration's restart switch after a crash (1 restarts).
+    virtual int GetExcepRunAuto() = 0;
     virtual bool IsToolboxReady() = 0;
     // A new toolbox window; null when there is none.
     virtual std::unique_ptr<IToolbox> CreateToolbox() = 0;
+};
+
+// The fixed answers described above, for the program's services to fall
+// back on while an entry is not built.
+class CPlaceholderServices : public IOnlineServices {
+public:
+    int QueryUserInfo(std::wstring& message) override;
+    void ClearUserSession() override;
+    SessionSnapshot SessionCopy() override;
+    void LoadSavedSession() override {}
+    void StartRemoteConfig() override {}
+    void InitStatReporterFields() override {}
+    void SendEventLog() override {}
+    void SendActionReport(int, bool) override {}
+    bool StartErrorFileUpload(const std::wstring&, bool) override { return false; }
+    void EnsureLogin(HWND) override {}
+    bool ShowUserPanel(HWND, POINT) override { return false; }
+    void ShowReferralActiveDlg(HWND) override {}
+    void ShowBandReferralDlg(HWND) override {}
+    void CheckForUpdate(HWND, HICON) override {}
+    bool ShowUpdateDlg(HWND) override { return false; }
+    bool HasPendingInstaller() override { return false; }
+    bool AskRunInstaller(HWND) override { return false; }
+    bool IsUpdateChecking() override { return false; }
+    void StartDailyCheck(HWND) override {}
+    int GetExcepRunAuto() override { return 0; }
+    bool IsToolboxReady() override { return false; }
+    std::unique_ptr<IToolbox> CreateToolbox() override;
 };
 
 // The services in use (any thread).

@@ -27,7 +27,7 @@ namespace frame_test {
 // Online services that answer as the test says and record what they were
 // asked. QueryUserInfo may run on the user-info thread: it waits for
 // `release` when `holdQuery` is set.
-class FakeServices final : public IOnlineServices {
+class FakeServices final : public CPlaceholderServices {
 public:
     FakeServices();
     ~FakeServices() override;
