@@ -1,17 +1,34 @@
-// Private window messages of the program's windows, with the numbers their senders
-// and receivers agree on.
+// Private window messages of the program's windows, with the numbers their
+// senders and receivers agree on.
 #pragma once
 
 #include <windows.h>
 
+// --- to the main window --------------------------------------------------------
+// wParam: an error code to log; lParam: 0. No sender in the program.
+inline constexpr UINT WM_LOG_ERROR = WM_USER + 1;
+// Queries the user's data again on the UI thread. No sender in the program.
+inline constexpr UINT WM_REFRESH_USERINFO = WM_USER + 3;
+// Posted by the toolbox when its content is ready.
+inline constexpr UINT WM_TOOLBOX_READY = WM_USER + 4;
+// The login changed: the login button shows the session again.
+inline constexpr UINT WM_LOGIN_CHANGED = WM_USER + 5;
+// Posted by the update checks when an update is ready to install.
+inline constexpr UINT WM_UPDATE_READY = WM_USER + 8;
 // Sent by the thumbnail loader. wParam: ThumbItem* (the loader's, valid
 // during the call; a receiver that keeps the bitmap takes it with
 // TakeThumbBitmap); lParam: 0.
 inline constexpr UINT WM_THUMBNAIL_READY = WM_USER + 9;
 // wParam: CutoutTask* (passes to the receiver); lParam: 1 ok, 0 failed.
 inline constexpr UINT WM_CUTOUT_DONE = WM_USER + 14;
+// The menu's choice (the library's WM_MENUCLICK). wParam: DuiLib::MenuCmd*,
+// released by the receiver with CPaintManagerUI::DeletePtr.
+inline constexpr UINT WM_MENU_COMMAND = WM_USER + 121;
+// Posted once by the user-info thread. wParam: UserInfoOutcome* (passes to
+// the receiver; freed by the thread when the post fails); lParam: 0.
+inline constexpr UINT WM_USERINFO_DONE = WM_USER + 41;
 
-// The batch save's thread to its progress dialog (CProgressDlg).
+// --- the batch save's thread to its progress dialog (CProgressDlg) ---------------------
 // Posted before each row. wParam: BatchSaveProgress* (passes to the
 // receiver; freed by the thread when the post fails); lParam: 0.
 inline constexpr UINT WM_BATCH_SAVE_PROGRESS = WM_USER + 11;

@@ -58,6 +58,11 @@ CCutoutWorker::CCutoutWorker(std::function<HWND()> ownerWindow, ThreadStarter st
 
 CCutoutWorker::~CCutoutWorker() { StopWorker(); }
 
+std::wstring CutoutTask::GetLastExistingPath(bool prune) {
+    while (prune && !paths.empty() && !PathFileExistsW(paths.back().c_str())) paths.pop_back();
+    return paths.empty() ? std::wstring() : paths.back();
+}
+
 HANDLE CCutoutWorker::StartThread(LPTHREAD_START_ROUTINE entry, void* param) {
     return CreateThread(nullptr, 0, entry, param, 0, nullptr);
 }

@@ -36,6 +36,11 @@ struct CutoutTask {
     // Tasks alive in the process, so that tests can see that none leaks.
     [[nodiscard]] static int LiveCount() noexcept { return alive.load(); }
 
+    // The last of `paths` (the result after a success, else the source).
+    // With `prune`, paths whose files are gone are dropped from the end
+    // first; empty when none is left.
+    [[nodiscard]] std::wstring GetLastExistingPath(bool prune);
+
     uint8_t isPortrait = 0;           // portrait, card and portrait batch: cutobj 0
     uint32_t kind = 0;                // the main window's mode, set by the creator
     std::wstring name;                // the creator's tag, also kept by `row`

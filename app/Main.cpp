@@ -1,38 +1,78 @@
-#include "app/ui/MessageBoxes.h"
+// The program's entry: the globals the main window reads, in the order each
+// step needs the one before (language code before the language files, the
+// user data folder before the log and the settings, the settings before
+// the windows, the skin archive before the first window), then the main
+// window and the UI library's message loop until the window is closed.
+#include "app/mainframe/MainFrame.h"
+#include "core/AppConfig.h"
 #include "core/AppContext.h"
 #include "core/CurlGlobal.h"
+#include "core/GdiplusHandles.h"
 #include "core/Handles.h"
+#include "core/LangFile.h"
 #include "core/Log.h"
 #include "core/OemConfig.h"
 #include "duilib/PaintManagerUI.h"
+#include "services/ServerUrls.h"
 
 #include <windows.h>
 
-#include <string>
+#include <new>
+
+namespace {
+
+// WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX; the
+// skin draws the frame.
+constexpr DWORD kMainWindowStyle = 0x10CB0000;
+constexpr int kProgramIcon = 205;
+
+int RunApp(HINSTANCE instance) {
+    if (!OemConfig.LoadSkinResource()) {
+        MessageBoxW(nullptr, GetLangString(L"SkinLost", L"UI").c_str(), L"Error", MB_ICONINFORMATION);
+        return 0;
+    }
+    DuiLib::CPaintManagerUI::SetInstance(instance);
+    DuiLib::CPaintManagerUI::SetSkinPath(AppPath(L"skin\\"));
+    if (!DuiLib::CPaintManagerUI::SetResourceZip(OemConfig.skinData, OemConfig.skinSize)) {
+        WriteLogLine(L"skin archive damaged");
+        MessageBoxW(nullptr, GetLangString(L"SkinLost", L"UI").c_str(), L"Error", MB_ICONINFORMATION);
+        return 0;
+    }
+    core::GdiplusSession gdiplus;
+    {
+        // Closing the window deletes the object, which posts WM_QUIT.
+        auto* frame = new (std::nothrow) CMainFrame;
+        if (frame) {
+            if (frame->Create(nullptr, GetLangString(L"ProductName", L"UI").c_str(), kMainWindowStyle, 0, 0, 0, 800,
+                              600)) {
+                frame->CenterWindow();
+                frame->SetIcon(kProgramIcon);
+                DuiLib::CPaintManagerUI::MessageLoop();
+            } else {
+                // A window that was made and failed deleted its object; the
+                // process ends here either way.
+                WriteLogLine(L"the main window could not be created");
+            }
+        }
+    }
+    DuiLib::CPaintManagerUI::Shutdown();
+    return 0;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     core::ComApartment com;
     core::CurlGlobal curl;
     InitEnvironment();
+    OemConfig.LoadLanguageCode();
     InitAppDataFolder();
     LoadLanguageCode();
+    InitServerUrls();
+    AppConfig.LoadSettings();
+    OemConfig.Load();
     SetLogFilePath(UserDataPath(L"run.dat").c_str());
     DuiLib::CPaintManagerUI::SetLogFile(GetLogFilePath());
     WriteLogLine(L"start %s %s", GetFileVersionText().c_str(), OsName.c_str());
-
-    DuiLib::CPaintManagerUI::SetInstance(instance);
-    DuiLib::CPaintManagerUI::SetSkinPath(AppPath(L"skin\\"));
-    const bool skinned = OemConfig.LoadSkinResource() &&
-                         DuiLib::CPaintManagerUI::SetResourceZip(OemConfig.skinData, OemConfig.skinSize);
-
-    std::wstring summary = L"Program folder: " + std::wstring(AppFolder) + L"\nUser data folder: " +
-                           UserDataFolder + L"\nSystem: " + OsName + L"\nVersion: " + GetFileVersionText();
-    if (!skinned) {
-        WriteLogLine(L"skin archive missing or damaged");
-        summary += L"\nThe skin could not be loaded.";
-    }
-    if (skinned) ShowMessageDlg(nullptr, summary, L"Snipvera", MB_ICONINFORMATION, false);
-    else MessageBoxW(nullptr, summary.c_str(), L"Snipvera", MB_OK | MB_ICONINFORMATION);
-    DuiLib::CPaintManagerUI::Shutdown();
-    return 0;
+    return RunApp(instance);
 }

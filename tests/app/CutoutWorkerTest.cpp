@@ -182,6 +182,31 @@ TEST_F(CutoutWorkerTest, CreateTaskRefusesMissingFileOrRow) {
     EXPECT_GT(task->id, 0);
 }
 
+TEST_F(CutoutWorkerTest, LastExistingPathPrunesGoneFilesFromTheEndOnlyWhenAsked) {
+    const std::wstring gone = folder.file(L"gone.png");
+    struct Case {
+        std::vector<std::wstring> paths;
+        bool prune;
+        std::wstring last;
+        std::vector<std::wstring> kept;
+    };
+    const std::vector<Case> cases = {
+        {{pictures[0], pictures[1]}, true, pictures[1], {pictures[0], pictures[1]}},
+        {{pictures[0], gone}, true, pictures[0], {pictures[0]}},
+        {{pictures[0], gone}, false, gone, {pictures[0], gone}},
+        {{gone, pictures[1], gone, gone}, true, pictures[1], {gone, pictures[1]}},
+        {{gone}, true, L"", {}},
+        {{}, true, L"", {}},
+        {{}, false, L"", {}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        CutoutTask task;
+        task.paths = cases[i].paths;
+        EXPECT_EQ(task.GetLastExistingPath(cases[i].prune), cases[i].last) << "case " << i;
+        EXPECT_EQ(task.paths, cases[i].kept) << "case " << i;
+    }
+}
+
 TEST_F(CutoutWorkerTest, FiveTasksGiveFiveResultsInQueueOrder) {
     AppConfig.mattingUrl = ServiceUrl("ok", tag);
     CCutoutWorker worker([this] { return collector.window(); });

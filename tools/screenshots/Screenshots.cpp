@@ -9,6 +9,8 @@
 #include "app/dialogs/AddBatchFileDlg.h"
 #include "app/dialogs/ProgressDlg.h"
 #include "app/dialogs/SettingDlg.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/ui/SystemCalls.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/ListFileElementUI.h"
 #include "app/ui/MessageDlg.h"
@@ -750,6 +752,158 @@ void ShowAbout(HWND owner, int dpi) {
     DestroyWindow(dlg->GetHWND());
 }
 
+// --- the main window --------------------------------------------------------------
+
+// The picture chooser's answer: full paths in one folder, handed over as
+// the system dialog does.
+std::vector<std::wstring> g_chosen;
+
+BOOL WINAPI ChooseForShot(LPOPENFILENAMEW dialog) {
+    if (g_chosen.empty()) return FALSE;
+    const std::wstring& first = g_chosen.front();
+    const std::wstring folder = first.substr(0, first.find_last_of(L'\\'));
+    std::wstring answer;
+    WORD offset = 0;
+    if (g_chosen.size() == 1) {
+        answer = first;
+        offset = static_cast<WORD>(folder.size() + 1);
+        answer += L'\0';
+    } else {
+        answer = folder + L'\0';
+        offset = static_cast<WORD>(answer.size());
+        for (const std::wstring& path : g_chosen) answer += path.substr(folder.size() + 1) + L'\0';
+    }
+    answer += L'\0';
+    if (answer.size() > dialog->nMaxFile) return FALSE;
+    std::copy(answer.begin(), answer.end(), dialog->lpstrFile);
+    dialog->nFileOffset = offset;
+    return TRUE;
+}
+
+// A click at the centre of a control of the main window, handled at once.
+void ClickControl(CMainFrame& frame, const wchar_t* name) {
+    CPaintManagerUI& pm = frame.GetPaintManager();
+    pm.UpdateLayout();
+    CControlUI* control = pm.FindControl(name);
+    if (!control) {
+        fwprintf(stderr, L"main window: no %ls\n", name);
+        return;
+    }
+    const RECT& rc = control->GetPos();
+    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    SendMessageW(frame.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(frame.GetHWND(), WM_LBUTTONUP, 0, at);
+}
+
+void CaptureFrame(CMainFrame& frame, const std::wstring& name) {
+    SetCursorPos(0, 0);
+    Pump(100);
+    Capture(frame.GetHWND(), name);
+}
+
+// The main window as a user goes through it: the home page, a portrait on
+// each tool page with its cut-out, background pictures, and a batch.
+void ShowMainWindow(int dpi) {
+    core::GdiplusSession gdiplus;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"snipvera_main";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring photo = folder + L"\\portrait.png";
+    const std::wstring cutout = folder + L"\\portrait_cutout.png";
+    const std::wstring mug = folder + L"\\mug_cutout.png";
+    std::vector<std::wstring> backdrops;
+    for (int i = 0; i < 3; ++i) backdrops.push_back(folder + L"\\backdrop" + std::to_wstring(i) + L".png");
+    const bool drawn = DrawPortrait(photo, cutout, 1200, 900) && DrawCutout(mug) && DrawBackdropPicture(backdrops[0]) &&
+                       DrawPhoto(backdrops[1], {255, 250, 214, 165}, {255, 255, 244, 230}, {255, 230, 170, 120}) &&
+                       DrawPhoto(backdrops[2], {255, 160, 220, 190}, {255, 240, 250, 244}, {255, 90, 160, 130});
+    if (!drawn) {
+        fwprintf(stderr, L"main window: the pictures could not be drawn\n");
+        return;
+    }
+    const SystemCallTable saved = SystemCalls;
+    SystemCalls.getOpenFileName = &ChooseForShot;
+    // The request is refused at once; the cut-out is put on the canvas by hand.
+    AppConfig.mattingUrl = "http://127.0.0.1:1/snipvera/cutout.py";
+    const std::wstring suffix = L"_" + std::to_wstring(dpi);
+
+    auto* frame = new CMainFrame;  // deletes itself with its window
+    if (!frame->Create(nullptr, L"Snipvera", 0x10CB0000, 0, 0, 0, 800, 600)) return;
+    frame->CenterWindow();
+    UpdateWindow(frame->GetHWND());
+    CaptureFrame(*frame, L"main_home" + suffix);
+
+    g_chosen = {photo};
+    ClickControl(*frame, L"btnHomePortrait");
+    MSG failed{};
+    const DWORD start = GetTickCount();
+    while (!PeekMessageW(&failed, frame->GetHWND(), WM_CUTOUT_DONE, WM_CUTOUT_DONE, PM_REMOVE)) {
+        if (GetTickCount() - start > 20000) break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+    }
+    (void)TakeCutoutTask(failed.wParam);
+    if (!frame->Canvas().LoadCutoutResult(cutout.c_str())) fwprintf(stderr, L"main window: no cut-out\n");
+    ClickControl(*frame, L"optTabEff");
+    // Without a window manager Wine stacks the window, activated by the
+    // clicks, over the canvas's tool bar it owns; shown again, the bar is on top.
+    frame->Canvas().ShowToolWindow(false);
+    frame->Canvas().ShowToolWindow(true);
+    CaptureFrame(*frame, L"main_cutout" + suffix);
+
+    ClickControl(*frame, L"optShadowBorder");
+    ClickControl(*frame, L"optToolShadow_color4");
+    CaptureFrame(*frame, L"main_shadow" + suffix);
+
+    ClickControl(*frame, L"optFilterToning");
+    ClickControl(*frame, L"optToolFilterToning_filter4");
+    CaptureFrame(*frame, L"main_adjust" + suffix);
+
+    ClickControl(*frame, L"optChangeBg");
+    ClickControl(*frame, L"optToolChangeBg_color10");
+    CaptureFrame(*frame, L"main_background_colour" + suffix);
+    ClickControl(*frame, L"optToolChangeBg_customize");
+    g_chosen = backdrops;
+    ClickControl(*frame, L"btnAddFile_bg");
+    Pump(600);  // the thumbnails arrive
+    CPaintManagerUI& pm = frame->GetPaintManager();
+    if (auto* list = static_cast<CListUI*>(pm.FindControl(L"listFile_bg")->GetInterface(L"List"));
+        list && list->GetCount() > 1) {
+        const RECT& rc = list->GetItemAt(1)->GetPos();
+        const LPARAM at = MAKELPARAM(rc.left + 12, rc.top + 12);
+        SendMessageW(frame->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(frame->GetHWND(), WM_LBUTTONUP, 0, at);
+    }
+    CaptureFrame(*frame, L"main_background_pictures" + suffix);
+
+    ClickControl(*frame, L"optChangeSize");
+    ClickControl(*frame, L"optToolChangeSize_common_r5");
+    CaptureFrame(*frame, L"main_size" + suffix);
+
+    // A batch: results over a colour, one failed, one still loading.
+    frame->SelectTool(kPageHome, L"tabMain");
+    frame->SelectTool(kPageBatch, L"tabMain");
+    const std::vector<std::pair<std::wstring, std::wstring>> rows = {
+        {photo, cutout}, {photo, L""}, {mug, L"-"}, {mug, mug}};
+    for (const auto& [source, result] : rows) {
+        CListFileElementUI* row = frame->CreateFileListItem(source);
+        if (!row) continue;
+        pm.UpdateLayout();
+        if (result != L"-") row->SetResultFile(result.c_str());
+    }
+    ClickControl(*frame, L"optBatchToolChangeBg_color8");
+    CaptureFrame(*frame, L"main_batch" + suffix);
+    ClickControl(*frame, L"optBatchTool_changeSize");
+    ClickControl(*frame, L"optBatchToolChangeSize_common_r2");
+    CaptureFrame(*frame, L"main_batch_size" + suffix);
+
+    DestroyWindow(frame->GetHWND());
+    Pump(50);
+    SystemCalls = saved;
+    for (const std::wstring& file : {photo, cutout, mug}) DeleteFileW(file.c_str());
+    for (const std::wstring& file : backdrops) DeleteFileW(file.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -789,6 +943,7 @@ int wmain(int argc, wchar_t** argv) {
         ShowAddBatch(backdrop, dpi);
         ShowAbout(backdrop, dpi);
         ShowEnginePages(backdrop, dpi, pages.Url());
+        ShowMainWindow(dpi);
     }
     DestroyWindow(backdrop);
     CPaintManagerUI::Shutdown();

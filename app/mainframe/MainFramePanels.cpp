@@ -1,0 +1,400 @@
+// The tool panels: each slider with the edit of its suffix, the options and
+// colour buttons, driving the canvas (single picture) or every batch row.
+// Changes made here from code never notify, except where a check stands for
+// the user's own choice (the views and the brush options).
+#include "app/mainframe/MainFrame.h"
+
+#include "app/ui/HandlerGuard.h"
+#include "app/ui/ListFileElementUI.h"
+#include "app/ui/SystemCalls.h"
+#include "core/Log.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <string_view>
+
+using DuiLib::CControlUI;
+using DuiLib::TNotifyUI;
+
+namespace {
+
+// What a slider and its edit drive.
+enum class Target {
+    BrushSize,
+    Nothing,
+    ShadowDistance,
+    ShadowAngle,
+    ShadowBlur,
+    ShadowTransparency,
+    BorderThickness,
+    BorderTransparency,
+    Brightness,
+    Contrast,
+    Saturation,
+    Blurry,
+    Sharpen,
+    ToningTransparency,
+};
+
+// A slider "slider<suffix>" and its edit "edt<suffix>". The edit's value is
+// clamped to [low, high] (no lower bound where low is INT_MIN); the slider
+// shows the value plus `offset`.
+struct Pair {
+    const wchar_t* suffix;
+    int low;
+    int high;
+    int offset;
+    Target target;
+    int value;  // the start, and what ResetToolControls sets
+};
+
+constexpr int kNoLimit = INT_MIN;
+constexpr int kToningOffset = 50;
+
+constexpr Pair kPairs[] = {
+    {L"ToolSnipvera_size", 10, 100, 0, Target::BrushSize, 20},
+    {L"ToolSnipvera_soft", 10, 100, 0, Target::Nothing, 20},
+    {L"ToolShadow_dis", kNoLimit, 100, 0, Target::ShadowDistance, 20},
+    {L"ToolShadow_angle", kNoLimit, 360, 0, Target::ShadowAngle, 30},
+    {L"ToolShadow_blur", kNoLimit, 100, 0, Target::ShadowBlur, 20},
+    {L"ToolShadow_transparent", kNoLimit, 100, 0, Target::ShadowTransparency, 50},
+    {L"ToolBorder_thickness", kNoLimit, 50, 0, Target::BorderThickness, 2},
+    {L"ToolBorder_transparent", kNoLimit, 100, 0, Target::BorderTransparency, 100},
+    {L"ToolFilterToning_brightness", -50, 50, kToningOffset, Target::Brightness, 0},
+    {L"ToolFilterToning_contrast", -50, 50, kToningOffset, Target::Contrast, 0},
+    {L"ToolFilterToning_saturation", -50, 50, kToningOffset, Target::Saturation, 0},
+    {L"ToolFilterToning_blurry", kNoLimit, 50, 0, Target::Blurry, 0},
+    {L"ToolFilterToning_sharpen", kNoLimit, 50, 0, Target::Sharpen, 0},
+    {L"ToolFilterToning_transparency", kNoLimit, 100, 0, Target::ToningTransparency, 100},
+};
+
+// The pair whose control is `prefix` + its suffix.
+const Pair* PairOf(const std::wstring& name, std::wstring_view prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return nullptr;
+    for (const Pair& pair : kPairs) {
+        if (name.compare(prefix.size(), std::wstring::npos, pair.suffix) == 0) return &pair;
+    }
+    return nullptr;
+}
+
+void Apply(CDrawPanel& canvas, Target target, int value) {
+    switch (target) {
+    case Target::BrushSize: canvas.SetBrushSize(value); break;
+    case Target::Nothing: break;
+    case Target::ShadowDistance: canvas.SetShadowDistance(value); break;
+    case Target::ShadowAngle: canvas.SetShadowAngle(value); break;
+    case Target::ShadowBlur: canvas.SetShadowBlur(value); break;
+    case Target::ShadowTransparency: canvas.SetShadowTransparency(value); break;
+    case Target::BorderThickness: canvas.SetBorderThickness(value); break;
+    case Target::BorderTransparency: canvas.SetBorderTransparency(value); break;
+    case Target::Brightness: canvas.SetToningBrightness(value); break;
+    case Target::Contrast: canvas.SetToningContrast(value); break;
+    case Target::Saturation: canvas.SetToningSaturation(value); break;
+    case Target::Blurry: canvas.SetToningBlurry(value); break;
+    case Target::Sharpen: canvas.SetToningSharpen(value); break;
+    case Target::ToningTransparency: canvas.SetToningTransparency(value); break;
+    }
+}
+
+// Whether `name` is `prefix` followed by a number from `first` to `last`.
+bool IsNumbered(const std::wstring& name, std::wstring_view prefix, int first, int last) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::wstring digits = name.substr(prefix.size());
+    if (digits.find_first_not_of(L"0123456789") != std::wstring::npos || digits.size() > 3) return false;
+    const int number = _wtoi(digits.c_str());
+    return number >= first && number <= last && std::to_wstring(number) == digits;
+}
+
+// A colour option's user data: COLORREF text, FFFFFFFF for none.
+COLORREF ColourOf(const CControlUI* option) {
+    return static_cast<COLORREF>(wcstoul(option->GetUserData().c_str(), nullptr, 16));
+}
+
+constexpr COLORREF kNoColour = 0xFFFFFFFF;
+
+// The colour dialog's hook: the dialog's own handling for every message.
+UINT_PTR CALLBACK ColourHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// The custom colours of the colour dialog, kept for the run.
+COLORREF customColours[16] = {};
+
+}  // namespace
+
+// --- sliders and edits ---------------------------------------------------------------
+
+void CMainFrame::AttachSliderDelegates() {
+    for (const Pair& pair : kPairs) {
+        CControlUI* slider = Find((std::wstring(L"slider") + pair.suffix).c_str());
+        if (slider && !slider->AddNotifyHandler(&CMainFrame::OnSliderValueChanged, this)) {
+            WriteLogLine(L"slider%ls drives nothing", pair.suffix);
+        }
+    }
+}
+
+void CMainFrame::OnSliderValueChanged(void* frame, TNotifyUI& msg) noexcept {
+    if (msg.sType != DuiLib::DUI_MSGTYPE_VALUECHANGED) return;
+    auto* self = static_cast<CMainFrame*>(frame);
+    RunHandler(L"CMainFrame::OnSliderValueChanged", [&] { self->OnSliderMoved(msg); });
+}
+
+void CMainFrame::OnSliderMoved(TNotifyUI& msg) {
+    const Pair* pair = PairOf(msg.pSender->GetName(), L"slider");
+    auto* slider = static_cast<DuiLib::CSliderUI*>(msg.pSender->GetInterface(L"Slider"));
+    if (!pair || !slider) return;
+    const int value = slider->GetValue() - pair->offset;
+    (void)SetDlgItemTextW((std::wstring(L"edt") + pair->suffix).c_str(), std::to_wstring(value));
+    Apply(canvas_, pair->target, value);
+}
+
+void CMainFrame::OnTextChanged(TNotifyUI& msg) {
+    const Pair* pair = PairOf(msg.pSender->GetName(), L"edt");
+    if (!pair) return;
+    int value = _wtoi(msg.pSender->GetText().c_str());
+    const int clamped = std::min(std::max(value, pair->low), pair->high);
+    if (clamped != value) {
+        value = clamped;
+        msg.pSender->SetText(std::to_wstring(value));
+    }
+    (void)SetSliderValue((std::wstring(L"slider") + pair->suffix).c_str(), value + pair->offset);
+    Apply(canvas_, pair->target, value);
+}
+
+// --- options ---------------------------------------------------------------------
+
+void CMainFrame::OnSelectChanged(TNotifyUI& msg) {
+    auto* option = static_cast<DuiLib::COptionUI*>(msg.pSender->GetInterface(L"Option"));
+    // Only the option that became selected acts; its group's others say so too.
+    if (!option || !option->IsSelected()) return;
+    const std::wstring& name = option->GetName();
+    if (OnPageOption(name)) return;
+    if (name == L"optToolSnipvera_add" || name == L"optToolSnipvera_eff") {
+        OnBrushOption(name == L"optToolSnipvera_add" ? 0 : 1);
+    } else if (name == L"optTabOrg") {
+        OnOriginalView();
+    } else if (name == L"optTabEff") {
+        OnEffectView();
+    } else if (!OnColourOption(name, ColourOf(option))) {
+        (void)OnPresetOption(name, _wtoi(option->GetUserData().c_str()));
+    }
+}
+
+bool CMainFrame::OnPageOption(const std::wstring& name) {
+    static const wchar_t* const toolPages[] = {L"optSnipvera", L"optShadowBorder", L"optFilterToning", L"optChangeBg",
+                                               L"optChangeSize"};
+    for (int page = 0; page < canvas::kPageCount; ++page) {
+        if (name == toolPages[page]) {
+            SelectTool(page, L"tabTool");
+            return true;
+        }
+    }
+    if (name == L"optToolShadow" || name == L"optToolBorder") {
+        Show(L"layToolShadow", name == L"optToolShadow");
+        Show(L"layToolBorder", name == L"optToolBorder");
+    } else if (name == L"optToolChangeBg_customize" || name == L"optToolChangeBg_template" ||
+               name == L"optToolChangeBg_color") {
+        Show(L"layToolChangeBg_customize", name == L"optToolChangeBg_customize");
+        Show(L"layToolChangeBg_template", name == L"optToolChangeBg_template");
+        Show(L"layToolChangeBg_color", name == L"optToolChangeBg_color");
+    } else if (name == L"optToolChangeSize_common" || name == L"optToolChangeSize_card") {
+        Show(L"layToolChangeSize_common", name == L"optToolChangeSize_common");
+        Show(L"layToolChangeSize_card", name == L"optToolChangeSize_card");
+    } else if (name == L"optBatchTool_changeBg" || name == L"optBatchTool_changeSize") {
+        ShowBatchTool(name == L"optBatchTool_changeBg");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::OnBrushOption(int mode) {
+    Show(L"laySnipvera", true);
+    Show(L"laySnipvera_color", mode == 0);
+    canvas_.SetBrushMode(mode);
+    if (canvas_.GetPage() == canvas::kPageCutout) canvas_.SetBrushActive(true);
+    Check(L"optTabOrg", true, true);
+}
+
+void CMainFrame::OnOriginalView() {
+    canvas_.SetEditMode(false);
+    Check(canvas_.GetBrushMode() == 0 ? L"optToolSnipvera_add" : L"optToolSnipvera_eff", true, true);
+}
+
+void CMainFrame::OnEffectView() {
+    canvas_.SetEditMode(true);
+    Check(L"optToolSnipvera_add", false);
+    Check(L"optToolSnipvera_eff", false);
+    Show(L"laySnipvera", false);
+    Show(L"laySnipvera_color", false);
+}
+
+bool CMainFrame::OnColourOption(const std::wstring& name, COLORREF colour) {
+    const bool none = colour == kNoColour;
+    if (IsNumbered(name, L"optToolShadow_color", 1, 5)) {
+        canvas_.SetShadowColor(colour, none);
+    } else if (IsNumbered(name, L"optToolBorder_color", 1, 5)) {
+        canvas_.SetBorderColor(colour, none);
+    } else if (IsNumbered(name, L"optToolSnipvera_color", 1, 5)) {
+        canvas_.SetCutoutColor(colour);
+    } else if (IsNumbered(name, L"optToolChangeBg_color", 1, 19)) {
+        canvas_.SetBackgroundColor(colour, none);
+    } else if (IsNumbered(name, L"optBatchToolChangeBg_color", 1, 11)) {
+        if (!listBatchBg_ || !listBatch_) return true;
+        ClearBackgroundSelection();
+        SetRowsBackgroundColor(colour);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool CMainFrame::OnPresetOption(const std::wstring& name, int preset) {
+    if (IsNumbered(name, L"optToolChangeSize_common_r", 0, 8) || IsNumbered(name, L"optToolChangeSize_card_r", 0, 8)) {
+        canvas_.SetSizePreset(preset);
+    } else if (IsNumbered(name, L"optToolFilterToning_filter", 1, 8)) {
+        canvas_.SetFilterPreset(preset);
+    } else if (IsNumbered(name, L"optBatchToolChangeSize_common_r", 0, 8) ||
+               IsNumbered(name, L"optBatchToolChangeSize_card_r", 1, 6)) {
+        ForEachBatchRow([preset](CListFileElementUI& row) { row.SetCropRatio(preset); });
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::ShowBatchTool(bool background) {
+    Show(L"layBatchTool_changeBg", background);
+    Show(L"layBatchTool_changeSize", !background);
+    ForEachBatchRow([background](CListFileElementUI& row) {
+        row.SetMode(background ? CListFileElementUI::kPictureMode : CListFileElementUI::kCropMode);
+        row.Invalidate();
+    });
+}
+
+template <typename Action>
+void CMainFrame::ForEachBatchRow(Action action) {
+    for (int i = 0; listBatch_ && i < listBatch_->GetCount(); ++i) {
+        auto* row = static_cast<CListFileElementUI*>(listBatch_->GetItemAt(i)->GetInterface(L"ListFileElement"));
+        if (row) action(*row);
+    }
+}
+
+void CMainFrame::ClearBackgroundSelection() {
+    if (!listBatchBg_) return;
+    const int selected = listBatchBg_->GetCurSel();
+    if (selected >= 0) {
+        CControlUI* mark = m_pm.FindSubControlByName(listBatchBg_->GetItemAt(selected), L"picSelectIcon");
+        if (mark) mark->SetVisible(false);
+    }
+    listBatchBg_->UnSelect();
+}
+
+void CMainFrame::SetRowsBackgroundColor(COLORREF colour) {
+    ForEachBatchRow([colour](CListFileElementUI& row) {
+        if (colour == kNoColour) (void)row.SetBackgroundFile(L"");
+        else row.SetBackgroundColor(colour);
+    });
+}
+
+// --- background pictures -------------------------------------------------------------------
+
+void CMainFrame::OnBatchItemClick(TNotifyUI& msg) {
+    CControlUI* row = msg.pSender;
+    if (row->GetName() != L"listFileItem_bg" || !listBg_ || !listBatchBg_) return;
+    DuiLib::CListUI* list = IsBatchKind(jobKind_) ? listBatchBg_ : (IsSingleKind(jobKind_) ? listBg_ : nullptr);
+    if (!list) return;
+    const int index = list->GetItemIndex(row);
+    if (index < 0) return;
+    Check(L"optBatchToolChangeBg_color21", true);
+    // The press selected the row already: every other row loses its mark.
+    for (int i = 0; i < list->GetCount(); ++i) {
+        if (CControlUI* mark = m_pm.FindSubControlByName(list->GetItemAt(i), L"picSelectIcon")) {
+            mark->SetVisible(i == index);
+        }
+    }
+    if (!list->SelectItem(index)) return;
+    const std::wstring path = row->GetUserData();
+    if (list == listBg_) {
+        ApplyBackgroundImage(path);
+    } else {
+        ForEachBatchRow([&path](CListFileElementUI& file) {
+            if (!file.SetBackgroundFile(path.c_str())) WriteLogLine(L"no background from %ls", path.c_str());
+        });
+    }
+}
+
+void CMainFrame::ApplyBackgroundImage(const std::wstring& path) {
+    canvas_.SetBackgroundImage(path.c_str());
+    if (CanvasExists()) InvalidateRect(canvas_.GetHWND(), nullptr, FALSE);
+}
+
+// --- colour buttons -------------------------------------------------------------------
+
+void CMainFrame::PickColor(TNotifyUI& msg) {
+    CHOOSECOLORW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = GetActiveWindow();
+    dialog.lpCustColors = customColours;
+    dialog.Flags = CC_ENABLEHOOK;
+    dialog.lpfnHook = &ColourHook;
+    if (!SystemCalls.chooseColor(&dialog)) return;
+    const COLORREF colour = dialog.rgbResult;
+    const std::wstring& name = msg.pSender->GetName();
+    if (name == L"btnToolShadow_color") {
+        canvas_.SetShadowColor(colour, false);
+        Check(L"optToolShadow_color6", true);
+    } else if (name == L"btnToolBorder_color") {
+        canvas_.SetBorderColor(colour, false);
+        Check(L"optToolBorder_color6", true);
+    } else if (name == L"btnToolSnipvera_color") {
+        canvas_.SetCutoutColor(colour);
+        Check(L"optToolSnipvera_color6", true);
+    } else if (name == L"btnToolChangeBg_color") {
+        canvas_.SetBackgroundColor(colour, false);
+        Check(L"optToolChangeBg_color20", true);
+    } else if (name == L"btnBatchToolChangeBg_color") {
+        ClearBackgroundSelection();
+        SetRowsBackgroundColor(colour);
+        Check(L"optBatchToolChangeBg_color20", true);
+    }
+}
+
+// --- defaults ---------------------------------------------------------------------
+
+void CMainFrame::ResetToolControls() {
+    Check(L"optTabOrg", true);
+    Check(L"optSnipvera", true);
+    Show(L"laySnipvera", false);
+    Check(L"optToolSnipvera_add", false);
+    Check(L"optToolSnipvera_eff", false);
+    for (const Pair& pair : kPairs) {
+        (void)SetSliderValue((std::wstring(L"slider") + pair.suffix).c_str(), pair.value + pair.offset);
+        (void)SetDlgItemTextW((std::wstring(L"edt") + pair.suffix).c_str(), std::to_wstring(pair.value));
+    }
+    Check(L"optToolSnipvera_color1", true);
+    Check(L"optToolShadow", true);
+    Show(L"layToolShadow", true);
+    Show(L"layToolBorder", false);
+    Check(L"optToolShadow_color1", true);
+    Check(L"optToolBorder_color1", true);
+    Check(L"optToolFilterToning_filter1", true);
+    Check(L"optToolChangeBg_color", true);
+    Show(L"layToolChangeBg_color", true);
+    Show(L"layToolChangeBg_customize", false);
+    Show(L"layToolChangeBg_template", false);
+    Check(L"optToolChangeBg_color1", true);
+    Check(L"optToolChangeSize_common", true);
+    Show(L"layToolChangeSize_common", true);
+    Show(L"layToolChangeSize_card", false);
+    Check(L"optToolChangeSize_common_r0", true);
+    Check(L"optToolChangeSize_card_r0", true);
+    Check(L"optBatchTool_changeBg", true);
+    Show(L"layBatchTool_changeBg", true);
+    Show(L"layBatchTool_changeSize", false);
+    Check(L"optBatchToolChangeBg_color1", true);
+    Check(L"optBatchToolChangeSize_common_r0", true);
+}

@@ -1,0 +1,304 @@
+// The caption's menu and account area, through the online services' and
+// the system calls' stand-ins.
+#include "FrameFixture.h"
+
+#include "app/ui/WebPages.h"
+#include "core/GdiHandles.h"
+#include "services/ServerUrls.h"
+
+namespace frame_test {
+namespace {
+
+BOOL CALLBACK FindMenuWindow(HWND wnd, LPARAM param) {
+    wchar_t name[32] = {};
+    GetClassNameW(wnd, name, 32);
+    if (wcscmp(name, L"MenuWnd") != 0 || !IsWindowVisible(wnd)) return TRUE;
+    *reinterpret_cast<HWND*>(param) = wnd;
+    return FALSE;
+}
+
+struct Feedback {
+    static inline std::vector<std::wstring> urls;
+    static void Open(HWND, const std::wstring& url, const std::wstring&) { urls.push_back(url); }
+};
+
+class Account : public FrameTest {
+protected:
+    // Opens the main menu with btnMenu and clicks `item`, whose name is
+    // first written as `asWritten`.
+    void Menu(const wchar_t* item, const wchar_t* asWritten) {
+        Click(L"btnMenu");
+        HWND menu = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), &FindMenuWindow, reinterpret_cast<LPARAM>(&menu));
+        ASSERT_NE(menu, nullptr);
+        auto* window = static_cast<DuiLib::CMenuWnd*>(
+            reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(menu, GWLP_USERDATA)));
+        DuiLib::CPaintManagerUI& pm = window->GetPaintManager();
+        DuiLib::CControlUI* control = pm.FindControl(item);
+        ASSERT_NE(control, nullptr) << item;
+        control->SetName(asWritten);
+        pm.UpdateLayout();
+        const RECT& rc = control->GetPos();
+        const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        SendMessageW(menu, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(menu, WM_LBUTTONUP, 0, at);
+        Pump();
+    }
+    DuiLib::CButtonUI* LoginButton() {
+        return static_cast<DuiLib::CButtonUI*>(Control(L"btnLogin")->GetInterface(L"Button"));
+    }
+    void LogIn(uint32_t kind, const std::wstring& name) {
+        services.session = SessionSnapshot{true, kind, L"1001", name, L"jwt"};
+        SendMessageW(frame->GetHWND(), 1029, 0, 0);
+    }
+};
+
+TEST_F(Account, EachMenuItemActsWhateverTheCaseOfItsName) {
+    InitServerUrls();
+    Open();
+    {
+        WindowWatcher settings(L"optAlphaMatting", [](DuiLib::WindowImplBase& dialog) {
+            window_driver::ClickIn(dialog, L"btnClose");
+        });
+        Menu(L"menuSetting", L"MENUSETTING");
+        EXPECT_EQ(settings.seen, 1);
+    }
+    {
+        WindowWatcher about(L"buttonSite", [](DuiLib::WindowImplBase& dialog) {
+            window_driver::ClickIn(dialog, L"btnClose");
+        });
+        Menu(L"menuAbout", L"MenuAbout");
+        EXPECT_EQ(about.seen, 1);
+    }
+    Menu(L"menuUpdate", L"menuupdate");
+    ASSERT_EQ(services.updateChecks.size(), 1u);
+    EXPECT_EQ(services.updateChecks[0], frame->GetHWND());
+    EXPECT_TRUE(services.updateIconGiven);
+
+    Menu(L"menuPrivacy", L"MENUprivacy");
+    ASSERT_EQ(FakeSystemCalls::starts.size(), 1u);
+    EXPECT_EQ(FakeSystemCalls::starts[0].file, ServerUrls.PrivacyPageUrl);
+
+    Feedback::urls.clear();
+    SetBrowserDialogOpener(&Feedback::Open);
+    Menu(L"menuFeedback", L"MenuFeedBack");
+    SetBrowserDialogOpener(nullptr);
+    EXPECT_EQ(Feedback::urls, std::vector<std::wstring>{ServerUrls.FeedbackPageUrl});
+
+    services.session = SessionSnapshot{true, 3, L"1001", L"phone", L"jwt"};
+    {
+        BoxAnswer no(L"btnClose");
+        Menu(L"menuLogout", L"MENULOGOUT");
+        ASSERT_EQ(no.seen, 1);
+        EXPECT_EQ(no.texts[0], L"Are you sure you want to log out?");
+    }
+    EXPECT_EQ(services.clears, 0);
+
+    window_driver::BoxWatcher none;
+    Menu(L"menuExportLog", L"menuNothing");
+    EXPECT_EQ(none.seen, 0);
+    EXPECT_EQ(FakeSystemCalls::starts.size(), 1u);
+    EXPECT_TRUE(FakeSystemCalls::browses.empty());
+}
+
+TEST_F(Account, TwoLogExportsGiveTwoFiles) {
+    Open();
+    testing_support::TempFolder chosen;
+    FakeSystemCalls::chosenFolder = chosen.path();
+    Menu(L"menuExportLog", L"menuExportLog");
+    Menu(L"menuExportLog", L"menuExportLog");
+    const std::wstring logs = chosen.path() + L"\\Snipvera Logs";
+    const std::vector<std::wstring> files = dialog_test::FilesIn(logs);
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::wstring& file : files) {
+        EXPECT_EQ(file.rfind(L"LOG_", 0), 0u);
+        EXPECT_EQ(testing_support::ReadFileBytes(logs + L"\\" + file).substr(0, 10),
+                  testing_support::ReadFileBytes(userData.file(L"run.dat")).substr(0, 10));
+    }
+    ASSERT_EQ(FakeSystemCalls::starts.size(), 2u);
+    EXPECT_EQ(FakeSystemCalls::starts[0].file, L"Explorer.exe");
+    EXPECT_EQ(FakeSystemCalls::starts[0].parameters, logs);
+    EXPECT_EQ(FakeSystemCalls::starts[0].show, SW_SHOWDEFAULT);
+
+    // Cancelled: nothing.
+    FakeSystemCalls::chosenFolder.clear();
+    Menu(L"menuExportLog", L"menuExportLog");
+    EXPECT_EQ(FakeSystemCalls::starts.size(), 2u);
+}
+
+TEST_F(Account, TheLoginButtonShowsTheUserByKind) {
+    Open();
+    struct Case {
+        bool loggedIn;
+        uint32_t kind;
+        std::wstring name;
+        std::wstring shown;
+        const wchar_t* image;
+    };
+    const Case cases[] = {
+        {true, 2, L"ABCDEFGHI", L"ABCDEFGH...", L"button/btn_login_qq.png"},
+        {true, 1, L"12345678", L"12345678", L"button/btn_login_wechat.png"},
+        {true, 3, L"a-long-name-from-a-phone-login", L"a-long-name-from-a-phone-login", L"button/btn_login_tel.png"},
+        {false, 0, L"", L"Log in", L"button/btn_login.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.name));
+        if (c.loggedIn) {
+            LogIn(c.kind, c.name);
+        } else {
+            services.session = SessionSnapshot{};
+            SendMessageW(frame->GetHWND(), 1029, 0, 0);
+        }
+        DuiLib::CButtonUI* button = LoginButton();
+        const std::wstring image = std::wstring(L"file='") + c.image + L"'";
+        EXPECT_EQ(button->GetNormalImage(), image + L" source='0,0,28,28' dest='0,10,28,38'");
+        EXPECT_EQ(button->GetHotImage(), image + L" source='28,0,56,28' dest='0,10,28,38'");
+        EXPECT_EQ(button->GetPushedImage(), image + L" source='56,0,84,28' dest='0,10,28,38'");
+        int width = 80;
+        if (c.loggedIn) {
+            EXPECT_EQ(button->GetText(), L"{f 5}" + c.shown + L"{/f}{x 6}{i icon/arrow.png}");
+            SIZE extent{};
+            core::SelectedObject font(Pm().GetPaintDC(), Pm().GetFont(5));
+            ASSERT_TRUE(GetTextExtentPoint32W(Pm().GetPaintDC(), c.shown.c_str(), int(c.shown.size()), &extent));
+            width = Pm().GetDPIObj()->ScaleBack(extent.cx) + 45 + 8;
+        } else {
+            EXPECT_EQ(button->GetText(), L"{f 5}" + c.shown + L"{/f}");
+        }
+        EXPECT_EQ(Control(L"LayoutNickname")->GetFixedWidth(), width);
+        EXPECT_EQ(Control(L"LayoutNameAndKefu")->GetFixedWidth(), width + 80);
+    }
+}
+
+TEST_F(Account, LogoutUserPanelCopyAndReferrals) {
+    Open();
+    for (const wchar_t* name : {L"btnLogout", L"btnCopyId", L"btnReferralActive", L"btnBandReferral"}) AddButton(name);
+
+    // Logged out: the login opens.
+    Click(L"btnLogin");
+    EXPECT_EQ(services.ensureLogin, std::vector<HWND>{frame->GetHWND()});
+    EXPECT_TRUE(services.userPanels.empty());
+
+    // Logged in: the panel below the button; the window keeps its active caption.
+    LogIn(2, L"qq user");
+    std::vector<WPARAM> activations;
+    {
+        dialog_test::MessageHook hook(frame->GetHWND(), [&](UINT msg, WPARAM wParam, LPARAM) {
+            if (msg == WM_NCACTIVATE) activations.push_back(wParam);
+        });
+        Click(L"btnLogin");
+        services.panelShown = false;
+        Click(L"btnLogin");
+    }
+    ASSERT_EQ(services.userPanels.size(), 2u);
+    EXPECT_EQ(services.userPanels[0].first, frame->GetHWND());
+    POINT below{Control(L"btnLogin")->GetPos().left, Control(L"btnLogin")->GetPos().bottom + 5};
+    ClientToScreen(frame->GetHWND(), &below);
+    EXPECT_EQ(services.userPanels[0].second.x, below.x);
+    EXPECT_EQ(services.userPanels[0].second.y, below.y);
+    EXPECT_EQ(activations, std::vector<WPARAM>{TRUE});
+
+    // The user id on the clipboard.
+    {
+        BoxAnswer ok(L"btnYes");
+        Click(L"btnCopyId");
+        ASSERT_EQ(ok.seen, 1);
+        EXPECT_EQ(ok.texts[0], L"Your user ID has been copied to the clipboard.");
+    }
+    ASSERT_TRUE(OpenClipboard(frame->GetHWND()));
+    auto* text = static_cast<const wchar_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, L"1001");
+    GlobalUnlock(GetClipboardData(CF_UNICODETEXT));
+    CloseClipboard();
+
+    Click(L"btnReferralActive");
+    Click(L"btnBandReferral");
+    EXPECT_EQ(services.referralActive, std::vector<HWND>{frame->GetHWND()});
+    EXPECT_EQ(services.bandReferral, std::vector<HWND>{frame->GetHWND()});
+
+    // Logout: No keeps the session, Yes clears it and shows "Log in".
+    {
+        BoxAnswer no(L"btnClose");
+        Click(L"btnLogout");
+    }
+    EXPECT_EQ(services.clears, 0);
+    EXPECT_TRUE(services.session.loggedIn);
+    {
+        BoxAnswer yes(L"btnYes");
+        Click(L"btnLogout");
+    }
+    EXPECT_EQ(services.clears, 1);
+    EXPECT_EQ(LoginButton()->GetText(), L"{f 5}Log in{/f}");
+}
+
+class UserInfo : public Account {
+protected:
+    void OpenWithToken() {
+        services.session = SessionSnapshot{true, 3, L"1001", L"Ann", L"jwt"};
+        Open();
+    }
+    void WaitForTheThread() {
+        ASSERT_TRUE(PumpUntil([] { return CMainFrame::RunningUserInfoThreads() == 0; }));
+        Pump();
+    }
+};
+
+TEST_F(UserInfo, AnsweredOnItsThreadActedOnByTheWindow) {
+    struct Case {
+        int result;
+        std::wstring message;
+        int boxes;  // ErrNetworkLost, on this (the UI) thread
+        int clears;
+        bool nameShown;
+    };
+    const Case cases[] = {
+        {1, L"", 0, 0, true},
+        {0, L"", 1, 0, false},
+        {0, L"token expired", 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        services.queryResult = c.result;
+        services.queryMessage = c.message;
+        services.clears = 0;
+        BoxAnswer ok(L"btnYes");
+        OpenWithToken();
+        WaitForTheThread();
+        EXPECT_EQ(services.queries.load(), 1);
+        EXPECT_EQ(ok.seen, c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(ok.texts[0], L"Network error. Please check your connection and try again.");
+        }
+        EXPECT_EQ(services.clears, c.clears);
+        EXPECT_EQ(LoginButton()->GetText().find(L"Ann") != std::wstring::npos, c.nameShown);
+
+        // Asked again on the UI thread, the answer is the same.
+        SendMessageW(frame->GetHWND(), 1027, 0, 0);
+        EXPECT_EQ(services.queries.load(), 2);
+        EXPECT_EQ(ok.seen, 2 * c.boxes);
+        Close();
+        services.queries = 0;
+    }
+}
+
+TEST_F(UserInfo, AWindowClosedDuringASlowAnswerHearsNothing) {
+    services.holdQuery = true;
+    services.queryResult = 0;  // the network-lost box, were it delivered
+    window_driver::BoxWatcher none;
+    OpenWithToken();
+    Close();
+    SetEvent(services.release);
+    WaitForTheThread();
+    EXPECT_EQ(services.queries.load(), 1);
+    EXPECT_EQ(none.seen, 0);
+    EXPECT_EQ(services.clears, 0);
+}
+
+TEST_F(Account, WithoutATokenNoQueryStarts) {
+    Open();
+    ASSERT_TRUE(PumpUntil([] { return CMainFrame::RunningUserInfoThreads() == 0; }));
+    EXPECT_EQ(services.queries.load(), 0);
+}
+
+}  // namespace
+}  // namespace frame_test

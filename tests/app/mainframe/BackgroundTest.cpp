@@ -1,0 +1,168 @@
+// The lists of background pictures: rows with thumbnails from the loader,
+// the "no picture" row, removing rows, and a click that puts the picture
+// behind the canvas or behind every batch row.
+#include "FrameFixture.h"
+
+#include "app/ui/ListFileSave.h"
+#include "core/GdiHandles.h"
+
+namespace frame_test {
+namespace {
+
+class Backgrounds : public FrameTest {
+protected:
+    DuiLib::CListUI* List(const wchar_t* name) {
+        return static_cast<DuiLib::CListUI*>(Control(name)->GetInterface(L"List"));
+    }
+    DuiLib::CControlUI* InRow(DuiLib::CListUI* list, int row, const wchar_t* name) {
+        return Pm().FindSubControlByName(list->GetItemAt(row), name);
+    }
+    // A single picture on the canvas, its cut-out shown, on the background
+    // panel's own pictures.
+    void SinglePictureOnBackgroundPanel() {
+        Open();
+        Picture(L"photo.png", 64, 48);
+        Choose({L"photo.png"});
+        Click(L"btnHomePortrait");
+        ASSERT_TRUE(PumpUntil([this] { return frame->Canvas().GetLoadingState() == canvas::kLoadingResult; }));
+        Click(L"optChangeBg");
+        Click(L"optToolChangeBg_customize");
+    }
+    // Clicks a row of a list where the user would: on its thumbnail.
+    void ClickRow(DuiLib::CListUI* list, int row) {
+        Pm().UpdateLayout();
+        const RECT& rc = list->GetItemAt(row)->GetPos();
+        const LPARAM at = MAKELPARAM(rc.left + 12, rc.top + 12);
+        SendMessageW(frame->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(frame->GetHWND(), WM_LBUTTONUP, 0, at);
+    }
+};
+
+TEST_F(Backgrounds, FirstPicturesAddTheNoPictureRowAndThumbnailsFollow) {
+    SinglePictureOnBackgroundPanel();
+    Picture(L"sky.png", 300, 200, 3);
+    Picture(L"sea.png", 200, 300, 4);
+    Choose({L"sky.png", L"sea.png"});
+    Click(L"btnAddFile_bg");
+    DuiLib::CListUI* list = List(L"listFile_bg");
+    ASSERT_EQ(list->GetCount(), 3);
+    EXPECT_TRUE(list->GetItemAt(0)->GetUserData().empty());
+    for (const wchar_t* part : {L"picThumbnail", L"picText", L"picSelectIcon", L"btnCloseItem"}) {
+        EXPECT_FALSE(InRow(list, 0, part)->IsVisible()) << part;
+    }
+    EXPECT_EQ(list->GetItemAt(1)->GetUserData(), folder.file(L"sky.png"));
+    EXPECT_EQ(InRow(list, 1, L"picThumbnail")->GetText(), folder.file(L"sky.png"));
+    EXPECT_FALSE(InRow(list, 1, L"picThumbnail")->IsEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return InRow(list, 2, L"picThumbnail")->GetBitmap() != nullptr; }));
+    for (int row : {1, 2}) {
+        DuiLib::CControlUI* picture = InRow(list, row, L"picThumbnail");
+        EXPECT_TRUE(picture->IsVisible());
+        EXPECT_TRUE(picture->IsEnabled());
+        EXPECT_FALSE(InRow(list, row, L"picText")->IsVisible());
+        // Fitted into the box less its margins, centred.
+        BITMAP info{};
+        ASSERT_TRUE(GetObjectW(picture->GetBitmap(), sizeof(info), &info));
+        const RECT& at = picture->GetBitmapRect();
+        EXPECT_EQ(at.right - at.left, info.bmWidth);
+        EXPECT_EQ(at.bottom - at.top, info.bmHeight);
+        EXPECT_NEAR(at.left + at.right, picture->GetFixedWidth(), 1);
+        EXPECT_NEAR(at.top + at.bottom, picture->GetFixedHeight(), 1);
+    }
+
+    // More pictures join below; the no-picture row stays the only one.
+    Picture(L"wood.png", 50, 50, 5);
+    Choose({L"wood.png"});
+    Click(L"btnAddFile_bg");
+    EXPECT_EQ(list->GetCount(), 4);
+}
+
+TEST_F(Backgrounds, ARowRemovedBeforeItsThumbnailArrivesLeavesTheBitmapToTheLoader) {
+    const long program = core::LiveGdiObjects();
+    SinglePictureOnBackgroundPanel();
+    const long library = DuiLib::CPaintManagerUI::GetLiveGdiObjects();
+    for (int i = 0; i < 3; ++i) Picture(L"bg" + std::to_wstring(i) + L".png", 200, 150, i);
+    Choose({L"bg0.png", L"bg1.png", L"bg2.png"});
+    Click(L"btnAddFile_bg");
+    DuiLib::CListUI* list = List(L"listFile_bg");
+    ASSERT_EQ(list->GetCount(), 4);
+    // Before this thread takes any thumbnail: the loader's sends wait for it.
+    Pm().SendNotify(InRow(list, 1, L"btnCloseItem"), DuiLib::DUI_MSGTYPE_CLICK);
+    ASSERT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(list->GetItemAt(1)->GetUserData(), folder.file(L"bg1.png"));
+    // Thumbnails come in order: once the last row has its own, the removed
+    // row's has been offered and left with the loader.
+    ASSERT_TRUE(PumpUntil([&] { return InRow(list, 2, L"picThumbnail")->GetBitmap() != nullptr; }));
+    EXPECT_NE(InRow(list, 1, L"picThumbnail")->GetBitmap(), nullptr);
+    EXPECT_GE(DuiLib::CPaintManagerUI::GetLiveGdiObjects() - library, 2);
+    Close();
+    EXPECT_EQ(core::LiveGdiObjects(), program);
+}
+
+TEST_F(Backgrounds, AClickPutsThePictureBehindTheCanvas) {
+    SinglePictureOnBackgroundPanel();
+    Picture(L"sky.png", 300, 200, 3);
+    Picture(L"sea.png", 200, 300, 4);
+    Choose({L"sky.png", L"sea.png"});
+    Click(L"btnAddFile_bg");
+    DuiLib::CListUI* list = List(L"listFile_bg");
+    ClickRow(list, 2);
+    EXPECT_EQ(frame->Canvas().Settings().backgroundKind, canvas::kBackgroundImage);
+    EXPECT_TRUE(InRow(list, 2, L"picSelectIcon")->IsVisible());
+    EXPECT_EQ(list->GetCurSel(), 2);
+    EXPECT_TRUE(Selected(L"optBatchToolChangeBg_color21"));
+    ClickRow(list, 1);
+    EXPECT_FALSE(InRow(list, 2, L"picSelectIcon")->IsVisible());
+    EXPECT_TRUE(InRow(list, 1, L"picSelectIcon")->IsVisible());
+
+    // The no-picture row leaves the kind without a picture (the checker
+    // shows); removing a row changes nothing behind the canvas.
+    ClickRow(list, 0);
+    EXPECT_EQ(frame->Canvas().Settings().backgroundKind, canvas::kBackgroundImage);
+    const canvas::CanvasSettings before = frame->Canvas().Settings();
+    Pm().SendNotify(InRow(list, 1, L"btnCloseItem"), DuiLib::DUI_MSGTYPE_CLICK);
+    EXPECT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(frame->Canvas().Settings().backgroundKind, before.backgroundKind);
+}
+
+TEST_F(Backgrounds, AClickPutsThePictureBehindEveryBatchRow) {
+    Open();
+    Picture(L"a.png", 30, 30);
+    Picture(L"b.png", 30, 30, 1);
+    Choose({L"a.png", L"b.png"});
+    WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
+    Click(L"btnHomePortraitBatch");
+    ASSERT_EQ(BatchList()->GetCount(), 2);
+    ASSERT_TRUE(PumpUntil([this] { return CutoutTask::LiveCount() == 0; }));
+
+    Picture(L"sky.png", 300, 200, 3);
+    Choose({L"sky.png"});
+    Click(L"btnAddBatchFile_bg");
+    DuiLib::CListUI* list = List(L"listBatchFile_bg");
+    ASSERT_EQ(list->GetCount(), 2);
+    ClickRow(list, 1);
+    for (int i = 0; i < 2; ++i) {
+        ListFileSnapshot snapshot;
+        ASSERT_TRUE(Row(i)->TakeSnapshot(snapshot));
+        EXPECT_EQ(snapshot.backgroundKind, kRowBackgroundPicture);
+        EXPECT_EQ(snapshot.backgroundPath, folder.file(L"sky.png"));
+    }
+    // A colour clears the picture's mark and the list's choice.
+    Click(L"optBatchToolChangeBg_color5");
+    EXPECT_FALSE(InRow(list, 1, L"picSelectIcon")->IsVisible());
+    EXPECT_EQ(list->GetCurSel(), -1);
+    for (int i = 0; i < 2; ++i) {
+        ListFileSnapshot snapshot;
+        ASSERT_TRUE(Row(i)->TakeSnapshot(snapshot));
+        EXPECT_EQ(snapshot.backgroundKind, kRowBackgroundColor);
+        EXPECT_EQ(snapshot.backgroundColor, RGB(0xFF, 0, 0));
+    }
+    // The crossed swatch: no background.
+    Click(L"optBatchToolChangeBg_color1");
+    ListFileSnapshot cleared;
+    ASSERT_TRUE(Row(0)->TakeSnapshot(cleared));
+    EXPECT_EQ(cleared.backgroundKind, kRowBackgroundPicture);
+    EXPECT_TRUE(cleared.backgroundPath.empty());
+}
+
+}  // namespace
+}  // namespace frame_test

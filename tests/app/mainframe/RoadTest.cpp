@@ -1,0 +1,318 @@
+// The road of a picture against the stand-in matting service: chosen on the
+// home page, cut out, shown on the canvas or in its batch row; and what
+// happens when the files, the service or the user go another way.
+#include "FrameFixture.h"
+
+#include "MattingService.h"
+#include "core/AppConfig.h"
+
+namespace frame_test {
+namespace {
+
+using matting_test::FormOf;
+using matting_test::RequestsTagged;
+
+class Road : public FrameTest {
+protected:
+    // Waits for the cut-out of the picture on the canvas.
+    bool WaitForCanvasResult() {
+        return PumpUntil([this] {
+            return frame->Canvas().GetLoadingState() == canvas::kLoadingResult || frame->GetJobKind() == kJobNone;
+        });
+    }
+    // Starts a batch from `button` with the files chosen, confirming the
+    // add-batch dialog; the rows the dialog held.
+    int StartBatch(const wchar_t* button) {
+        int rows = -1;
+        WindowWatcher confirm(L"listFile", [&rows](DuiLib::WindowImplBase& dialog) {
+            auto* list = static_cast<DuiLib::CListUI*>(dialog.GetPaintManager().FindControl(L"listFile")->GetInterface(L"List"));
+            rows = list->GetCount();
+            window_driver::ClickIn(dialog, L"btnYes");
+        });
+        Click(button);
+        EXPECT_EQ(confirm.seen, 1);
+        return rows;
+    }
+    bool WaitForRows() {
+        return PumpUntil([this] {
+            for (int i = 0; i < BatchList()->GetCount(); ++i) {
+                if (Row(i)->IsLoading()) return false;
+            }
+            return CutoutTask::LiveCount() == 0;
+        });
+    }
+};
+
+TEST_F(Road, EachSingleKindShowsItsResultWithTheResultViewChecked) {
+    struct Case {
+        const wchar_t* button;
+        int kind;
+        const char* cutobj;
+        bool shadowAndFilters;
+        bool sizes;
+    };
+    const Case cases[] = {
+        {L"btnHomePortrait", kJobPortrait, "0", true, true},
+        {L"btnHomeGoods", kJobGoods, "1", true, false},
+        {L"btnHomeCard", kJobCard, "0", false, true},
+    };
+    Open();
+    Picture(L"photo.png", 64, 48);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.button);
+        Choose({L"photo.png"});
+        const size_t asked = RequestsTagged(tag).size();
+        Click(c.button);
+        EXPECT_EQ(frame->GetCurrentPage(), kPageSingle);
+        EXPECT_EQ(frame->GetJobKind(), c.kind);
+        EXPECT_TRUE(Selected(L"optTabOrg"));
+        EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"photo.png"));
+        EXPECT_FALSE(Control(L"LayPicImg")->GetUserData().empty());
+        ASSERT_TRUE(WaitForCanvasResult());
+        EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
+        EXPECT_TRUE(Selected(L"optTabEff"));
+        EXPECT_TRUE(frame->Canvas().IsResultView());
+        EXPECT_EQ(frame->Canvas().GetResultPath().rfind(userData.file(L"data\\"), 0), 0u);
+        EXPECT_EQ(Visible(L"optShadowBorder"), c.shadowAndFilters);
+        EXPECT_EQ(Visible(L"optFilterToning"), c.shadowAndFilters);
+        EXPECT_EQ(Visible(L"layToolChangeSize"), c.sizes);
+        const Json::Value requests = RequestsTagged(tag);
+        ASSERT_EQ(requests.size(), asked + 1);
+        EXPECT_EQ(FormOf(requests[Json::ArrayIndex(asked)])["cutobj"].asString(), c.cutobj);
+        BoxAnswer yes(L"btnYes");
+        Click(L"btnGoHome");
+        EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
+    }
+    EXPECT_EQ(CutoutTask::LiveCount(), 0);
+}
+
+TEST_F(Road, AFailedOrUndecodableCutOutSaysSoAndGoesHome) {
+    Open();
+    Picture(L"photo.png");
+    for (const char* reply : {"result-false", "bad-picture"}) {
+        SCOPED_TRACE(reply);
+        Service(reply);
+        Choose({L"photo.png"});
+        BoxAnswer ok(L"btnYes");
+        Click(L"btnHomePortrait");
+        ASSERT_TRUE(PumpUntil([&] { return ok.seen == 1 && frame->GetCurrentPage() == kPageHome; }));
+        EXPECT_EQ(ok.texts[0], L"The cutout failed. Please check your network connection and try again.");
+        EXPECT_EQ(frame->GetJobKind(), kJobNone);
+        EXPECT_FALSE(IsWindowVisible(frame->Canvas().GetHWND()));
+    }
+}
+
+// A result, good or failed, for a picture the user replaced meanwhile is
+// dropped: the new picture stays on show and its own result follows.
+TEST_F(Road, TheResultOfAReplacedPictureIsDroppedAndTheNewOneShows) {
+    Open();
+    Picture(L"first.png", 64, 48);
+    Picture(L"second.png", 40, 60, 1);
+    for (const char* firstReply : {"ok", "result-false"}) {
+        SCOPED_TRACE(firstReply);
+        Service(firstReply);
+        Choose({L"first.png"});
+        Click(L"btnHomePortrait");
+        // The first result, taken out of the queue before the window sees it.
+        MSG stale{};
+        const DWORD start = GetTickCount();
+        while (!PeekMessageW(&stale, frame->GetHWND(), WM_CUTOUT_DONE, WM_CUTOUT_DONE, PM_REMOVE)) {
+            ASSERT_LT(GetTickCount() - start, 20000u);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+        }
+        const std::wstring firstName = Control(L"LayPicImg")->GetUserData();
+
+        // Replaced from another tool page: the new picture starts on the first.
+        Click(L"optFilterToning");
+        Service("slow", "&delay=0.5");  // still waiting when the stale result is handled
+        Choose({L"second.png"});
+        {
+            BoxAnswer replace(L"btnYes");
+            Click(L"btnAddFile");
+            ASSERT_EQ(replace.seen, 1);
+            EXPECT_EQ(replace.texts[0], L"Open another picture? The current picture and your edits will be replaced.");
+        }
+        EXPECT_NE(Control(L"LayPicImg")->GetUserData(), firstName);
+        EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"second.png"));
+        EXPECT_EQ(static_cast<DuiLib::CTabLayoutUI*>(Control(L"tabTool")->GetInterface(L"TabLayout"))->GetCurSel(), 0);
+        EXPECT_TRUE(Selected(L"optSnipvera"));
+        EXPECT_EQ(frame->Canvas().GetPage(), canvas::kPageCutout);
+
+        window_driver::BoxWatcher none;
+        PostMessageW(frame->GetHWND(), WM_CUTOUT_DONE, stale.wParam, stale.lParam);
+        Pump();
+        EXPECT_EQ(none.seen, 0);
+        EXPECT_EQ(frame->GetCurrentPage(), kPageSingle);
+        EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"second.png"));
+        EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingWaiting);
+
+        ASSERT_TRUE(WaitForCanvasResult());
+        EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
+        EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"second.png"));
+        EXPECT_EQ(frame->GetJobKind(), kJobPortrait);
+        EXPECT_EQ(CutoutTask::LiveCount(), 0);
+        BoxAnswer yes(L"btnYes");
+        Click(L"btnGoHome");
+    }
+}
+
+TEST_F(Road, AFileGoneBeforeItsTaskStartsNothing) {
+    Open();
+    Choose({L"gone.png"});
+    Click(L"btnHomeGoods");
+    EXPECT_EQ(frame->GetCurrentPage(), kPageSingle);
+    EXPECT_TRUE(Control(L"LayPicImg")->GetUserData().empty());
+    EXPECT_FALSE(frame->Canvas().HasSource());
+    EXPECT_EQ(CutoutTask::LiveCount(), 0);
+
+    // Replacing a picture on show with a file gone meanwhile keeps it.
+    Picture(L"photo.png");
+    Choose({L"photo.png"});
+    {
+        BoxAnswer yes(L"btnYes");
+        Click(L"btnAddFile");
+    }
+    const std::wstring name = Control(L"LayPicImg")->GetUserData();
+    ASSERT_FALSE(name.empty());
+    Choose({L"gone.png"});
+    {
+        BoxAnswer yes(L"btnYes");
+        Click(L"btnAddFile");
+    }
+    EXPECT_EQ(Control(L"LayPicImg")->GetUserData(), name);
+    EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"photo.png"));
+    ASSERT_TRUE(WaitForCanvasResult());
+    EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
+}
+
+TEST_F(Road, NothingStartsWhenTheServiceIsOffTheFileTooLargeOrTheChoiceCancelled) {
+    Open();
+    // Cancelled.
+    Choose({});
+    Click(L"btnHomePortrait");
+    Click(L"btnHomePortraitBatch");
+    EXPECT_EQ(FakeSystemCalls::opens.size(), 2u);
+    EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
+    EXPECT_EQ(frame->GetJobKind(), kJobNone);
+
+    // Switched off by the remote configuration: said, nothing chosen.
+    AppConfig.open = false;
+    {
+        BoxAnswer ok(L"btnYes");
+        Click(L"btnHomePortrait");
+        ASSERT_EQ(ok.seen, 1);
+        EXPECT_EQ(ok.texts[0], L"The cutout service is temporarily unavailable. Please try again later.");
+    }
+    EXPECT_EQ(FakeSystemCalls::opens.size(), 2u);
+    AppConfig.open = true;
+
+    // One file over the limit: said, nothing started.
+    Picture(L"big.png", 80, 80);
+    AppConfig.fileSize = 100;
+    AppConfig.fileSizeText = L"100 B";
+    Choose({L"big.png"});
+    {
+        BoxAnswer ok(L"btnYes");
+        Click(L"btnHomeCard");
+        ASSERT_EQ(ok.seen, 1);
+        EXPECT_EQ(ok.texts[0], L"This picture is too large. Please choose a file of 100 B or less.");
+    }
+    EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
+    EXPECT_EQ(frame->GetJobKind(), kJobNone);
+    EXPECT_EQ(CutoutTask::LiveCount(), 0);
+}
+
+TEST_F(Road, ASelectionLeavesItsTooLargeFilesOutSilently) {
+    Open();
+    Picture(L"small0.png", 8, 8);
+    Picture(L"small1.png", 8, 8, 1);
+    Picture(L"big.png", 120, 120, 2);
+    AppConfig.fileSize = static_cast<int64_t>(testing_support::ReadFileBytes(folder.file(L"small0.png")).size() + 64);
+    Choose({L"small0.png", L"big.png", L"small1.png"});
+    BoxAnswer none(L"btnYes");
+    EXPECT_EQ(StartBatch(L"btnHomePortraitBatch"), 2);
+    EXPECT_EQ(none.seen, 0);
+    ASSERT_EQ(BatchList()->GetCount(), 2);
+    EXPECT_EQ(Row(0)->GetFilePath(), folder.file(L"small0.png"));
+    EXPECT_EQ(Row(1)->GetFilePath(), folder.file(L"small1.png"));
+    EXPECT_EQ(frame->GetJobKind(), kJobPortraitBatch);
+    ASSERT_TRUE(WaitForRows());
+
+    // Every file too large: the dialog asks again, and nothing starts.
+    Choose({L"big.png"});
+    WindowWatcher cancel(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnClose"); });
+    Click(L"btnAddBatchFile");
+    EXPECT_EQ(cancel.seen, 1);
+    EXPECT_EQ(none.seen, 0);
+    EXPECT_EQ(BatchList()->GetCount(), 2);
+}
+
+TEST_F(Road, ABatchOfFiveWithOneFailureMarksOnlyItsRow) {
+    Open();
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 4; ++i) {
+        names.push_back(L"goods" + std::to_wstring(i) + L".png");
+        Picture(names.back(), 32 + i, 24, i);
+    }
+    names.insert(names.begin() + 2, L"broken.png");
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"broken.png"), "this is no picture"));
+    Choose(names);
+    EXPECT_EQ(StartBatch(L"btnHomeGoodsBatch"), 5);
+    EXPECT_EQ(frame->GetCurrentPage(), kPageBatch);
+    ASSERT_EQ(BatchList()->GetCount(), 5);
+    ASSERT_TRUE(WaitForRows());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Row(i)->IsFailed(), i == 2) << i;
+    const Json::Value requests = RequestsTagged(tag);
+    EXPECT_EQ(requests.size(), 5u);
+    for (const Json::Value& request : requests) EXPECT_EQ(FormOf(request)["cutobj"].asString(), "1");
+
+    // More files join the batch as it is.
+    Picture(L"late.png", 20, 20, 7);
+    Choose({L"late.png"});
+    EXPECT_EQ(StartBatch(L"btnAddBatchFile"), 1);
+    ASSERT_EQ(BatchList()->GetCount(), 6);
+    ASSERT_TRUE(WaitForRows());
+    EXPECT_FALSE(Row(5)->IsFailed());
+    EXPECT_EQ(frame->GetJobKind(), kJobGoodsBatch);
+}
+
+TEST_F(Road, ARowDeletedWhileItsTaskRunsLosesOnlyItsResult) {
+    Open();
+    Choose({L"a.png", L"b.png", L"c.png"});
+    for (int i = 0; i < 3; ++i) Picture(std::wstring(1, wchar_t(L'a' + i)) + L".png", 30, 30, i);
+    EXPECT_EQ(StartBatch(L"btnHomePortraitBatch"), 3);
+    ASSERT_EQ(BatchList()->GetCount(), 3);
+    Pm().SendNotify(Row(1), L"clickbottom_deletebtn");  // before any result arrived
+    ASSERT_EQ(BatchList()->GetCount(), 2);
+    ASSERT_TRUE(WaitForRows());
+    EXPECT_EQ(Row(0)->GetFilePath(), folder.file(L"a.png"));
+    EXPECT_EQ(Row(1)->GetFilePath(), folder.file(L"c.png"));
+    EXPECT_FALSE(Row(0)->IsFailed());
+    EXPECT_FALSE(Row(1)->IsFailed());
+    EXPECT_EQ(frame->GetCurrentPage(), kPageBatch);
+}
+
+TEST_F(Road, GoingHomeMidBatchLetsNoLaterResultLand) {
+    Open();
+    Service("slow", "&delay=0.2");
+    Choose({L"a.png", L"b.png", L"c.png"});
+    for (int i = 0; i < 3; ++i) Picture(std::wstring(1, wchar_t(L'a' + i)) + L".png", 30, 30, i);
+    EXPECT_EQ(StartBatch(L"btnHomePortraitBatch"), 3);
+    {
+        BoxAnswer yes(L"btnYes");
+        Click(L"btnGoHome2");
+        ASSERT_EQ(yes.seen, 1);
+    }
+    EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
+    EXPECT_EQ(BatchList()->GetCount(), 0);
+    window_driver::BoxWatcher later;
+    ASSERT_TRUE(PumpUntil([] { return CutoutTask::LiveCount() == 0; }));
+    Pump();
+    EXPECT_EQ(later.seen, 0);
+    EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
+    EXPECT_EQ(frame->GetJobKind(), kJobNone);
+    EXPECT_EQ(BatchList()->GetCount(), 0);
+}
+
+}  // namespace
+}  // namespace frame_test

@@ -1,0 +1,129 @@
+// Saving the picture on the canvas and one batch row: the output folder,
+// the names, and the messages.
+#include "FrameFixture.h"
+
+#include "core/AppConfig.h"
+
+#include <shlwapi.h>
+
+namespace frame_test {
+namespace {
+
+class Saving : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        Open();
+        FakeSystemCalls::chosenFolder = chosen.path();
+    }
+    std::wstring Output() const { return chosen.path() + L"\\Snipvera Output"; }
+    std::vector<std::wstring> Saved() const { return dialog_test::FilesIn(Output()); }
+    // The box after a save, closed without opening the folder; its text.
+    std::wstring SaveWith(const wchar_t* button) {
+        BoxAnswer close(L"btnClose");
+        Click(button);
+        EXPECT_EQ(close.seen, 1);
+        return close.texts.empty() ? L"" : close.texts[0];
+    }
+    testing_support::TempFolder chosen;
+};
+
+bool IsPng(const std::wstring& path) { return testing_support::ReadFileBytes(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
+
+// "<base>_<digits>.png"
+bool IsStamped(const std::wstring& name, const std::wstring& base) {
+    if (name.rfind(base + L"_", 0) != 0 || name.size() <= base.size() + 5) return false;
+    const std::wstring digits = name.substr(base.size() + 1, name.size() - base.size() - 5);
+    return name.substr(name.size() - 4) == L".png" && !digits.empty() &&
+           digits.find_first_not_of(L"0123456789") == std::wstring::npos;
+}
+
+TEST_F(Saving, TheCanvasPictureGetsAStampOnlyWithTimestampOn) {
+    ShowOnCanvas(Picture(L"holiday.png", 60, 40), Picture(L"cutout.png", 60, 40, 1));
+    frame->SelectTool(kPageSingle, L"tabMain");
+    AppConfig.timestamp = 1;
+    EXPECT_EQ(SaveWith(L"btnDownload"), L"The picture has been saved.");
+    EXPECT_EQ(Saved(), std::vector<std::wstring>{L"holiday.png"});
+    SaveWith(L"btnDownload");
+    std::vector<std::wstring> files = Saved();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], L"holiday.png");
+    EXPECT_TRUE(IsStamped(files[1], L"holiday")) << files[1];
+
+    AppConfig.timestamp = 0;
+    SaveWith(L"btnDownload");
+    EXPECT_EQ(Saved().size(), 2u);  // the first file was replaced
+    for (const std::wstring& file : Saved()) EXPECT_TRUE(IsPng(Output() + L"\\" + file)) << file;
+    EXPECT_TRUE(FakeSystemCalls::starts.empty());  // the folder was not opened
+}
+
+TEST_F(Saving, TheFolderIsOpenedWhenTheUserAsks) {
+    ShowOnCanvas(Picture(L"photo.png", 60, 40), Picture(L"cutout.png", 60, 40, 1));
+    frame->SelectTool(kPageSingle, L"tabMain");
+    BoxAnswer open(L"btnOpenPath");
+    Click(L"btnDownload");
+    ASSERT_EQ(open.seen, 1);
+    ASSERT_EQ(FakeSystemCalls::starts.size(), 1u);
+    EXPECT_EQ(FakeSystemCalls::starts[0].file, L"Explorer.exe");
+    EXPECT_EQ(FakeSystemCalls::starts[0].parameters, L"\"" + Output() + L"\"");
+}
+
+TEST_F(Saving, ARowIsSavedAsPngUnderItsBaseName) {
+    frame->SelectTool(kPageBatch, L"tabMain");
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"shop.jpg"), testing_support::ReadFileBytes(Picture(L"shop.png", 50, 30))));
+    CListFileElementUI* row = frame->CreateFileListItem(folder.file(L"shop.jpg"));
+    ASSERT_NE(row, nullptr);
+    row->SetResultFile(Picture(L"cutout.png", 50, 30, 1).c_str());
+    AppConfig.timestamp = 0;  // a row's name that is taken gets the time all the same
+    for (int i = 0; i < 2; ++i) {
+        BoxAnswer close(L"btnClose");
+        Pm().SendNotify(row, L"clickbottom_downloadbtn");
+        EXPECT_EQ(close.seen, 1);
+    }
+    const std::vector<std::wstring> files = Saved();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], L"shop.png");
+    EXPECT_TRUE(IsStamped(files[1], L"shop")) << files[1];
+    for (const std::wstring& file : files) EXPECT_TRUE(IsPng(Output() + L"\\" + file)) << file;
+}
+
+TEST_F(Saving, ACancelledFolderOrAFailedSave) {
+    ShowOnCanvas(Picture(L"photo.png", 60, 40), Picture(L"cutout.png", 60, 40, 1));
+    frame->SelectTool(kPageSingle, L"tabMain");
+    FakeSystemCalls::chosenFolder.clear();
+    {
+        window_driver::BoxWatcher none;
+        Click(L"btnDownload");
+        frame->SaveBatch();
+        Pump();
+        EXPECT_EQ(none.seen, 0);
+    }
+    EXPECT_EQ(FakeSystemCalls::browses.size(), 2u);
+    EXPECT_FALSE(PathFileExistsW(Output().c_str()));
+
+    // No picture to export: the save fails and says so.
+    FakeSystemCalls::chosenFolder = chosen.path();
+    frame->Canvas().ResetCanvas();
+    BoxAnswer ok(L"btnYes");
+    Click(L"btnDownload");
+    ASSERT_EQ(ok.seen, 1);
+    EXPECT_EQ(ok.texts[0], L"The picture could not be saved. Please check the folder and try again.");
+    EXPECT_TRUE(Saved().empty());
+}
+
+TEST_F(Saving, TheBatchIsSavedThroughTheProgressDialog) {
+    frame->SelectTool(kPageBatch, L"tabMain");
+    for (int i = 0; i < 2; ++i) {
+        CListFileElementUI* row = frame->CreateFileListItem(Picture(L"row" + std::to_wstring(i) + L".png", 40, 30, i));
+        ASSERT_NE(row, nullptr);
+        row->SetResultFile(Picture(L"cut" + std::to_wstring(i) + L".png", 40, 30, i + 2).c_str());
+    }
+    BoxAnswer close(L"btnClose");
+    Click(L"btnBatchDownload");
+    ASSERT_TRUE(PumpUntil([&] { return close.seen == 1; }));
+    EXPECT_EQ(close.texts[0], L"2 pictures saved, 0 could not be saved.");
+    EXPECT_EQ(Saved(), (std::vector<std::wstring>{L"row0.png", L"row1.png"}));
+}
+
+}  // namespace
+}  // namespace frame_test
