@@ -1,6 +1,7 @@
 #include "app/online/ProgramServices.h"
 
 #include "services/AccountApi.h"
+#include "services/StatReporter.h"
 #include "services/UserSession.h"
 
 int CProgramServices::QueryUserInfo(std::wstring& message) { return ::QueryUserInfo(message) ? 1 : 0; }
@@ -16,10 +17,12 @@ void CProgramServices::LoadSavedSession() { ::LoadSavedSession(); }
 
 void CProgramServices::StartRemoteConfig() {}
 
-void CProgramServices::InitStatReporterFields() {}
+void CProgramServices::InitStatReporterFields() { ::InitStatReporterFields(); }
 
-void CProgramServices::SendEventLog() {}
+void CProgramServices::SendEventLog() { (void)g_StatReporter.SendEventLog(false); }
 
-void CProgramServices::SendActionReport(int, bool) {}
+void CProgramServices::SendActionReport(int typeId, bool async) { (void)g_StatReporter.SendActionReport(typeId, async); }
 
-bool CProgramServices::StartErrorFileUpload(const std::wstring&, bool) { return false; }
+bool CProgramServices::StartErrorFileUpload(const std::wstring& path, bool async) {
+    return g_StatReporter.StartErrorFileUpload(path, async);
+}
