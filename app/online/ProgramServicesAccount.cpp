@@ -1,5 +1,6 @@
 #include "app/online/ProgramServices.h"
 
+#include "core/AppConfig.h"
 #include "services/AccountApi.h"
 #include "services/StatReporter.h"
 #include "services/UserSession.h"
@@ -15,7 +16,7 @@ SessionSnapshot CProgramServices::SessionCopy() {
 
 void CProgramServices::LoadSavedSession() { ::LoadSavedSession(); }
 
-void CProgramServices::StartRemoteConfig() {}
+void CProgramServices::StartRemoteConfig() { AppConfig.StartRemoteConfig(); }
 
 void CProgramServices::InitStatReporterFields() { ::InitStatReporterFields(); }
 

@@ -4,6 +4,7 @@
 #include "StandIns.h"
 
 #include "core/Base64.h"
+#include "core/OneShotThreads.h"
 #include "services/ServerUrls.h"
 #include "services/StatReporter.h"
 
@@ -108,6 +109,8 @@ TEST_F(Stat, AsyncReportDuringAnUploadSendsNothing) {
     ASSERT_TRUE(testing_support::WriteFileBytes(dump, "MDMP dump bytes"));
     Script("stat", "/errorfile.ashx", {StalledReply(3, "1")});
     ASSERT_TRUE(reporter_.StartErrorFileUpload(dump, true));
+    EXPECT_TRUE(reporter_.IsUploading());
+    EXPECT_GE(core::CountOneShotThreads(), 1u);  // the exit waits for it
     EXPECT_FALSE(reporter_.SendActionReport(3, true));
     EXPECT_FALSE(reporter_.StartErrorFileUpload(dump, true));
     reporter_.WaitAndClose();
