@@ -190,6 +190,25 @@ TEST_F(Account, HugeReplyFailsWithoutMessage) {
     EXPECT_FALSE(CopyUserSession().loggedIn);
 }
 
+// libcurl leaves a service that sends nothing for 30 s; WinInet asks again
+// and takes the answer it gets. Over the plain port: Wine's WinInet, unlike
+// libcurl, refuses the stand-in's self-signed certificate.
+TEST_F(Account, StalledServiceIsLeftForTheNextRoute) {
+    ServerUrls.UserInfoUrl = testing_support::FixtureUrl("account") + FromUtf8(TestSegment()) +
+                             L"/api/user/userinfo.html?machine_code=%s&product_id=%d&X-token=%s";
+    Json::Value stalled = BodyReply("{\"code\":1,\"data\":{\"user\":\"Late\"}}");
+    stalled["stall"] = 45;
+    Script("account", "/api/user/", {stalled, BodyReply("{\"code\":1,\"data\":{\"user\":\"Ann\",\"id\":3}}")});
+    std::wstring message;
+    bool result = false;
+    EXPECT_NO_THROW(result = QueryUserInfo(message));
+    EXPECT_TRUE(result);
+    const UserSession session = CopyUserSession();
+    EXPECT_EQ(session.user, L"Ann");
+    EXPECT_TRUE(session.loggedIn);
+    EXPECT_EQ(Requests("account").size(), 2u);
+}
+
 TEST_F(Account, EveryRequestFailsWithoutMessageWhenRefused) {
     const std::wstring refused = RefusedHost();
     ServerUrls.ClientApiBase = L"http://" + refused + L"/api";
