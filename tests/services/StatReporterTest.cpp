@@ -3,8 +3,10 @@
 // crash-dump upload.
 #include "StandIns.h"
 
+#include "core/AppContext.h"
 #include "core/Base64.h"
 #include "core/OneShotThreads.h"
+#include "core/Utilities.h"
 #include "services/ServerUrls.h"
 #include "services/StatReporter.h"
 
@@ -90,6 +92,23 @@ TEST_F(Stat, EveryReportPassesTheServiceChecks) {
         EXPECT_EQ(ErrorsOf(request), "") << request["target"].asString();
         EXPECT_NE(RawOf(request).find("Content-Type: application/x-www-form-urlencoded"), std::string::npos);
     }
+}
+
+TEST_F(Stat, StartUpFillsTheCommonFields) {
+    InitServerUrls();
+    UseStandIns();
+    InitStatReporterFields();
+    StatReporter& reporter = g_StatReporter;
+    EXPECT_EQ(reporter.host, ServerUrls.StatHost);
+    EXPECT_EQ(reporter.appId, 54u);
+    EXPECT_EQ(reporter.appApiId, 1u);
+    EXPECT_EQ(reporter.osBit, IsWow64() ? 64u : 32u);
+    EXPECT_TRUE(std::regex_match(reporter.machineCode, std::regex("[0-9A-F]{16}"))) << reporter.machineCode;
+    EXPECT_EQ(reporter.os, ToUtf8(OsName));
+    EXPECT_EQ(reporter.adId, ToUtf8(InstallAdId));
+    EXPECT_EQ(reporter.userName, "");
+    EXPECT_TRUE(reporter.SendActionReport(3, false));
+    EXPECT_EQ(ErrorsOf(RequestsTo("action.ashx").at(0)), "");
 }
 
 TEST_F(Stat, ReplyCountsWhenItReadsAsAPositiveNumber) {
