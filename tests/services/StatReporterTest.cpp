@@ -200,6 +200,16 @@ TEST_F(Stat, UploadSucceedsOnlyOnStatus200TextAndOne) {
         EXPECT_NO_THROW(result = reporter_.UploadErrorFile(path)) << c.name;
         EXPECT_EQ(result, c.succeeds) << c.name;
     }
+    // A dump of 1.5 MB is still going out when the service resets.
+    const std::wstring large = folder_.file(L"Large.tmp");
+    ASSERT_TRUE(testing_support::WriteFileBytes(large, std::string(1536 * 1024, 'd')));
+    Json::Value reset;
+    reset["reset_after_head"] = true;
+    Script("stat", "/errorfile.ashx", {reset});
+    bool result = true;
+    EXPECT_NO_THROW(result = reporter_.UploadErrorFile(large));
+    EXPECT_FALSE(result);
+
     reporter_.host = RefusedHost();
     EXPECT_FALSE(reporter_.UploadErrorFile(path));
     EXPECT_FALSE(reporter_.UploadErrorFile(folder_.file(L"missing.tmp")));
