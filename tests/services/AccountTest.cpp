@@ -180,10 +180,11 @@ TEST_F(Account, EveryRequestFailsCleanlyOnEveryDamagedReply) {
     }
 }
 
-// A reply above the transports' limit is no reply, on every route.
+// A reply above the transports' limit is no reply. Over TLS only libcurl
+// reaches the stand-in (Wine's WinInet refuses its certificate), so one
+// scripted reply answers the request.
 TEST_F(Account, HugeReplyFailsWithoutMessage) {
-    const Json::Value huge = HugeReply(9);
-    Script("account", "/api/user/", {huge, huge, huge});
+    Script("account", "/api/user/", {HugeReply(50)});
     std::wstring message = L"untouched";
     EXPECT_FALSE(QueryUserInfo(message));
     EXPECT_EQ(message, L"untouched");
