@@ -6,6 +6,7 @@
 // installer, K start report, L daily update check.
 #include "StartRecorder.h"
 
+#include "app/CrashHandling.h"
 #include "app/StartUp.h"
 #include "core/AppContext.h"
 #include "core/SystemHelpers.h"
@@ -187,6 +188,28 @@ TEST(StartOrder, ADamagedSkinArchiveEndsTheStartWithABox) {
 
     std::memcpy(archive, intact.data(), size);
     VirtualProtect(archive, size, protection, &protection);
+}
+
+int restarts = 0;
+
+BOOL WINAPI RecordRestart(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCWSTR,
+                          LPSTARTUPINFOW, LPPROCESS_INFORMATION) {
+    ++restarts;
+    return FALSE;
+}
+
+// After the start the crash filter takes its restart switch from the online
+// services (the restart itself is recorded, never made).
+TEST(StartOrder, TheCrashRestartAsksTheServices) {
+    StartRun run;
+    EXPECT_EQ(run.Run(L"/tjuninstall"), 0);
+    restarts = 0;
+    SystemCalls.createProcess = &RecordRestart;
+    RestartIfExcepRunAuto();
+    EXPECT_EQ(restarts, 0);
+    run.services.excepRunAuto = 1;
+    RestartIfExcepRunAuto();
+    EXPECT_EQ(restarts, 1);
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ public:
     bool AskRunInstaller(HWND owner) override;
     bool IsUpdateChecking() override;
     void StartDailyCheck(HWND mainWindow) override;
+    int GetExcepRunAuto() override { return excepRunAuto; }
 
+    int excepRunAuto = 0;
     bool pendingInstaller = false;
     bool installerStarted = false;
     bool updateChecking = false;
