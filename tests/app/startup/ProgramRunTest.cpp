@@ -83,10 +83,16 @@ TEST(ProgramRun, InstallStartsTheProgramAgain) {
 TEST(ProgramRun, OemTitleExtensionAndACleanEnd) {
     ProgramFolder folder;
     ASSERT_TRUE(WritePrivateProfileStringW(L"UI", L"ProductName", L"Cutout Studio", folder.file(L"oem.ini").c_str()));
-    const std::wstring extension = UserDataFile(L"ext.dll");
-    const std::wstring marker = UserDataFile(L"ext.loaded");
-    DeleteFileW(marker.c_str());
-    ASSERT_TRUE(CopyFileW(BinFile(L"stand_in_extension.dll").c_str(), extension.c_str(), FALSE));
+    // Gone again however the test ends: later runs of the program in this
+    // prefix must not load it.
+    struct UserFile {
+        std::wstring path;
+        ~UserFile() { DeleteFileW(path.c_str()); }
+    };
+    const UserFile extension{UserDataFile(L"ext.dll")};
+    const UserFile marker{UserDataFile(L"ext.loaded")};
+    DeleteFileW(marker.path.c_str());
+    ASSERT_TRUE(CopyFileW(BinFile(L"stand_in_extension.dll").c_str(), extension.path.c_str(), FALSE));
     const std::string logBefore = ReadFileBytes(UserDataFile(L"run.dat"));
 
     TestDesktop desktop;
@@ -94,15 +100,13 @@ TEST(ProgramRun, OemTitleExtensionAndACleanEnd) {
     const HWND wnd = run.WaitForMainWindow();
     ASSERT_NE(wnd, nullptr);
     EXPECT_EQ(WindowTitle(wnd), L"Cutout Studio");
-    const std::string loadedBy = ReadFileBytes(marker);
+    const std::string loadedBy = ReadFileBytes(marker.path);
     ASSERT_EQ(loadedBy.size(), sizeof(DWORD));
     EXPECT_EQ(*reinterpret_cast<const DWORD*>(loadedBy.data()), run.processId());
 
     PostMessageW(wnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.WaitForExit(), 0u);
     EXPECT_TRUE(run.WaitForAll());
-    DeleteFileW(extension.c_str());
-    DeleteFileW(marker.c_str());
     const std::string logAfter = ReadFileBytes(UserDataFile(L"run.dat"));
     ASSERT_GE(logAfter.size(), logBefore.size());
     const std::string thisRun = logAfter.substr(logBefore.size());
