@@ -190,6 +190,23 @@ TEST(StartOrder, ADamagedSkinArchiveEndsTheStartWithABox) {
     VirtualProtect(archive, size, protection, &protection);
 }
 
+// A main window the system refuses: no daily check and no message loop,
+// which with no window to close would never end; GDI+ ends and the exit
+// report follows.
+TEST(StartOrder, AMainWindowThatCannotBeMadeEndsTheRun) {
+    StartRun run;
+    struct Refuse {
+        static HWND Create(DuiLib::CWindowWnd&, HWND, LPCWSTR, DWORD, DWORD, int, int, int, int) {
+            Note(L"CreateWindow");
+            return nullptr;
+        }
+    };
+    SystemCalls.createWindow = &Refuse::Create;
+    EXPECT_EQ(run.Run(L""), 0);
+    EXPECT_EQ(run.Names(), (Names{L"FindWindow", L"D", L"E", L"F", L"J?", L"GdiplusStartup", L"K", L"CreateWindow",
+                                  L"GdiplusShutdown", L"H"}));
+}
+
 int restarts = 0;
 
 BOOL WINAPI RecordRestart(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCWSTR,
