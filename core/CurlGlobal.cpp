@@ -20,6 +20,7 @@ CurlGlobal::CurlGlobal(Start start) noexcept {
             thread_.reset(CreateThread(nullptr, 0, &CurlGlobal::InitThread, this, 0, nullptr));
             if (thread_) return;
             g_initReady = nullptr;
+            ready_.reset();
         }
     }
     Init();
