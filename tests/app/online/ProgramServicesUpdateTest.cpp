@@ -1,0 +1,87 @@
+#include "app/online/ProgramServices.h"
+#include "services/Update.h"
+#include "FakeSystemCalls.h"
+#include "UpdateHost.h"
+#include "WindowDriver.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::WriteFileBytes;
+using window_driver::BoxWatcher;
+using window_driver::ClickIn;
+
+namespace {
+
+class UpdateEntries : public update_test::UpdateHost {
+protected:
+    void SetUp() override {
+        UpdateHost::SetUp();
+        window_driver::UseProgramSkinsAndEnglish();
+    }
+    void PendingInstaller() {
+        ASSERT_TRUE(AppConfig.WriteIntSetting(L"main", L"HasNewInstaller", 1));
+        ASSERT_TRUE(WriteFileBytes(folder.file(L"SnipveraSetup.exe"), "MZ"));
+    }
+
+    window_driver::OwnerWindow owner;
+    FakeSystemCalls calls;
+    CProgramServices services;
+};
+
+TEST_F(UpdateEntries, PendingInstallerIsOfferedAndStartedOnYes) {
+    PendingInstaller();
+    EXPECT_TRUE(services.HasPendingInstaller());
+    const struct {
+        const wchar_t* answer;
+        size_t starts;
+    } cases[] = {{L"btnYes", 1}, {L"btnClose", 0}};
+    for (const auto& c : cases) {
+        FakeSystemCalls::starts.clear();
+        BoxWatcher boxes([&](CMessageDlg& box) { ClickIn(box, c.answer); });
+        EXPECT_EQ(services.AskRunInstaller(owner.get()), c.starts == 1) << c.answer;
+        EXPECT_EQ(boxes.seen, 1) << c.answer;
+        ASSERT_EQ(FakeSystemCalls::starts.size(), c.starts) << c.answer;
+        if (c.starts) {
+            EXPECT_EQ(FakeSystemCalls::starts[0].verb, L"open");
+            EXPECT_EQ(FakeSystemCalls::starts[0].file, folder.file(L"SnipveraSetup.exe"));
+            EXPECT_EQ(FakeSystemCalls::starts[0].show, SW_SHOWDEFAULT);
+        }
+    }
+}
+
+// The menu's check offers a pending installer instead of looking online.
+TEST_F(UpdateEntries, MenuCheckOffersAPendingInstallerInstead) {
+    PendingInstaller();
+    BoxWatcher boxes([&](CMessageDlg& box) { ClickIn(box, L"btnYes"); });
+    services.CheckForUpdate(owner.get(), nullptr);
+    EXPECT_EQ(boxes.seen, 1);
+    EXPECT_EQ(FakeSystemCalls::starts.size(), 1u);
+    EXPECT_FALSE(services.IsUpdateChecking());
+    EXPECT_EQ(Requests("newversion.htm"), 0u);
+}
+
+// A second request while a check runs only says so.
+TEST_F(UpdateEntries, MenuCheckDuringACheckSaysUpdating) {
+    Json::Value stalled = update_test::Reply("version=<#9.9#>");
+    stalled["stall"] = 2;
+    Script("newversion.htm", {stalled});
+    BoxWatcher boxes;
+    services.CheckForUpdate(owner.get(), nullptr);
+    ASSERT_TRUE(services.IsUpdateChecking());
+    services.CheckForUpdate(owner.get(), nullptr);
+    EXPECT_EQ(boxes.seen, 1);
+    ASSERT_TRUE(g_Update.WaitForCheck(20000));
+    EXPECT_EQ(Requests("newversion.htm"), 1u);
+    EXPECT_FALSE(services.IsUpdateChecking());
+}
+
+TEST_F(UpdateEntries, ToolboxIsReadyWithTheArchiveUnlessSwitchedOff) {
+    EXPECT_FALSE(services.IsToolboxReady());
+    ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), "PK"));
+    EXPECT_TRUE(services.IsToolboxReady());
+    ASSERT_TRUE(WriteFileBytes(folder.file(L"cd.dat"), "[Config]\r\nToolbox=0\r\n"));
+    EXPECT_FALSE(services.IsToolboxReady());
+    EXPECT_EQ(services.GetExcepRunAuto(), 0);
+}
+
+}  // namespace
