@@ -99,7 +99,6 @@ struct CUpdateDlg::Download final : IDownLoadCallBack {
         const std::wstring path = SetupFilePath();
         DeleteFileW(path.c_str());
         downloader.callback = this;
-        if (cancelRequested) downloader.cancel = 1;
         const bool ok = downloader.DownloadFile(ServerUrls.SetupUrl.c_str(), path.c_str(), CREATE_ALWAYS) == S_OK;
         if (ok && !cancelRequested) {
             OnlineServices().SendActionReport(4, false);
@@ -265,6 +264,7 @@ void CUpdateDlg::CancelDownload() {
         DuiLib::CWaitCursor wait;
         download_->cancelRequested = true;
         download_->downloader.cancel = 1;
+        download_->downloader.Abort();
         WaitForSingleObject(download_->thread.get(), kCancelWaitMs);
         download_->thread.reset();
     }

@@ -273,4 +273,32 @@ TEST_F(UpdateDialog, LeavingDuringTheDownloadCancelsIt) {
     }
 }
 
+// A host that stops answering: leaving ends the transfer at once rather
+// than after the dialog's longest wait.
+TEST_F(UpdateDialog, LeavingOnAStalledHostEndsTheTransfer) {
+    const struct {
+        const char* name;
+        std::function<void(CUpdateDlg&)> leave;
+    } cases[] = {
+        {"Cancel", [](CUpdateDlg& d) { ClickIn(d, L"Cancel"); }},
+        {"Alt+F4", [](CUpdateDlg& d) { PostMessageW(d.GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const auto& c : cases) {
+        Json::Value stalled = Reply(std::string(20000, 'x'));
+        stalled["stall"] = 100;
+        Script("SnipveraSetup.exe", {stalled});
+        const size_t before = Requests("SnipveraSetup.exe");
+        Open();
+        BoxWatcher boxes;
+        ClickIn(*dialog, L"Update");
+        ASSERT_TRUE(dialog_test::PumpUntil([&] { return Requests("SnipveraSetup.exe") > before; })) << c.name;
+        c.leave(*dialog);
+        ASSERT_TRUE(dialog_test::PumpUntil([&] { return Gone(); })) << c.name;
+        EXPECT_EQ(boxes.seen, 0) << c.name;
+        EXPECT_FALSE(Exists(Setup())) << c.name;
+        EXPECT_FALSE(Exists(Setup() + L".upd")) << c.name;
+        dialog.reset();
+    }
+}
+
 }  // namespace
