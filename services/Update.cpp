@@ -32,12 +32,6 @@ constexpr uint32_t kInformationBox = 64;
 
 UpdateHooks g_hooks;
 
-int TodayDayOfMonth() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    return now.wDay;
-}
-
 DWORD ReadDword(const wchar_t* name, DWORD fallback) {
     DWORD value = 0;
     DWORD size = sizeof(value);
@@ -96,6 +90,12 @@ std::wstring ExecutableFolder() {
 std::wstring ReleaseNotesKey() { return GetLangString(L"Information", L"UI"); }
 
 }  // namespace
+
+int TodayDayOfMonth() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return now.wDay;
+}
 
 void SetUpdateHooks(const UpdateHooks& hooks) { g_hooks = hooks; }
 
@@ -180,6 +180,14 @@ std::wstring GetPatchVersion() { return ReadText(HKEY_CURRENT_USER, L"patch"); }
 void SetUpdateDayToday() { WriteDword(L"UpdateDay", static_cast<DWORD>(TodayDayOfMonth())); }
 
 void SetHasNewInstaller() { (void)AppConfig.WriteIntSetting(L"main", L"HasNewInstaller", 1); }
+
+std::wstring GetToolboxVersion() { return ReadText(HKEY_CURRENT_USER, L"ToolboxVersion"); }
+
+void SetToolboxVersion(const std::wstring& version) { WriteText(L"ToolboxVersion", version); }
+
+int GetToolboxDay() { return static_cast<int>(ReadDword(L"ToolboxDay", 0)); }
+
+void SetToolboxDayToday() { WriteDword(L"ToolboxDay", static_cast<DWORD>(TodayDayOfMonth())); }
 
 int GetExcepRunAuto() { return CdSwitch(L"ExcepRunAuto", 0); }
 

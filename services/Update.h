@@ -136,6 +136,14 @@ std::wstring GetPatchVersion();
 void SetUpdateDayToday();
 void SetHasNewInstaller();
 
+// The toolbox archive's version and day of its last download ("ToolboxVersion",
+// "ToolboxDay"; absent: empty and 0).
+std::wstring GetToolboxVersion();
+void SetToolboxVersion(const std::wstring& version);
+int GetToolboxDay();
+void SetToolboxDayToday();
+int TodayDayOfMonth();
+
 // cd.dat [Config] switches. A missing file or key gives 0 for the restart
 // after a crash (so no crash restarts the program unless the service asks),
 // 1 for the other two.

@@ -1,13 +1,12 @@
 #include "app/online/ProgramServices.h"
 
+#include "app/online/Toolbox.h"
 #include "app/online/UpdateDlg.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/SystemCalls.h"
-#include "core/AppContext.h"
 #include "core/Log.h"
+#include "services/ToolboxContent.h"
 #include "services/Update.h"
-
-#include <shlwapi.h>
 
 namespace {
 
@@ -80,8 +79,6 @@ void CProgramServices::StartDailyCheck(HWND mainWindow) {
 
 int CProgramServices::GetExcepRunAuto() { return ::GetExcepRunAuto(); }
 
-bool CProgramServices::IsToolboxReady() {
-    return GetToolboxSwitch() == 1 && PathFileExistsW(UserDataPath(L"toolbox.dat").c_str()) != FALSE;
-}
+bool CProgramServices::IsToolboxReady() { return ::IsToolboxReady(); }
 
-std::unique_ptr<IToolbox> CProgramServices::CreateToolbox() { return CPlaceholderServices::CreateToolbox(); }
+std::unique_ptr<IToolbox> CProgramServices::CreateToolbox() { return std::make_unique<CToolbox>(); }

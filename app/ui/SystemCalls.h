@@ -9,6 +9,9 @@
 //   chooseColor      the main window's colour picker
 //   shellExecute     OpenUrl, AskOpenOutputFolder (Explorer) and every other
 //                    program the windows start
+//   shellExecuteEx   the toolbox's installer start as administrator ("runas")
+//   createProcess    the toolbox's installer start otherwise
+// The toolbox calls the last two on its install threads.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +25,9 @@ struct SystemCallTable {
     PIDLIST_ABSOLUTE(WINAPI* browseForFolder)(LPBROWSEINFOW) = &SHBrowseForFolderW;
     BOOL(WINAPI* chooseColor)(LPCHOOSECOLORW) = &ChooseColorW;
     HINSTANCE(WINAPI* shellExecute)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = &ShellExecuteW;
+    BOOL(WINAPI* shellExecuteEx)(SHELLEXECUTEINFOW*) = &ShellExecuteExW;
+    BOOL(WINAPI* createProcess)(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
+                                LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION) = &CreateProcessW;
 };
 
 extern SystemCallTable SystemCalls;
