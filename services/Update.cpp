@@ -161,7 +161,7 @@ std::wstring GetInstallPartner() {
     return partner;
 }
 
-std::wstring GetSessionMachineCode() { return g_UserSession.machineCode; }
+std::wstring GetSessionMachineCode() { return CopyUserSession().machineCode; }
 
 bool GetSendInstallMessage() { return ValueExists(L"SendInstallMessage"); }
 

@@ -1,4 +1,6 @@
 #include "app/online/ProgramServices.h"
+#include "core/Base64.h"
+#include "services/StatReporter.h"
 #include "services/Update.h"
 #include "FakeSystemCalls.h"
 #include "UpdateHost.h"
@@ -82,6 +84,31 @@ TEST_F(UpdateEntries, ToolboxIsReadyWithTheArchiveUnlessSwitchedOff) {
     ASSERT_TRUE(WriteFileBytes(folder.file(L"cd.dat"), "[Config]\r\nToolbox=0\r\n"));
     EXPECT_FALSE(services.IsToolboxReady());
     EXPECT_EQ(services.GetExcepRunAuto(), 0);
+}
+
+// The first daily check after the installation reports it once (TypeId 1)
+// at the statistics service and forgets the request.
+TEST_F(UpdateEntries, InstallMessageReachesTheStatisticsService) {
+    const std::wstring stat = testing_support::FixtureUrl("stat");
+    ASSERT_FALSE(stat.empty());
+    ServerUrls.StatHost = stat.substr(7) + testing_support::FromUtf8(prefix);
+    IOnlineServices* previous = SetOnlineServices(&services);
+    services.InitStatReporterFields();
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Snipvera", L"SendInstallMessage", REG_SZ, L"1", 4);
+    const DWORD yesterday = static_cast<DWORD>(TodayDayOfMonth() % 28 + 1);
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Snipvera", L"UpdateDay", REG_DWORD, &yesterday, sizeof(yesterday));
+    services.StartDailyCheck(owner.get());
+    EXPECT_TRUE(g_Update.WaitForCheck(20000));
+    SetOnlineServices(previous);
+    const Json::Value reports = testing_support::FixtureRequests(
+        "stat", [&](const std::string& target) { return target.rfind(prefix, 0) == 0; });
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0]["target"].asString(), prefix + "/action.ashx");
+    EXPECT_EQ(Base64Decode(reports[0]["body"].asString()),
+              StatReporter::EncryptReportBody(g_StatReporter.ActionReportText(1)));
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Snipvera", L"SendInstallMessage", RRF_RT_ANY, nullptr,
+                           nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace
