@@ -10,6 +10,7 @@
 #include "app/dialogs/ProgressDlg.h"
 #include "app/dialogs/SettingDlg.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/online/Toolbox.h"
 #include "app/online/UpdateDlg.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/HandlerGuard.h"
@@ -807,6 +808,43 @@ void ShowUpdate(HWND owner, int dpi, const std::wstring& host) {
     UserDataFolder = savedFolder;
 }
 
+// The test toolbox (its archive from the build) with its three rows: a web
+// tool, a tool downloading and a tool to get.
+void ShowToolbox(int dpi) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring savedFolder = UserDataFolder;
+    UserDataFolder = std::wstring(temp) + L"snipvera_toolbox_shot";
+    CreateDirectoryW(UserDataFolder.c_str(), nullptr);
+    const std::wstring archive = UserDataFolder + L"\\toolbox.dat";
+    if (!CopyFileW(AppPath(L"TestToolbox.zip").c_str(), archive.c_str(), FALSE)) {
+        fwprintf(stderr, L"toolbox: no test archive\n");
+    } else {
+        CToolbox toolbox;
+        toolbox.ShowAt({200, 160});
+        if (IsWindow(toolbox.GetHWND())) {
+            if (CControlUI* list = toolbox.ListControl()) {
+                auto* rows = static_cast<DuiLib::CContainerUI*>(list->GetInterface(L"Container"));
+                CPaintManagerUI& pm = toolbox.GetPaintManager();
+                if (CControlUI* row = rows ? rows->GetItemAt(1) : nullptr) {
+                    if (CControlUI* button = pm.FindSubControlByName(row, L"button")) button->SetVisible(false);
+                    if (CControlUI* progress = pm.FindSubControlByName(row, L"progress")) {
+                        progress->SetVisible(true);
+                        if (auto* bar = static_cast<DuiLib::CProgressUI*>(progress->GetInterface(L"Progress")))
+                            bar->SetValue(60);
+                    }
+                }
+            }
+            UpdateWindow(toolbox.GetHWND());
+            Pump(300);
+            Capture(toolbox.GetHWND(), L"toolbox_" + std::to_wstring(dpi));
+        }
+    }
+    DeleteFileW(archive.c_str());
+    RemoveDirectoryW(UserDataFolder.c_str());
+    UserDataFolder = savedFolder;
+}
+
 // --- the main window --------------------------------------------------------------
 
 // The picture chooser's answer: full paths in one folder, handed over as
@@ -998,6 +1036,7 @@ int wmain(int argc, wchar_t** argv) {
         ShowAddBatch(backdrop, dpi);
         ShowAbout(backdrop, dpi);
         ShowUpdate(backdrop, dpi, pages.Host());
+        ShowToolbox(dpi);
         ShowEnginePages(backdrop, dpi, pages.Url());
         ShowMainWindow(dpi);
     }
