@@ -338,7 +338,13 @@ void CUpdate::DailyCheck() {
         }
         DownloadCdConfig();
     } catch (...) {
-        DebugTrace(L"Type=%d File=%s Line=%d", 5, L"update", 305);
+        uint32_t code = 0;
+        uintptr_t address = 0;
+        if (g_hooks.describeHardwareFault && g_hooks.describeHardwareFault(std::current_exception(), code, address))
+            DebugTrace(L"Type=%d File=%s Line=%d ExceptCode=%x Address=%x", 1, L"update", 304, code,
+                       static_cast<unsigned>(address));
+        else
+            DebugTrace(L"Type=%d File=%s Line=%d", 5, L"update", 305);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <string>
 
@@ -32,6 +33,9 @@ struct UpdateHooks {
     int (*messageBox)(const wchar_t* key, HWND owner, uint32_t type) = nullptr;
     // The action report of the statistics (typeId, async).
     void (*sendActionReport)(int typeId, bool async) = nullptr;
+    // True, with the fault's code and address, when `error` is the program's
+    // hardware-fault exception.
+    bool (*describeHardwareFault)(const std::exception_ptr& error, uint32_t& code, uintptr_t& address) = nullptr;
 };
 
 void SetUpdateHooks(const UpdateHooks& hooks);

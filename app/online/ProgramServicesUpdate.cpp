@@ -1,5 +1,7 @@
 #include "app/online/ProgramServices.h"
 
+#include "app/SEHException.h"
+#include "app/online/UpdateHooks.h"
 #include "app/online/Toolbox.h"
 #include "app/online/UpdateDlg.h"
 #include "app/ui/MessageBoxes.h"
@@ -31,13 +33,29 @@ void UpdateActionReport(int typeId, bool async) {
     }
 }
 
-// The update engine reaches the boxes and the statistics through these.
+bool DescribeHardwareFault(const std::exception_ptr& error, uint32_t& code, uintptr_t& address) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CSEHException& fault) {
+        code = fault.code;
+        address = reinterpret_cast<uintptr_t>(fault.record.ExceptionAddress);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void InstallUpdateHooks() {
     UpdateHooks hooks;
     hooks.messageBox = &UpdateMessageBox;
     hooks.sendActionReport = &UpdateActionReport;
+    hooks.describeHardwareFault = &DescribeHardwareFault;
     SetUpdateHooks(hooks);
 }
+
+namespace {
 
 // Asks "HasUpdate" and on yes starts the downloaded installer; true when it
 // was started.

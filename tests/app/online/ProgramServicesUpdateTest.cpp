@@ -1,4 +1,6 @@
+#include "app/SEHException.h"
 #include "app/online/ProgramServices.h"
+#include "app/online/UpdateHooks.h"
 #include "core/Base64.h"
 #include "services/StatReporter.h"
 #include "services/Update.h"
@@ -7,6 +9,8 @@
 #include "WindowDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using testing_support::WriteFileBytes;
 using window_driver::BoxWatcher;
@@ -84,6 +88,34 @@ TEST_F(UpdateEntries, ToolboxIsReadyWithTheArchiveUnlessSwitchedOff) {
     ASSERT_TRUE(WriteFileBytes(folder.file(L"cd.dat"), "[Config]\r\nToolbox=0\r\n"));
     EXPECT_FALSE(services.IsToolboxReady());
     EXPECT_EQ(services.GetExcepRunAuto(), 0);
+}
+
+// A hardware fault inside the daily check is described by its code and
+// address, and the check ends normally.
+TEST_F(UpdateEntries, HardwareFaultsInTheDailyCheckAreDescribed) {
+    InstallUpdateHooks();
+    const auto describe = GetUpdateHooks().describeHardwareFault;
+    ASSERT_NE(describe, nullptr);
+    EXCEPTION_RECORD record{};
+    record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+    record.ExceptionAddress = reinterpret_cast<void*>(0x1234);
+    const CONTEXT context{};
+    const CSEHException fault(EXCEPTION_ACCESS_VIOLATION, record, context);
+    uint32_t code = 0;
+    uintptr_t address = 0;
+    EXPECT_TRUE(describe(std::make_exception_ptr(fault), code, address));
+    EXPECT_EQ(code, static_cast<uint32_t>(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_EQ(address, 0x1234u);
+    EXPECT_FALSE(describe(std::make_exception_ptr(std::runtime_error("not a fault")), code, address));
+
+    struct Faulting final : CUpdate {
+        using CUpdate::CUpdate;
+        const CSEHException* thrown = nullptr;
+        void DownloadCdConfig() override { throw *thrown; }
+    } update(AppFolder);
+    update.thrown = &fault;
+    update.DailyCheck();  // caught inside
+    update.CheckNow();
 }
 
 // The first daily check after the installation reports it once (TypeId 1)
