@@ -1,14 +1,17 @@
 #include "app/online/ProgramServices.h"
 
+#include "app/AppMessages.h"
 #include "app/SEHException.h"
-#include "app/online/UpdateHooks.h"
 #include "app/online/Toolbox.h"
 #include "app/online/UpdateDlg.h"
+#include "app/online/UpdateHooks.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/SystemCalls.h"
 #include "core/Log.h"
 #include "services/ToolboxContent.h"
 #include "services/Update.h"
+
+static_assert(kUpdateReadyMessage == WM_UPDATE_READY, "the update engine posts the main window's message");
 
 namespace {
 
