@@ -22,7 +22,9 @@ void CProgramServices::InitStatReporterFields() { ::InitStatReporterFields(); }
 
 void CProgramServices::SendEventLog() { (void)g_StatReporter.SendEventLog(false); }
 
-void CProgramServices::SendActionReport(int typeId, bool async) { (void)g_StatReporter.SendActionReport(typeId, async); }
+void CProgramServices::SendActionReport(int typeId, bool async) {
+    (void)g_StatReporter.SendActionReport(typeId, async);
+}
 
 bool CProgramServices::StartErrorFileUpload(const std::wstring& path, bool async) {
     return g_StatReporter.StartErrorFileUpload(path, async);

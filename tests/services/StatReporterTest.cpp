@@ -3,8 +3,10 @@
 // crash-dump upload.
 #include "StandIns.h"
 
+#include "core/AppContext.h"
 #include "core/Base64.h"
 #include "core/OneShotThreads.h"
+#include "core/Utilities.h"
 #include "services/ServerUrls.h"
 #include "services/StatReporter.h"
 
@@ -90,6 +92,23 @@ TEST_F(Stat, EveryReportPassesTheServiceChecks) {
         EXPECT_EQ(ErrorsOf(request), "") << request["target"].asString();
         EXPECT_NE(RawOf(request).find("Content-Type: application/x-www-form-urlencoded"), std::string::npos);
     }
+}
+
+TEST_F(Stat, StartUpFillsTheCommonFields) {
+    InitServerUrls();
+    UseStandIns();
+    InitStatReporterFields();
+    StatReporter& reporter = g_StatReporter;
+    EXPECT_EQ(reporter.host, ServerUrls.StatHost);
+    EXPECT_EQ(reporter.appId, 54u);
+    EXPECT_EQ(reporter.appApiId, 1u);
+    EXPECT_EQ(reporter.osBit, IsWow64() ? 64u : 32u);
+    EXPECT_TRUE(std::regex_match(reporter.machineCode, std::regex("[0-9A-F]{16}"))) << reporter.machineCode;
+    EXPECT_EQ(reporter.os, ToUtf8(OsName));
+    EXPECT_EQ(reporter.adId, ToUtf8(InstallAdId));
+    EXPECT_EQ(reporter.userName, "");
+    EXPECT_TRUE(reporter.SendActionReport(3, false));
+    EXPECT_EQ(ErrorsOf(RequestsTo("action.ashx").at(0)), "");
 }
 
 TEST_F(Stat, ReplyCountsWhenItReadsAsAPositiveNumber) {
@@ -181,6 +200,16 @@ TEST_F(Stat, UploadSucceedsOnlyOnStatus200TextAndOne) {
         EXPECT_NO_THROW(result = reporter_.UploadErrorFile(path)) << c.name;
         EXPECT_EQ(result, c.succeeds) << c.name;
     }
+    // A dump of 1.5 MB is still going out when the service resets.
+    const std::wstring large = folder_.file(L"Large.tmp");
+    ASSERT_TRUE(testing_support::WriteFileBytes(large, std::string(1536 * 1024, 'd')));
+    Json::Value reset;
+    reset["reset_after_head"] = true;
+    Script("stat", "/errorfile.ashx", {reset});
+    bool result = true;
+    EXPECT_NO_THROW(result = reporter_.UploadErrorFile(large));
+    EXPECT_FALSE(result);
+
     reporter_.host = RefusedHost();
     EXPECT_FALSE(reporter_.UploadErrorFile(path));
     EXPECT_FALSE(reporter_.UploadErrorFile(folder_.file(L"missing.tmp")));
