@@ -278,6 +278,8 @@ void CToolbox::ShowAt(POINT screenPoint) {
 void CToolbox::CreatePopup(POINT at) {
     anchorX = at.x;
     anchorY = at.y;
+    // Threads of a window closed before keep their own context.
+    if (shared_->stopRequested) shared_ = std::make_shared<Shared>();
     shared_->window = nullptr;
     if (!Create(ownerWindow, L"", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST)) {
         skinData.clear();
@@ -313,7 +315,8 @@ LRESULT CToolbox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept
             DestroyWindow(GetHWND());
             return 0;
         case WM_DESTROY:
-            OnDestroy();
+            // A window whose creation was refused (a bad archive) stops nothing.
+            if (listControl) OnDestroy();
             break;
         case kRowProgress:
         case kRowInstalling:

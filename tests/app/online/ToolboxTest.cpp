@@ -339,6 +339,19 @@ TEST_F(ToolboxWindow, BadArchivesShowNothing) {
     (void)DuiLib::CPaintManagerUI::SetResourceZip(nullptr, 0);
 }
 
+// A refused opening stops nothing: the toolbox opens and installs later.
+TEST_F(ToolboxWindow, ARefusedOpeningStopsNothing) {
+    SetToolboxVersion(L"9.9");  // the content update leaves the archive alone
+    ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), "not an archive"));
+    EXPECT_FALSE(Show());
+    InstallArchive();
+    ASSERT_TRUE(Show());
+    Row(1)->SetUserData(L"regedit=SnipveraTestToolA;installer=ToolASetup.exe");
+    Click(1);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return Label(1) == L"Open" && Part(1, L"button")->IsVisible(); }));
+    EXPECT_EQ(FakeSystemCalls::processes.size(), 1u);
+}
+
 // While the toolbox is open, the program's archive is current: a window
 // built meanwhile comes from the program's skins.
 TEST_F(ToolboxWindow, ProgramWindowsBuiltMeanwhileUseTheProgramSkins) {
