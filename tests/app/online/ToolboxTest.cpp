@@ -190,7 +190,6 @@ TEST_F(ToolboxWindow, InstallDownloadsRunsAndOpens) {
     Click(1);
     EXPECT_FALSE(Part(1, L"button")->IsVisible());
     EXPECT_TRUE(Part(1, L"progress")->IsVisible());
-    Click(1);  // hidden: a second click reaches nothing
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return !seen.empty() && seen.back() == WM_USER + 4; }));
     EXPECT_EQ(seen.front(), WM_USER + 1u);
     EXPECT_NE(std::find(seen.begin(), seen.end(), WM_USER + 2u), seen.end());
@@ -215,6 +214,28 @@ TEST_F(ToolboxWindow, InstallDownloadsRunsAndOpens) {
     Click(1);
     ASSERT_EQ(FakeSystemCalls::starts.size(), 1u);
     EXPECT_EQ(FakeSystemCalls::starts[0].file, toolFolder + L"\\toola.exe");
+}
+
+// A second click on a row while its download runs starts nothing, even
+// where the skin keeps the button on screen.
+TEST_F(ToolboxWindow, ASecondClickDuringTheDownloadIsIgnored) {
+    InstallArchive();
+    ASSERT_TRUE(Show());
+    Json::Value slow = Reply("");
+    Json::Value chunks;
+    const std::string installer = ReadFileBytes(AppPath(L"TestInstaller.exe"));
+    for (size_t at = 0; at < installer.size(); at += 8192) chunks.append(Base64Encode(installer.substr(at, 8192)));
+    slow["chunks"] = chunks;
+    slow["delay"] = 0.1;
+    ScriptDownload("ToolASetup.exe", slow);
+    Row(1)->SetUserData(L"regedit=SnipveraTestToolA;installer=ToolASetup.exe");
+    Click(1);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return Downloads("ToolASetup.exe") == 1; }));
+    Part(1, L"button")->SetVisible(true);
+    Click(1);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return Label(1) == L"Open" && Part(1, L"button")->IsEnabled(); }));
+    EXPECT_EQ(Downloads("ToolASetup.exe"), 1u);
+    EXPECT_EQ(FakeSystemCalls::processes.size(), 1u);
 }
 
 TEST_F(ToolboxWindow, InstallersLandOnlyInTheToolsFolder) {
