@@ -188,6 +188,23 @@ TEST_F(UpdateDialog, DownloadRisesToAHundredAndReportsBeforeItFinishes) {
     EXPECT_TRUE(services.setupCompleteAtReport);
 }
 
+TEST_F(UpdateDialog, ALargeInstallerArrivesWhole) {
+    ServerUrls.SetupUrl += L"?mb=50";
+    Open();
+    int last = -1;
+    dialog_test::MessageHook hook(wnd, [&](UINT msg, WPARAM wParam, LPARAM) {
+        if (msg == WM_USER + 1) last = static_cast<int>(wParam);
+    });
+    ClickIn(*dialog, L"Update");
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return Gone(); }));
+    EXPECT_TRUE(dialog->downloadFinished);
+    EXPECT_EQ(last, 100);
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    ASSERT_TRUE(GetFileAttributesExW(Setup().c_str(), GetFileExInfoStandard, &info));
+    EXPECT_EQ(info.nFileSizeLow, 50u << 20);
+    EXPECT_FALSE(Exists(Setup() + L".upd"));
+}
+
 TEST_F(UpdateDialog, DownloadLayoutIsTwoHundredShorter) {
     Script("SnipveraSetup.exe", {[] {
                Json::Value slow = Reply(std::string(8192 * 4, 'x'));
