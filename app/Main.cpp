@@ -4,6 +4,8 @@
 // the windows, the skin archive before the first window), then the main
 // window and the UI library's message loop until the window is closed.
 #include "app/mainframe/MainFrame.h"
+#include "app/online/WebBrowserDlg.h"
+#include "app/ui/WebPages.h"
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
 #include "core/CurlGlobal.h"
@@ -39,6 +41,7 @@ int RunApp(HINSTANCE instance) {
         return 0;
     }
     core::GdiplusSession gdiplus;
+    SetBrowserDialogOpener(&OpenBrowserDialog);
     {
         // Closing the window deletes the object, which posts WM_QUIT.
         auto* frame = new (std::nothrow) CMainFrame;
