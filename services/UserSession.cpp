@@ -1,9 +1,13 @@
 #include "services/UserSession.h"
 
-#include "core/AppContext.h"
-#include "core/Handles.h"
+#include "core/Base64.h"
+#include "core/HttpDownloader.h"
+#include "core/LangFile.h"
 #include "core/MachineCode.h"
+#include "core/Md5.h"
+#include "core/MessageKeys.h"
 #include "core/OemConfig.h"
+#include "core/TextConvert.h"
 #include "services/SessionRegistry.h"
 
 #include <windows.h>
@@ -45,8 +49,8 @@ void LoadSavedSession() {
         if (GetMachineCode(buffer, static_cast<int>(std::size(buffer)))) machineCode = buffer;
     }
     const std::lock_guard<std::mutex> lock(sessionLock);
-    g_UserSession.productId = kProductId;
-    g_UserSession.statAppId = kStatAppId;
+    g_UserSession.productId = productId;
+    g_UserSession.statAppId = statAppId;
     if (!token.empty()) g_UserSession.token = std::move(token);
     g_UserSession.machineCode = std::move(machineCode);
     g_UserSession.adId = InstallAdId;
@@ -73,4 +77,26 @@ void ClearUserSession() {
         g_UserSession.loggedIn = false;
     }
     DeleteSessionValue(L"jwt");
+}
+
+std::wstring MakeSmsToken(const std::wstring& text) {
+    const std::string key = Base64Decode(WideToString(GetLangStringB64(MsgKeySMSKey), CP_ACP));
+    const std::string signedText = WideToString(text, CP_ACP) + key;
+    char digest[33] = {};
+    Md5Hex(signedText.c_str(), digest, sizeof(digest));
+    return StringToWide(digest, CP_ACP);
+}
+
+void UpdateHeadImage(const std::wstring& url) {
+    if (url.empty()) return;
+    const std::wstring path = UserDataPath(L"head");
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && DeleteFileW(path.c_str()))
+        DeleteSessionValue(L"HeadImage");
+    HttpDownloader downloader;
+    if (downloader.DownloadFile(url.c_str(), path.c_str(), CREATE_ALWAYS) != S_OK) return;
+    {
+        const std::lock_guard<std::mutex> lock(sessionLock);
+        g_UserSession.headImagePath = path;
+    }
+    (void)WriteSessionText(L"HeadImage", path);
 }

@@ -11,13 +11,11 @@
 // (REG_SZ, written without its closing zero) until the user logs out.
 #pragma once
 
+#include "core/AppContext.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
-
-// The product id of every "product_id=%d" and the statistics "AppId".
-inline constexpr int32_t kProductId = 1;
-inline constexpr int32_t kStatAppId = 54;
 
 struct UserSession {
     std::wstring token;  // the account service's "jwt", sent as "X-token"
@@ -31,8 +29,8 @@ struct UserSession {
     std::wstring machineCode;
     std::wstring adId;
     std::wstring partnerId;
-    int32_t productId = kProductId;
-    int32_t statAppId = kStatAppId;
+    int32_t productId = ::productId;  // every "product_id=%d"
+    int32_t statAppId = ::statAppId;  // the statistics "AppId"
 };
 
 extern UserSession g_UserSession;
@@ -57,3 +55,14 @@ void LoadSavedSession();
 // logged-in state. The invite code and the saved head picture's registry
 // value stay.
 void ClearUserSession();
+
+// The SMS request's token: md5 (lower-case hex) of `text` followed by the
+// language file's "SMSKey" (base64 of the key bytes), all in the ANSI code
+// page.
+std::wstring MakeSmsToken(const std::wstring& text);
+
+// Downloads the user's head picture to "head" in the user data folder. The
+// old picture and "HeadImage" go first; on success headImagePath and
+// "HeadImage" name the new one, on failure headImagePath keeps its value.
+// Nothing happens for an empty url.
+void UpdateHeadImage(const std::wstring& url);

@@ -1,12 +1,18 @@
 #include "app/online/ProgramServices.h"
 
-int CProgramServices::QueryUserInfo(std::wstring& message) { return CPlaceholderServices::QueryUserInfo(message); }
+#include "services/AccountApi.h"
+#include "services/UserSession.h"
 
-void CProgramServices::ClearUserSession() { CPlaceholderServices::ClearUserSession(); }
+int CProgramServices::QueryUserInfo(std::wstring& message) { return ::QueryUserInfo(message) ? 1 : 0; }
 
-SessionSnapshot CProgramServices::SessionCopy() { return CPlaceholderServices::SessionCopy(); }
+void CProgramServices::ClearUserSession() { ::ClearUserSession(); }
 
-void CProgramServices::LoadSavedSession() {}
+SessionSnapshot CProgramServices::SessionCopy() {
+    const UserSession session = CopyUserSession();
+    return {session.loggedIn, session.userType, session.id, session.user, session.token};
+}
+
+void CProgramServices::LoadSavedSession() { ::LoadSavedSession(); }
 
 void CProgramServices::StartRemoteConfig() {}
 
