@@ -217,6 +217,19 @@ std::wstring AccountStandIn::SentCode(const std::wstring& phone) const {
     return Wide(codes[testing_support::ToUtf8(phone)].asString());
 }
 
+void AccountStandIn::Scan(const std::string& page) const {
+    Json::Value spec;
+    spec["page"] = page;
+    spec["tag"] = tag_.substr(1);
+    testing_support::FixtureCall("account", "POST", "/__scan", Json::FastWriter().write(spec));
+}
+
+std::string AccountStandIn::ErrorsOf(const Json::Value& request) {
+    std::string errors;
+    for (const Json::Value& error : request["errors"]) errors += error.asString() + "; ";
+    return errors;
+}
+
 std::wstring AccountStandIn::LoginReplyElement() const {
     return L"<meta name=\"native-call\" data-method='{\"code\":1,\"msg\":\"\",\"data\":{\"jwt\":\"tok-123\"}}' "
            L"data-content=\"\">";

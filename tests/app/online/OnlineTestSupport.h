@@ -83,6 +83,11 @@ public:
     void ScriptUserInfo(double delay = 0) const;
     // The SMS code the stand-in sent to `phone`.
     std::wstring SentCode(const std::wstring& phone) const;
+    // A person scanning the QR code ("qr") or logging in on the QQ page
+    // ("qq"): the next load of that page hands back a fresh token.
+    void Scan(const std::string& page) const;
+    // The checks a recorded request failed at the stand-in, joined.
+    static std::string ErrorsOf(const Json::Value& request);
     // A native-call element that hands back a login reply.
     std::wstring LoginReplyElement() const;
 

@@ -198,6 +198,18 @@ TEST_F(Login, ScannedQrCodeLogsIn) {
     ASSERT_TRUE(PumpUntil([] { return LoginOwner::changes == 2; }));
 }
 
+TEST_F(Login, ScanAtTheStandInLogsIn) {
+    account.Scan("qr");
+    Run([&](CRegDlg&) {});
+    EXPECT_EQ(CopyUserSession().user, L"Ann");
+    ASSERT_TRUE(PumpUntil([] { return LoginOwner::changes == 2; }));
+    const std::vector<Json::Value> pages = account.Requests("/index/index/offiaccountLogin2.html");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(AccountStandIn::ErrorsOf(pages[0]), "");
+    EXPECT_NE(pages[0]["target"].asString().find("?adid=ad7&machine_code=0123456789ABCDEF&p=2&partner_id=&product_id=1"),
+              std::string::npos);
+}
+
 TEST_F(Login, QrPageReplyThatFailsReloadsThePage) {
     account.ScriptQrPage(L"<title>Scan</title><meta name=\"native-call\" data-method='{\"code\":0}'>");
     account.ScriptQrPage(L"<title>Scan again</title>");

@@ -171,6 +171,33 @@ TEST_F(WebBrowser, PostModeSendsTheQueryAsBody) {
     EXPECT_EQ(transport_test::BodyOf(requests[0]), "a=1&b=two");
 }
 
+TEST_F(WebBrowser, FeedbackPageOfTheMenu) {
+    AccountStandIn account;
+    account.Use();
+    SetBrowserDialogOpener(&OpenBrowserDialog);
+    std::wstring title, text;
+    {
+        WhileModal during([&] {
+            HWND page = ThreadWindow(L"SnipveraDlg", L"Feedback");
+            ASSERT_NE(page, nullptr);
+            auto* browser = static_cast<CWebBrowserDlg*>(window_driver::WindowOf(page));
+            DuiLib::CPaintManagerUI& pm = browser->GetPaintManager();
+            EXPECT_EQ(pm.FindControl(L"caption")->GetText(), L"Feedback");
+            ASSERT_TRUE(PumpUntil([&] { return !TitleOf(ViewOf(pm, L"ie")).empty(); }));
+            title = TitleOf(ViewOf(pm, L"ie"));
+            text = TextOf(ViewOf(pm, L"ie"));
+            window_driver::ClickIn(*browser, L"btnClose");
+        });
+        ShowFeedbackPage(owner.get());
+    }
+    SetBrowserDialogOpener(nullptr);
+    EXPECT_EQ(title, L"Feedback");
+    EXPECT_EQ(text, L"Tell us what you think of Snipvera.");
+    const std::vector<Json::Value> pages = account.Requests("/msg/");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(AccountStandIn::ErrorsOf(pages[0]), "");
+}
+
 // The engine missing: the box, and the dialog closes with 1. Under ctest
 // each test runs in a process of its own, so the engine is not bound yet.
 TEST_F(WebBrowser, WithoutTheEngineTheDialogCloses) {
