@@ -1,12 +1,10 @@
-// The referral activity's two values of the remote configuration: whether
-// the activity runs (ActivityBind, 1 by default; 0 off) and the days of
-// membership it gives per invited friend (ActivityBindDay, 7 by default).
-// The configuration's thread writes them while the windows read them, so
-// they are atomic. Until the configuration answers, the defaults stand.
+// The remote configuration's signature helper. The fetch itself is part of
+// CAppConfig (core/AppConfig.h: StartRemoteConfig, RemoteConfigThreadProc,
+// FetchRemoteConfig), defined in RemoteConfig.cpp beside ActivityBind and
+// ActivityBindDay.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
+#include <string>
 
-inline std::atomic<int32_t> ActivityBind{1};
-inline std::atomic<int32_t> ActivityBindDay{7};
+// MD5 of the text in the ANSI code page, as 32 lower-case hex digits.
+std::wstring Md5HexOfText(const std::wstring& text);

@@ -1,28 +1,42 @@
 #!/usr/bin/env bash
 # Starts the built program under Wine against local stand-in services: the
-# matting service of tests/fixtures runs on 127.0.0.1 and the program
-# folder's Config.ini [Hosts] points the program at it. Without a display of
-# its own the program runs on a private X server.
+# matting service, the account service (its plain port is the client host,
+# its TLS port the service host) and the statistics service of tests/fixtures
+# run on 127.0.0.1, and the program folder's Config.ini [Hosts] points the
+# program at them. The configuration stand-in names the matting stand-in, so
+# cut-outs stay local once the remote configuration has answered. Without a
+# display of its own the program runs on a private X server.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 state=$build/run-services
 fixturectl="/usr/bin/python3 $repo/tests/fixtures/fixturectl.py"
+services=(matting account stat)
 
-$fixturectl start matting --state-dir "$state"
-trap '$fixturectl stop matting --state-dir "$state"' EXIT
+stop_services() {
+  for name in "${services[@]}"; do $fixturectl stop "$name" --state-dir "$state" || true; done
+}
+trap stop_services EXIT
+for name in "${services[@]}"; do $fixturectl start "$name" --state-dir "$state"; done
 port=$(cat "$state/matting.port")
 
-/usr/bin/python3 - "$build/bin/Config.ini" "http://127.0.0.1:$port/snipvera/cutout.py" <<'PY'
+/usr/bin/python3 - "$build/bin/Config.ini" "http://127.0.0.1:$port/snipvera/cutout.py" \
+  "127.0.0.1:$(cat "$state/account.port")" "127.0.0.1:$(cat "$state/account.tlsport")" \
+  "127.0.0.1:$(cat "$state/stat.port")" <<'PY'
 import configparser, sys
-path, url = sys.argv[1], sys.argv[2]
+path, url, client, service, stat = sys.argv[1:6]
 config = configparser.ConfigParser(interpolation=None)
 config.optionxform = str
 config.read(path, encoding="utf-8")
 if not config.has_section("Hosts"):
     config.add_section("Hosts")
 config.set("Hosts", "Matting", url)
+config.set("Hosts", "Client", client)
+config.set("Hosts", "Service", service)
+config.set("Hosts", "Stat", stat)
+# The account stand-in's plain port also serves the feedback page.
+config.set("Hosts", "Feedback", client)
 with open(path, "w", encoding="utf-8") as f:
     config.write(f, space_around_delimiters=False)
 PY

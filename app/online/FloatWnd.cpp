@@ -1,9 +1,9 @@
 #include "app/online/FloatWnd.h"
 
 #include "app/ui/HandlerGuard.h"
+#include "core/AppConfig.h"
 #include "core/GdiHandles.h"
 #include "core/Log.h"
-#include "services/RemoteConfig.h"
 #include "services/UserSession.h"
 
 #include <cwchar>

@@ -1,6 +1,8 @@
 #include "app/online/ProgramServices.h"
 
+#include "core/AppConfig.h"
 #include "services/AccountApi.h"
+#include "services/StatReporter.h"
 #include "services/UserSession.h"
 
 int CProgramServices::QueryUserInfo(std::wstring& message) { return ::QueryUserInfo(message) ? 1 : 0; }
@@ -14,12 +16,16 @@ SessionSnapshot CProgramServices::SessionCopy() {
 
 void CProgramServices::LoadSavedSession() { ::LoadSavedSession(); }
 
-void CProgramServices::StartRemoteConfig() {}
+void CProgramServices::StartRemoteConfig() { AppConfig.StartRemoteConfig(); }
 
-void CProgramServices::InitStatReporterFields() {}
+void CProgramServices::InitStatReporterFields() { ::InitStatReporterFields(); }
 
-void CProgramServices::SendEventLog() {}
+void CProgramServices::SendEventLog() { (void)g_StatReporter.SendEventLog(false); }
 
-void CProgramServices::SendActionReport(int, bool) {}
+void CProgramServices::SendActionReport(int typeId, bool async) {
+    (void)g_StatReporter.SendActionReport(typeId, async);
+}
 
-bool CProgramServices::StartErrorFileUpload(const std::wstring&, bool) { return false; }
+bool CProgramServices::StartErrorFileUpload(const std::wstring& path, bool async) {
+    return g_StatReporter.StartErrorFileUpload(path, async);
+}

@@ -3,12 +3,12 @@
 #include "app/online/LangFormat.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
+#include "core/AppConfig.h"
 #include "core/Handles.h"
 #include "core/LangFile.h"
 #include "core/Log.h"
 #include "core/MessageKeys.h"
 #include "services/AccountApi.h"
-#include "services/RemoteConfig.h"
 #include "services/SessionRegistry.h"
 #include "services/UserSession.h"
 

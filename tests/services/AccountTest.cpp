@@ -180,14 +180,34 @@ TEST_F(Account, EveryRequestFailsCleanlyOnEveryDamagedReply) {
     }
 }
 
-// A reply above the transports' limit is no reply, on every route.
+// A reply above the transports' limit is no reply. Over TLS only libcurl
+// reaches the stand-in (Wine's WinInet refuses its certificate), so one
+// scripted reply answers the request.
 TEST_F(Account, HugeReplyFailsWithoutMessage) {
-    const Json::Value huge = HugeReply(9);
-    Script("account", "/api/user/", {huge, huge, huge});
+    Script("account", "/api/user/", {HugeReply(50)});
     std::wstring message = L"untouched";
     EXPECT_FALSE(QueryUserInfo(message));
     EXPECT_EQ(message, L"untouched");
     EXPECT_FALSE(CopyUserSession().loggedIn);
+}
+
+// libcurl leaves a service that sends nothing for 30 s; WinInet asks again
+// and takes the answer it gets. Over the plain port: Wine's WinInet, unlike
+// libcurl, refuses the stand-in's self-signed certificate.
+TEST_F(Account, StalledServiceIsLeftForTheNextRoute) {
+    ServerUrls.UserInfoUrl = testing_support::FixtureUrl("account") + FromUtf8(TestSegment()) +
+                             L"/api/user/userinfo.html?machine_code=%s&product_id=%d&X-token=%s";
+    Json::Value stalled = BodyReply("{\"code\":1,\"data\":{\"user\":\"Late\"}}");
+    stalled["stall"] = 45;
+    Script("account", "/api/user/", {stalled, BodyReply("{\"code\":1,\"data\":{\"user\":\"Ann\",\"id\":3}}")});
+    std::wstring message;
+    bool result = false;
+    EXPECT_NO_THROW(result = QueryUserInfo(message));
+    EXPECT_TRUE(result);
+    const UserSession session = CopyUserSession();
+    EXPECT_EQ(session.user, L"Ann");
+    EXPECT_TRUE(session.loggedIn);
+    EXPECT_EQ(Requests("account").size(), 2u);
 }
 
 TEST_F(Account, EveryRequestFailsWithoutMessageWhenRefused) {

@@ -2,6 +2,7 @@
 // sandbox), and the head picture against the account stand-in.
 #include "StandIns.h"
 
+#include "core/Handles.h"
 #include "core/OemConfig.h"
 #include "services/AccountApi.h"
 #include "services/ServerUrls.h"
@@ -19,15 +20,13 @@ using testing_support::FromUtf8;
 
 // The raw bytes of a value under the session key; nullopt when absent.
 std::optional<std::string> SavedBytes(const wchar_t* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSessionRegistryKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    core::UniqueRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSessionRegistryKey, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
         return std::nullopt;
     char buffer[8192];
     DWORD size = sizeof(buffer);
-    const LSTATUS status =
-        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS) return std::nullopt;
+    if (RegQueryValueExW(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+        return std::nullopt;
     return std::string(buffer, size);
 }
 

@@ -24,7 +24,6 @@
 #include "core/LangFile.h"
 #include "core/WinSock.h"
 #include "duilib/WkeBinding.h"
-#include "services/RemoteConfig.h"
 #include "webengine/EngineTest.h"
 #include "services/ServerUrls.h"
 #include "services/UserSession.h"

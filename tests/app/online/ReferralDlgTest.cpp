@@ -1,7 +1,7 @@
 #include "app/online/ProgramServices.h"
 #include "app/online/ReferralDialogs.h"
 #include "services/AccountApi.h"
-#include "services/RemoteConfig.h"
+#include "core/AppConfig.h"
 #include "services/UserSession.h"
 #include "DialogTestSupport.h"
 #include "OnlineTestSupport.h"
