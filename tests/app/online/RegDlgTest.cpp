@@ -1,6 +1,7 @@
 #include "app/AppMessages.h"
 #include "app/online/ProgramServices.h"
 #include "app/online/RegDlg.h"
+#include "core/OneShotThreads.h"
 #include "duilib/WkeBinding.h"
 #include "services/UserSession.h"
 #include "DialogTestSupport.h"
@@ -85,6 +86,29 @@ protected:
     LoginOwner owner;
     CProgramServices services;
 };
+
+TEST_F(Login, LoggedInOpensNothing) {
+    {
+        const auto lock = LockUserSession();
+        g_UserSession.loggedIn = true;
+    }
+    services.EnsureLogin(owner.get());
+    EXPECT_EQ(ThreadWindow(L"SnipveraDlg"), nullptr);
+    dialog_test::Pump();
+    EXPECT_EQ(LoginOwner::changes, 0);
+}
+
+// Under ctest each test runs in a process of its own, so the engine is not bound yet.
+TEST_F(Login, WithoutTheEngineTheDialogCloses) {
+    testing_support::TempFolder empty;
+    if (!DuiLib::SetWkeEngineFolder(empty.path().c_str())) GTEST_SKIP() << "the engine is bound in this process";
+    window_driver::BoxWatcher boxes;
+    services.EnsureLogin(owner.get());
+    ASSERT_EQ(boxes.seen, 1);
+    EXPECT_EQ(boxes.texts[0], L"The web component could not be started. Please reinstall Snipvera.");
+    EXPECT_EQ(ThreadWindow(L"SnipveraDlg"), nullptr);
+    EXPECT_TRUE(account.Requests("/index/").empty());
+}
 
 TEST_F(Login, NumbersOfOtherLengthsAreRefusedBeforeAnyRequest) {
     window_driver::BoxWatcher boxes;
@@ -281,11 +305,14 @@ TEST_F(Login, ClosingDuringASlowUserInfoReturnsAtOnce) {
         ASSERT_TRUE(PumpUntil([&] { return SelectedItem(dialog.GetPaintManager(), L"tabQCode") == 2; }));
         ClickIn(dialog, L"btnClose");
     });
-    // Back at once, the request still running; its late success reaches the owner only.
+    // Back at once, the request still running on a thread the start-up's
+    // exit waits for; its late success reaches the owner only.
     EXPECT_FALSE(CopyUserSession().loggedIn);
     EXPECT_EQ(LoginOwner::changes, 0);
+    EXPECT_EQ(core::CountOneShotThreads(), 1u);
     ASSERT_TRUE(PumpUntil([] { return LoginOwner::changes == 1; }));
     EXPECT_TRUE(CopyUserSession().loggedIn);
+    EXPECT_TRUE(PumpUntil([] { return core::CountOneShotThreads() == 0; }));
 }
 
 }  // namespace
