@@ -4,7 +4,9 @@
 #include "core/OneShotThreads.h"
 #include "duilib/WkeBinding.h"
 #include "services/UserSession.h"
+#include "services/ServerUrls.h"
 #include "DialogTestSupport.h"
+#include "FakeSystemCalls.h"
 #include "OnlineTestSupport.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
@@ -86,6 +88,19 @@ protected:
     LoginOwner owner;
     CProgramServices services;
 };
+
+TEST_F(Login, AgreementsOpenInTheSystemBrowser) {
+    FakeSystemCalls system;
+    Run([&](CRegDlg& dialog) {
+        ClickNow(dialog, L"btnServiceAgreement");
+        ClickNow(dialog, L"btnPrivacyAgreement");
+        ClickIn(dialog, L"btnClose");
+    });
+    ASSERT_EQ(FakeSystemCalls::starts.size(), 2u);
+    EXPECT_EQ(FakeSystemCalls::starts[0].file, ServerUrls.AgreementPageUrl);
+    EXPECT_EQ(FakeSystemCalls::starts[1].file, ServerUrls.PrivacyPageUrl);
+    EXPECT_EQ(FakeSystemCalls::starts[0].show, SW_SHOWMAXIMIZED);
+}
 
 TEST_F(Login, LoggedInOpensNothing) {
     {

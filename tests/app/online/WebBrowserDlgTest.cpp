@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace online_test;
@@ -141,6 +142,20 @@ TEST_F(WebBrowser, NewWindowAndFailurePages) {
     ASSERT_TRUE(PumpUntil([&] { return SelectedItem(Pm(), L"step") == 2; }));
     EXPECT_EQ(TitleOf(ViewOf(Pm(), L"ieNewTab")), L"Popup");
     EXPECT_EQ(TitleOf(View()), L"Start");
+}
+
+// A proxy the engine was given before is dropped: pages load directly.
+TEST_F(WebBrowser, PagesLoadWithoutAProxy) {
+    wkeSettings proxy{};
+    proxy.mask = WKE_SETTING_PROXY;
+    proxy.proxy.type = WKE_PROXY_HTTP;
+    strcpy(proxy.proxy.hostname, "127.0.0.1");
+    proxy.proxy.port = 1;  // refuses connections
+    ASSERT_TRUE(DuiLib::wkeInitializeEx(&proxy));
+    Open(HtmlPage("page", "<title>Direct</title>"));
+    ASSERT_TRUE(PumpUntil([&] { return !TitleOf(View()).empty(); }));
+    EXPECT_EQ(TitleOf(View()), L"Direct");
+    EXPECT_EQ(SelectedItem(Pm(), L"step"), 0);
 }
 
 TEST_F(WebBrowser, FailedLoadShowsTheFailurePage) {
