@@ -35,6 +35,8 @@ config.set("Hosts", "Matting", url)
 config.set("Hosts", "Client", client)
 config.set("Hosts", "Service", service)
 config.set("Hosts", "Stat", stat)
+# The account stand-in's plain port also serves the feedback page.
+config.set("Hosts", "Feedback", client)
 with open(path, "w", encoding="utf-8") as f:
     config.write(f, space_around_delimiters=False)
 PY

@@ -10,8 +10,12 @@
 #include "app/dialogs/ProgressDlg.h"
 #include "app/dialogs/SettingDlg.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/online/ProgramServices.h"
+#include "app/online/ReferralDialogs.h"
+#include "app/online/RegDlg.h"
 #include "app/online/Toolbox.h"
 #include "app/online/UpdateDlg.h"
+#include "app/online/WebBrowserDlg.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/ListFileElementUI.h"
@@ -23,6 +27,8 @@
 #include "core/WinSock.h"
 #include "duilib/WkeBinding.h"
 #include "services/ServerUrls.h"
+#include "services/UserSession.h"
+#include "webengine/EngineTest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -587,6 +593,11 @@ const char kReleaseList[] =
     R"("Sharper previews on high-DPI screens."]},)"
     R"({"version":"1.0.5.0","date":"2026-08-30","content":["The toolbox lists more tools."]}])";
 
+// The login's QR page as the stand-in service sends it.
+const char kQrPage[] =
+    "<!doctype html><html><head><title>Scan to log in</title></head>"
+    "<body><p>The stand-in shows no QR code.</p></body></html>";
+
 class PageServer {
 public:
     PageServer() {
@@ -621,8 +632,9 @@ private:
                 if (got <= 0) break;
                 head.append(buffer, size_t(got));
             }
-            const std::string body =
-                head.find(" /snipvera/version.htm ") != std::string::npos ? kReleaseList : kEnginePage;
+            const std::string body = head.find(" /snipvera/version.htm ") != std::string::npos ? kReleaseList
+                                     : head.find(" /index/") != std::string::npos                ? kQrPage
+                                                                                                 : kEnginePage;
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
             send(client.get(), reply.data(), int(reply.size()), 0);
@@ -843,6 +855,92 @@ void ShowToolbox(int dpi) {
     DeleteFileW(archive.c_str());
     RemoveDirectoryW(UserDataFolder.c_str());
     UserDataFolder = savedFolder;
+}
+
+// --- the account windows ---------------------------------------------------------
+
+// Waits until a web view of a window has loaded its page.
+void WaitForPage(CPaintManagerUI& pm, const wchar_t* name) {
+    CControlUI* control = pm.FindControl(name);
+    auto* view = control ? static_cast<CWkeWebkitUI*>(control->GetInterface(L"WkeWebkit")) : nullptr;
+    const auto title = reinterpret_cast<wkeTestGetTitleProc>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"node.dll"), "wkeTestGetTitle")));
+    const DWORD start = GetTickCount();
+    while (view && title && GetTickCount() - start < 10000) {
+        const wchar_t* shown = title(view->GetWebView());
+        if (shown && *shown) break;
+        Pump(20);
+    }
+}
+
+// The feedback page as its opener shows it.
+void ShowWebBrowser(HWND owner, int dpi, const std::wstring& url) {
+    const std::wstring title = GetLangString(L"Feedback", L"UI");
+    CWebBrowserDlg dlg(url, false);
+    if (!dlg.Create(owner, title.c_str(), 0x10CF0000, 0x100, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                    CW_USEDEFAULT)) {
+        return;
+    }
+    dlg.SetCaption(title.c_str());
+    WaitForPage(dlg.GetPaintManager(), L"ie");
+    Capture(dlg.GetHWND(), L"dialog_webbrowser_" + std::to_wstring(dpi));
+    DestroyWindow(dlg.GetHWND());
+}
+
+// The login on its QR page (the stand-in's) and on the phone page.
+void ShowLogin(HWND owner, int dpi, const std::wstring& qrUrl) {
+    ServerUrls.QrLoginUrl = qrUrl;
+    auto* dlg = new CRegDlg(owner);  // deletes itself with its window
+    if (!dlg->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
+    dlg->CenterWindow();
+    UpdateWindow(dlg->GetHWND());
+    Pump(100);
+    WaitForPage(dlg->GetPaintManager(), L"ie");
+    Capture(dlg->GetHWND(), L"dialog_login_qr_" + std::to_wstring(dpi));
+    CControlUI* tab = dlg->GetPaintManager().FindControl(L"tabStep");
+    auto* step = tab ? static_cast<CTabLayoutUI*>(tab->GetInterface(L"TabLayout")) : nullptr;
+    if (step && step->SelectItem(0)) {
+        dlg->GetPaintManager().FindControl(L"btnPhone")->SetVisible(false);
+        dlg->GetPaintManager().FindControl(L"btnWechat")->SetVisible(true);
+        if (!dlg->SetDlgItemTextW(L"edtMobile", L"13800000000")) fwprintf(stderr, L"login: no number field\n");
+        Capture(dlg->GetHWND(), L"dialog_login_phone_" + std::to_wstring(dpi));
+    }
+    DestroyWindow(dlg->GetHWND());
+}
+
+void ShowUserPanelShot(HWND owner, int dpi) {
+    {
+        const auto lock = LockUserSession();
+        g_UserSession.user = L"Ann Example";
+        g_UserSession.loggedIn = true;
+    }
+    CProgramServices services;
+    if (!services.ShowUserPanel(owner, {300, 200})) return;
+    HWND panel = FindWindowW(L"MenuWnd", nullptr);
+    if (!panel) return;
+    Capture(panel, L"user_panel_" + std::to_wstring(dpi));
+    DestroyWindow(panel);
+}
+
+void ShowReferrals(HWND owner, int dpi) {
+    {
+        const auto lock = LockUserSession();
+        g_UserSession.inviteCode = L"AB12CD";
+    }
+    ActivityBind = 1;
+    ActivityBindDay = 7;
+    auto* active = new CReferralActiveDlg;  // deletes itself with its window
+    if (active->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
+        active->CenterWindow();
+        Capture(active->GetHWND(), L"dialog_referral_" + std::to_wstring(dpi));
+        DestroyWindow(active->GetHWND());
+    }
+    auto* band = new CBandReferralDlg;  // deletes itself with its window
+    if (band->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
+        band->CenterWindow();
+        Capture(band->GetHWND(), L"dialog_bandreferral_" + std::to_wstring(dpi));
+        DestroyWindow(band->GetHWND());
+    }
 }
 
 // --- the main window --------------------------------------------------------------
@@ -1105,6 +1203,10 @@ int wmain(int argc, wchar_t** argv) {
         ShowUpdate(backdrop, dpi, pages.Host());
         ShowToolbox(dpi);
         ShowEnginePages(backdrop, dpi, pages.Url());
+        ShowWebBrowser(backdrop, dpi, pages.Url());
+        ShowLogin(backdrop, dpi, pages.Host() + L"/index/index/offiaccountLogin2.html");
+        ShowUserPanelShot(backdrop, dpi);
+        ShowReferrals(backdrop, dpi);
         ShowMainWindow(dpi);
     }
     ShowStartedProgram();
