@@ -38,3 +38,13 @@ inline constexpr UINT WM_BATCH_SAVE_DONE = WM_USER + 13;
 // dialog fills on the UI thread. Result: 1 filled, 0 no such row (or the
 // save is stopping).
 inline constexpr UINT WM_BATCH_SAVE_SNAPSHOT = WM_USER + 40;
+
+// --- the login dialog (CRegDlg) and its completion thread ------------------------------
+// Reloads the QR login page; posted by the dialog itself after a page reply it could not use.
+inline constexpr UINT WM_RELOAD_QR_LOGIN = WM_USER + 1;
+// Posted once by the completion thread after a login that got the user's data: the dialog closes (result 1).
+inline constexpr UINT WM_LOGIN_COMPLETED = WM_USER + 42;
+// Posted once by the completion thread when the user's data could not be had. wParam:
+// std::wstring* with the service's text, empty when it could not be reached (passes to the
+// receiver; freed by the thread when the post fails); lParam: 0.
+inline constexpr UINT WM_LOGIN_FAILED = WM_USER + 43;

@@ -1,8 +1,10 @@
 // The program's entry: the program's online services behind
-// OnlineServices(), then the start-up (app/StartUp.h) on this, the UI,
-// thread.
+// OnlineServices() and the web page dialog behind the feedback page, then
+// the start-up (app/StartUp.h) on this, the UI, thread.
 #include "app/StartUp.h"
 #include "app/online/ProgramServices.h"
+#include "app/online/WebBrowserDlg.h"
+#include "app/ui/WebPages.h"
 
 #include <windows.h>
 
@@ -11,5 +13,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     // exit wait let go may still reach it while the process ends.
     static CProgramServices services;
     SetOnlineServices(&services);
+    SetBrowserDialogOpener(&OpenBrowserDialog);
     return RunStartUp(instance, commandLine);
 }

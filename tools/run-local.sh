@@ -35,6 +35,33 @@ config.set("Hosts", "Matting", url)
 config.set("Hosts", "Client", client)
 config.set("Hosts", "Service", service)
 config.set("Hosts", "Stat", stat)
+# The account stand-in's plain port also serves the feedback page.
+config.set("Hosts", "Feedback", client)
+with open(path, "w", encoding="utf-8") as f:
+    config.write(f, space_around_delimiters=False)
+PY
+
+# The update host and the tool site: [Hosts] "Update" and "ToolSite". The
+# update stand-in offers version 9.0.0.0 (SNIPVERA_UPDATE_VERSION), so the
+# first start of a day offers the update; the tool site serves the test
+# toolbox.
+update_services=(update toolbox)
+stop_update_services() {
+  for name in "${update_services[@]}"; do $fixturectl stop "$name" --state-dir "$state" || true; done
+}
+trap 'stop_services; stop_update_services' EXIT
+for name in "${update_services[@]}"; do $fixturectl start "$name" --state-dir "$state"; done
+/usr/bin/python3 - "$build/bin/Config.ini" "127.0.0.1:$(cat "$state/update.port")" \
+  "127.0.0.1:$(cat "$state/toolbox.port")" <<'PY'
+import configparser, sys
+path, update, toolsite = sys.argv[1:4]
+config = configparser.ConfigParser(interpolation=None)
+config.optionxform = str
+config.read(path, encoding="utf-8")
+if not config.has_section("Hosts"):
+    config.add_section("Hosts")
+config.set("Hosts", "Update", update)
+config.set("Hosts", "ToolSite", toolsite)
 with open(path, "w", encoding="utf-8") as f:
     config.write(f, space_around_delimiters=False)
 PY

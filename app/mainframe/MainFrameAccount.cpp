@@ -108,12 +108,10 @@ void CMainFrame::OnMenuCommand(WPARAM wParam) {
     } else if (is(L"menuExportLog")) {
         ExportLog();
     } else if (is(L"menuAbout")) {
-        // The dialog deletes itself when its window is gone.
+        // The dialog deletes itself when its window is gone, also when the
+        // window fails in its creation (a skin that cannot be built).
         auto* about = new CAboutDlg;
-        if (!about->Create(wnd, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
-            delete about;
-            return;
-        }
+        if (!about->Create(wnd, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
         about->CenterWindow();
         about->ShowModal();
     } else if (is(L"menuPrivacy")) {

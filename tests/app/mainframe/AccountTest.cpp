@@ -7,6 +7,8 @@
 #include "core/OneShotThreads.h"
 #include "services/ServerUrls.h"
 
+#include <functional>
+
 namespace frame_test {
 namespace {
 
@@ -26,8 +28,8 @@ struct Feedback {
 class Account : public FrameTest {
 protected:
     // Opens the main menu with btnMenu and clicks `item`, whose name is
-    // first written as `asWritten`.
-    void Menu(const wchar_t* item, const wchar_t* asWritten) {
+    // first written as `asWritten`; `beforeClick` runs with the menu open.
+    void Menu(const wchar_t* item, const wchar_t* asWritten, const std::function<void()>& beforeClick = nullptr) {
         Click(L"btnMenu");
         HWND menu = nullptr;
         EnumThreadWindows(GetCurrentThreadId(), &FindMenuWindow, reinterpret_cast<LPARAM>(&menu));
@@ -38,6 +40,7 @@ protected:
         DuiLib::CControlUI* control = pm.FindControl(item);
         ASSERT_NE(control, nullptr) << item;
         control->SetName(asWritten);
+        if (beforeClick) beforeClick();
         pm.UpdateLayout();
         const RECT& rc = control->GetPos();
         const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
@@ -100,6 +103,21 @@ TEST_F(Account, EachMenuItemActsWhateverTheCaseOfItsName) {
     EXPECT_EQ(none.seen, 0);
     EXPECT_EQ(FakeSystemCalls::starts.size(), 1u);
     EXPECT_TRUE(FakeSystemCalls::browses.empty());
+}
+
+// The about dialog deletes itself when its window fails in creation; the
+// menu must not delete it a second time.
+TEST_F(Account, AboutWithoutItsSkinOpensNothingAndFreesOnce) {
+    Open();
+    testing_support::TempFolder noSkins;
+    const std::wstring skins = DuiLib::CPaintManagerUI::GetSkinPath();
+    WindowWatcher about(L"buttonSite", [](DuiLib::WindowImplBase& dialog) {
+        window_driver::ClickIn(dialog, L"btnClose");
+    });
+    Menu(L"menuAbout", L"menuAbout", [&] { DuiLib::CPaintManagerUI::SetSkinPath(noSkins.path() + L"\\"); });
+    DuiLib::CPaintManagerUI::SetSkinPath(skins);
+    EXPECT_EQ(about.seen, 0);
+    EXPECT_TRUE(IsWindow(frame->GetHWND()));
 }
 
 TEST_F(Account, TwoLogExportsGiveTwoFiles) {

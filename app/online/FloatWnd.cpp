@@ -1,0 +1,154 @@
+#include "app/online/FloatWnd.h"
+
+#include "app/ui/HandlerGuard.h"
+#include "core/AppConfig.h"
+#include "core/GdiHandles.h"
+#include "core/Log.h"
+#include "services/UserSession.h"
+
+#include <cwchar>
+#include <memory>
+
+using DuiLib::CControlUI;
+
+namespace {
+
+constexpr int kCornerSize = 3;
+constexpr int kNameFont = 5;
+// A name up to this wide (96 DPI) fits the panel; a longer one is cut to
+// the characters that kShortNameWidth holds.
+constexpr int kNameWidth = 100;
+constexpr double kShortNameWidth = 90.0;
+
+// The paint manager of a skinned window of this program (MyBaseWindow's
+// class "SnipveraDlg", whose windows always carry their object), null for
+// any other window. The object's kind is asked through IsClass: a cast
+// across the program and the library cannot be trusted.
+DuiLib::CPaintManagerUI* PaintManagerOfWindow(HWND wnd) noexcept {
+    if (!wnd || !IsWindow(wnd)) return nullptr;
+    wchar_t name[32] = {};
+    if (!GetClassNameW(wnd, name, 32) || wcscmp(name, L"SnipveraDlg") != 0) return nullptr;
+    auto* object = reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+    if (!object || !object->IsClass(L"WindowImplBase")) return nullptr;
+    return &static_cast<DuiLib::WindowImplBase*>(object)->GetPaintManager();
+}
+
+}  // namespace
+
+CFloatWnd::CFloatWnd() = default;
+
+const wchar_t* CFloatWnd::GetWindowClassName() const noexcept { return L"MenuWnd"; }
+
+void CFloatWnd::OnFinalMessage(HWND) noexcept { delete this; }
+
+LRESULT CFloatWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+    switch (msg) {
+    case WM_CREATE:
+        return RunHandler(L"CFloatWnd::OnCreate", LRESULT{-1}, [&] { return OnCreate(); });
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) Close(1);
+        return 0;
+    case WM_MOUSEWHEEL:
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(wnd_);
+        return 0;
+    case WM_KILLFOCUS:
+        CloseOnDeactivate(reinterpret_cast<HWND>(wParam));
+        return 0;
+    default:
+        break;
+    }
+    // The paint manager also gives the window its round corners on WM_SIZE.
+    LRESULT result = 0;
+    if (paintManager.MessageHandler(msg, wParam, lParam, result)) return result;
+    return CWindowWnd::HandleMessage(msg, wParam, lParam);
+}
+
+void CFloatWnd::CloseOnDeactivate(HWND gaining) noexcept {
+    if (gaining != wnd_) PostMessageW(wnd_, WM_CLOSE, 0, 0);
+}
+
+LRESULT CFloatWnd::OnCreate() {
+    paintManager.Init(wnd_);
+    DuiLib::CDialogBuilder builder;
+    CControlUI* root = builder.Create(L"userpanel.xml", nullptr, &paintManager);
+    if (!paintManager.AttachDialog(root)) return -1;
+    paintManager.AddNotifier(this);
+    paintManager.SetRoundCorner(kCornerSize, kCornerSize);
+
+    const SIZE size = paintManager.GetInitSize();
+    if (size.cx > 0 && size.cy > 0) {
+        SetWindowPos(wnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+    RECT window;
+    GetWindowRect(wnd_, &window);
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    RECT r{anchorX, anchorY, anchorX + w, anchorY + h};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(wnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    if (r.bottom > work.bottom) {
+        if (h < work.bottom - work.top) OffsetRect(&r, 0, work.bottom - r.bottom);
+        else r.top = 0;
+    }
+    if (r.right > work.right) {
+        if (w < work.right - work.left) OffsetRect(&r, work.right - r.right, 0);
+        else r.left = 0;
+    }
+    SetWindowPos(wnd_, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
+void CFloatWnd::Notify(DuiLib::TNotifyUI& msg) noexcept {
+    RunHandler(L"CFloatWnd::Notify", [&] {
+        if (msg.sType == DuiLib::DUI_MSGTYPE_WINDOWINIT) {
+            FillUserInfo();
+        } else if (msg.sType == DuiLib::DUI_MSGTYPE_ITEMSELECT) {
+            Close(1);
+        } else if (msg.sType == DuiLib::DUI_MSGTYPE_ITEMCLICK) {
+            if (!ownerWindow) return;
+            Close(1);
+            Forward(msg);
+        } else if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) {
+            if (!ownerWindow) return;
+            Forward(msg);
+            Close(1);
+        }
+    });
+}
+
+void CFloatWnd::Forward(DuiLib::TNotifyUI& msg) {
+    // Delivered after the panel is gone: the sender then arrives as a
+    // stand-in with the same name.
+    if (DuiLib::CPaintManagerUI* owner = PaintManagerOfWindow(ownerWindow)) owner->SendNotify(msg, true);
+}
+
+void CFloatWnd::FillUserInfo() {
+    const UserSession session = CopyUserSession();
+    if (CControlUI* face = paintManager.FindControl(L"userFace"); face && !session.headImagePath.empty()) {
+        face->SetBkImage(L"file='" + session.headImagePath + L"' restype='fullpath'");
+    }
+    if (CControlUI* name = paintManager.FindControl(L"userName")) name->SetText(EllipsizeName(session.user));
+    ShowWindow(true, ActivityBind != 0);
+}
+
+std::wstring CFloatWnd::EllipsizeName(const std::wstring& name) {
+    HDC dc = paintManager.GetPaintDC();
+    SIZE extent{};
+    int width = 0;
+    if (dc) {
+        core::SelectedObject font(dc, paintManager.GetFont(kNameFont));
+        if (GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent)) {
+            width = paintManager.GetDPIObj()->ScaleBack(extent.cx);
+        }
+    }
+    return EllipsizeToWidth(name, width);
+}
+
+std::wstring CFloatWnd::EllipsizeToWidth(const std::wstring& name, int width) {
+    if (width <= kNameWidth) return name;
+    const auto keep = static_cast<size_t>(kShortNameWidth / width * static_cast<double>(name.size()));
+    return name.substr(0, keep) + L"...";
+}

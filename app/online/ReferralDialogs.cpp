@@ -1,0 +1,162 @@
+#include "app/online/ReferralDialogs.h"
+
+#include "app/online/LangFormat.h"
+#include "app/ui/HandlerGuard.h"
+#include "app/ui/MessageBoxes.h"
+#include "core/AppConfig.h"
+#include "core/Handles.h"
+#include "core/LangFile.h"
+#include "core/Log.h"
+#include "core/MessageKeys.h"
+#include "services/AccountApi.h"
+#include "services/SessionRegistry.h"
+#include "services/UserSession.h"
+
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+using DuiLib::CControlUI;
+
+namespace {
+
+constexpr wchar_t kReferralValue[] = L"MyReferralCode";
+// The stored code is read into this many bytes.
+constexpr DWORD kReferralBufferBytes = 520;
+// The check mark drawn into the code's control once it is on the clipboard.
+constexpr wchar_t kCopiedMark[] = L"file='control/menu_check.png' dest='75,5,87,17'";
+
+}  // namespace
+
+bool ReadMyReferralCode(std::wstring& code) {
+    std::vector<wchar_t> buffer(kReferralBufferBytes / sizeof(wchar_t), L'\0');
+    DWORD size = kReferralBufferBytes;
+    if (RegGetValueW(HKEY_CURRENT_USER, kSessionRegistryKey, kReferralValue, RRF_RT_REG_SZ, nullptr, buffer.data(),
+                     &size) != ERROR_SUCCESS) {
+        return false;
+    }
+    code.assign(buffer.data());
+    return true;
+}
+
+// --- CReferralActiveDlg -------------------------------------------------------------------
+
+void CReferralActiveDlg::OnFinalMessage(HWND wnd) noexcept {
+    MyBaseWindow::OnFinalMessage(wnd);
+    delete this;
+}
+
+std::wstring CReferralActiveDlg::GetSkinFile() noexcept {
+    return RunHandler(L"CReferralActiveDlg::GetSkinFile", std::wstring(),
+                      [] { return std::wstring(L"dlg_referral") + L".xml"; });
+}
+
+void CReferralActiveDlg::Notify(DuiLib::TNotifyUI& msg) noexcept {
+    MyBaseWindow::Notify(msg);
+    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
+}
+
+void CReferralActiveDlg::InitWindow(DuiLib::TNotifyUI&) noexcept {
+    RunHandler(L"CReferralActiveDlg::InitWindow", [&] { FillActivity(); });
+}
+
+void CReferralActiveDlg::FillActivity() {
+    if (CControlUI* code = m_pm.FindControl(L"RecommenderCode")) code->SetText(CopyUserSession().inviteCode);
+    const int32_t bind = ActivityBind;
+    if (bind < 1) {
+        if (CControlUI* gift = m_pm.FindControl(L"layRegisterGift")) gift->SetVisible(false);
+    } else if (CControlUI* title = m_pm.FindControl(L"txtReferralTitle")) {
+        title->SetText(FormatLangNumber(GetLangString(L"ReferralDayText", L"UI"), static_cast<int>(ActivityBindDay)));
+    }
+    if (CControlUI* titleGift = m_pm.FindControl(L"layTitleGift")) titleGift->SetVisible(bind != 0);
+}
+
+void CReferralActiveDlg::OnClick(DuiLib::TNotifyUI& msg) noexcept {
+    RunHandler(L"CReferralActiveDlg::OnClick", [&] {
+        const std::wstring& name = msg.pSender->GetName();
+        if (name == L"btnClose") Close(1);
+        else if (name == L"RecommenderCode") CopyCode(msg.pSender);
+    });
+}
+
+void CReferralActiveDlg::CopyCode(CControlUI* code) {
+    const std::wstring text = code->GetText();
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    core::UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes));
+    if (!memory) return;
+    void* target = GlobalLock(memory.get());
+    if (!target) return;
+    std::memcpy(target, text.c_str(), bytes);
+    GlobalUnlock(memory.get());
+    if (!OpenClipboard(GetHWND())) return;
+    const bool copied = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, memory.get());
+    if (copied) (void)memory.release();  // the clipboard owns it now
+    CloseClipboard();
+    if (copied) code->SetBkImage(kCopiedMark);
+}
+
+// --- CBandReferralDlg ---------------------------------------------------------------------
+
+void CBandReferralDlg::OnFinalMessage(HWND wnd) noexcept {
+    MyBaseWindow::OnFinalMessage(wnd);
+    delete this;
+}
+
+std::wstring CBandReferralDlg::GetSkinFile() noexcept {
+    return RunHandler(L"CBandReferralDlg::GetSkinFile", std::wstring(),
+                      [] { return std::wstring(L"dlg_bandreferral") + L".xml"; });
+}
+
+void CBandReferralDlg::Notify(DuiLib::TNotifyUI& msg) noexcept {
+    MyBaseWindow::Notify(msg);
+    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
+}
+
+void CBandReferralDlg::InitWindow(DuiLib::TNotifyUI&) noexcept {
+    RunHandler(L"CBandReferralDlg::InitWindow", [&] { ShowStoredCode(); });
+}
+
+void CBandReferralDlg::ShowStoredCode() {
+    std::wstring code;
+    if (!ReadMyReferralCode(code)) return;
+    // A code is bound once per machine user.
+    CControlUI* edit = m_pm.FindControl(L"Refferraler");
+    if (edit) {
+        edit->SetText(code);
+        edit->SetEnabled(false);
+    }
+    if (CControlUI* set = m_pm.FindControl(L"btnSet")) set->SetEnabled(false);
+}
+
+void CBandReferralDlg::OnClick(DuiLib::TNotifyUI& msg) noexcept {
+    RunHandler(L"CBandReferralDlg::OnClick", [&] {
+        const std::wstring& name = msg.pSender->GetName();
+        if (name == L"btnClose") Close(1);
+        else if (name == L"btnSet") SubmitCode();
+    });
+}
+
+void CBandReferralDlg::SubmitCode() {
+    CControlUI* edit = m_pm.FindControl(L"Refferraler");
+    const std::wstring code = edit ? edit->GetText() : std::wstring();
+    const HWND wnd = GetHWND();
+    if (code.empty()) {
+        LangErrorBoxB64(MsgKeyRCodeIsEmpty, wnd);
+        return;
+    }
+    std::wstring message;
+    bool bound = false;
+    {
+        DuiLib::CWaitCursor wait;
+        bound = BindReferrerCode(code, message);
+    }
+    if (bound) {
+        if (!WriteSessionText(kReferralValue, code)) WriteLogLine(L"the referrer code could not be stored");
+        LangMessageBoxB64(MsgKeyRepeatBindSuccess, wnd, MB_ICONINFORMATION);
+        Close(1);
+    } else if (!message.empty()) {
+        ShowMessageDlg(wnd, message, GetLangString(L"Error", L"Message"), MB_ICONERROR, false);
+    } else {
+        LangErrorBoxB64(MsgKeyErrNetworkLost, wnd);
+    }
+}

@@ -1,0 +1,284 @@
+#include "app/online/RegDlg.h"
+
+#include "app/AppMessages.h"
+#include "app/online/LangFormat.h"
+#include "app/online/WebBrowserDlg.h"
+#include "app/ui/HandlerGuard.h"
+#include "app/ui/MessageBoxes.h"
+#include "app/ui/WebPages.h"
+#include "core/AppContext.h"
+#include "core/LangFile.h"
+#include "core/Log.h"
+#include "core/MessageKeys.h"
+#include "core/OneShotThreads.h"
+#include "duilib/WkeBinding.h"
+#include "services/AccountApi.h"
+#include "services/ServerUrls.h"
+#include "services/ServiceReply.h"
+#include "services/UserSession.h"
+
+#include <memory>
+
+using DuiLib::CControlUI;
+using DuiLib::CWkeWebkitUI;
+
+namespace {
+
+constexpr UINT_PTR kCountdownTimer = 100;
+constexpr UINT kCountdownPeriod = 1000;
+constexpr int32_t kCountdownSeconds = 120;
+constexpr size_t kPhoneLength = 11;
+// From this main-monitor DPI on, the QR page is zoomed to the DPI.
+constexpr int kZoomFromDpi = 168;
+// The QQ page's window: visible, overlapped, window edge.
+constexpr DWORD kQqPageStyle = 0x10CF0000;
+constexpr DWORD kQqPageExStyle = 0x100;
+
+// The two windows the completion thread reports to.
+struct CompletionWindows {
+    HWND dialog;
+    HWND owner;
+};
+
+// A page login address (QR or QQ) for this machine and install.
+std::wstring PageLoginUrl(const std::wstring& pattern) {
+    const UserSession session = CopyUserSession();
+    return FillTemplate(pattern, {session.adId, session.machineCode, session.partnerId,
+                                  std::to_wstring(session.productId)});
+}
+
+DuiLib::CTabLayoutUI* TabOf(CControlUI* control) {
+    return control ? static_cast<DuiLib::CTabLayoutUI*>(control->GetInterface(L"TabLayout")) : nullptr;
+}
+
+}  // namespace
+
+CRegDlg::CRegDlg(HWND owner) : owner(owner), countdown(kCountdownSeconds) {}
+
+// A completion thread still running is left to finish on its own: it holds
+// no pointer to the dialog.
+CRegDlg::~CRegDlg() = default;
+
+void CRegDlg::OnFinalMessage(HWND wnd) noexcept {
+    MyBaseWindow::OnFinalMessage(wnd);
+    delete this;
+}
+
+LRESULT CRegDlg::OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+    ::KillTimer(GetHWND(), kCountdownTimer);
+    return MyBaseWindow::OnDestroy(msg, wParam, lParam, handled);
+}
+
+std::wstring CRegDlg::GetSkinFile() noexcept {
+    return RunHandler(L"CRegDlg::GetSkinFile", std::wstring(), [] { return std::wstring(L"dlg_reg") + L".xml"; });
+}
+
+void CRegDlg::Notify(DuiLib::TNotifyUI& msg) noexcept {
+    MyBaseWindow::Notify(msg);
+    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
+}
+
+void CRegDlg::InitWindow(DuiLib::TNotifyUI&) noexcept {
+    RunHandler(L"CRegDlg::InitWindow", [&] { Start(); });
+}
+
+void CRegDlg::Start() {
+    sendCodeButton = m_pm.FindControl(L"btnSendVeryfyCode");
+    if (CControlUI* view = m_pm.FindControl(L"ie")) webView = static_cast<CWkeWebkitUI*>(view->GetInterface(L"WkeWebkit"));
+    if (!DuiLib::wkeInitializeEx(nullptr)) {
+        LangErrorBox(L"InitNodeDllFailed", GetHWND());
+        PostMessageW(GetHWND(), WM_CLOSE, 0, 0);
+        return;
+    }
+    if (!webView) return;
+    wkeWebView view = webView->GetWebView();
+    if (view && DuiLib::wkeSetCookieJarPath) DuiLib::wkeSetCookieJarPath(view, UserDataFolder.c_str());
+    webView->SetWkeCallback(this);
+    const int dpi = mainMonitorDpi();
+    if (view && DuiLib::wkeSetZoomFactor && dpi >= kZoomFromDpi) {
+        DuiLib::wkeSetZoomFactor(view, static_cast<float>(dpi / 96.0));
+    }
+    webView->Navigate(PageLoginUrl(ServerUrls.QrLoginUrl));
+}
+
+void CRegDlg::OnClick(DuiLib::TNotifyUI& msg) noexcept {
+    RunHandler(L"CRegDlg::OnClick", [&] {
+        const std::wstring& name = msg.pSender->GetName();
+        if (name == L"btnClose") Close(1);
+        else if (name == L"btnMobileLogin") LoginBySms();
+        else if (name == L"btnQQ") OpenQqLogin();
+        else if (name == L"btnSendVeryfyCode") SendSmsCode();
+        else if (name == L"btnRefresh") ShowQrLogin();
+        else if (name == L"btnWechat") SelectLoginTab(1, L"tabStep");
+        else if (name == L"btnPhone") SelectLoginTab(0, L"tabStep");
+        else if (name == L"btnServiceAgreement") OpenUrl(ServerUrls.AgreementPageUrl, GetHWND());
+        else if (name == L"btnPrivacyAgreement") OpenUrl(ServerUrls.PrivacyPageUrl, GetHWND());
+    });
+}
+
+void CRegDlg::SelectLoginTab(int page, const wchar_t* tabName) {
+    DuiLib::CTabLayoutUI* tab = TabOf(m_pm.FindControl(tabName));
+    if (!tab) return;
+    if (wcscmp(tabName, L"tabStep") == 0 && (page == 0 || page == 1)) {
+        if (CControlUI* phone = m_pm.FindControl(L"btnPhone")) phone->SetVisible(page == 1);
+        if (CControlUI* wechat = m_pm.FindControl(L"btnWechat")) wechat->SetVisible(page == 0);
+    }
+    (void)tab->SelectItem(page);
+}
+
+void CRegDlg::ShowQrLogin() {
+    if (DuiLib::CTabLayoutUI* tab = TabOf(m_pm.FindControl(L"tabQCode"))) (void)tab->SelectItem(0);
+    if (webView) webView->Navigate(PageLoginUrl(ServerUrls.QrLoginUrl));
+}
+
+void CRegDlg::ShowFailure(const std::wstring& message) {
+    if (message.empty()) LangErrorBoxB64(MsgKeyErrNetworkLost, GetHWND());
+    else ShowMessageDlg(GetHWND(), message, GetLangString(L"Error", L"Message"), 0, false);
+}
+
+void CRegDlg::SendSmsCode() {
+    const std::wstring phone = GetDlgItemTextW(L"edtMobile");
+    if (phone.size() != kPhoneLength) {
+        LangErrorBoxB64(MsgKeyInvalidMobile, GetHWND());
+        (void)SetFocus(L"edtMobile");
+        return;
+    }
+    std::wstring message;
+    if (!::SendSmsCode(phone, message)) {
+        ShowFailure(message);
+        return;
+    }
+    LangMessageBoxB64(MsgKeyVerifySendByPhone, GetHWND(), MB_ICONINFORMATION);
+    if (sendCodeButton) sendCodeButton->SetEnabled(false);
+    if (!::SetTimer(GetHWND(), kCountdownTimer, kCountdownPeriod, nullptr)) WriteLogLine(L"the SMS countdown could not start");
+}
+
+LRESULT CRegDlg::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) noexcept {
+    if (wParam != kCountdownTimer) {
+        handled = false;
+        return 0;
+    }
+    RunHandler(L"CRegDlg::OnTimer", [&] { Tick(); });
+    return 0;
+}
+
+void CRegDlg::Tick() {
+    if (sendCodeButton) sendCodeButton->SetText(FormatLangNumber(GetLangString(L"CpatchaValidTime", L"UI"), countdown));
+    if (--countdown > 0) return;
+    ::KillTimer(GetHWND(), kCountdownTimer);
+    countdown = kCountdownSeconds;
+    if (sendCodeButton) {
+        sendCodeButton->SetEnabled(true);
+        sendCodeButton->SetText(GetLangString(L"SendCpatchaAgain", L"UI"));
+    }
+}
+
+void CRegDlg::LoginBySms() {
+    const std::wstring code = GetDlgItemTextW(L"edtCaptcha");
+    if (code.empty()) {
+        LangErrorBoxB64(MsgKeyInvalidVerifyCode, GetHWND());
+        (void)SetFocus(L"edtCaptcha");
+        return;
+    }
+    const std::wstring phone = GetDlgItemTextW(L"edtMobile");
+    if (phone.size() != kPhoneLength) {
+        LangErrorBoxB64(MsgKeyInvalidMobile, GetHWND());
+        (void)SetFocus(L"edtMobile");
+        return;
+    }
+    std::wstring message;
+    if (SmsLogin(phone, code, message)) StartCompletion();
+    else ShowFailure(message);
+}
+
+void CRegDlg::OpenQqLogin() {
+    // The QQ login's own redirects must stay inside the dialog.
+    auto page = std::make_unique<CWebBrowserDlg>(PageLoginUrl(ServerUrls.QqLoginUrl), false);
+    page->SetOpenLinksOutside(false);
+    if (!page->Create(GetHWND(), L"QQ", kQqPageStyle, kQqPageExStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT)) {
+        return;
+    }
+    page->SetCaption(GetLangString(L"QQLogin", L"UI").c_str());
+    page->ShowModal();
+    std::wstring message;
+    if (ParseLoginReply(page->lastScriptCall, message)) StartCompletion();
+    else LangErrorBoxB64(MsgKeyAuthorizationFailed, GetHWND());
+}
+
+LRESULT CRegDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+    switch (msg) {
+    case WM_RELOAD_QR_LOGIN:
+        RunHandler(L"CRegDlg::ShowQrLogin", [&] { ShowQrLogin(); });
+        return 0;
+    case WM_LOGIN_COMPLETED:
+        Close(1);
+        return 0;
+    case WM_LOGIN_FAILED: {
+        const std::unique_ptr<std::wstring> message(reinterpret_cast<std::wstring*>(wParam));
+        RunHandler(L"CRegDlg::ShowFailure", [&] { ShowFailure(message ? *message : std::wstring()); });
+        return 0;
+    }
+    default:
+        return MyBaseWindow::HandleCustomMessage(msg, wParam, lParam, handled);
+    }
+}
+
+void CRegDlg::StartCompletion() {
+    auto windows = std::make_unique<CompletionWindows>(CompletionWindows{GetHWND(), owner});
+    core::UniqueHandle thread(CreateThread(nullptr, 0, &CRegDlg::CompletionThreadProc, windows.get(), 0, nullptr));
+    if (!thread) {
+        WriteLogLine(L"the login's completion thread could not be started");
+        ShowFailure({});
+        return;
+    }
+    (void)windows.release();  // the thread owns it now
+    core::TrackOneShotThread(thread.get());
+    completionThread = std::move(thread);
+}
+
+DWORD WINAPI CRegDlg::CompletionThreadProc(void* param) noexcept {
+    RunHandler(L"CRegDlg::CompletionThreadProc", [&] {
+        const std::unique_ptr<CompletionWindows> windows(static_cast<CompletionWindows*>(param));
+        auto message = std::make_unique<std::wstring>();
+        if (!QueryUserInfo(*message)) {
+            if (PostMessageW(windows->dialog, WM_LOGIN_FAILED, reinterpret_cast<WPARAM>(message.get()), 0)) {
+                (void)message.release();  // the dialog owns it now
+            }
+            return;
+        }
+        // The owner updates its login button while the dialog still shows.
+        if (windows->owner && IsWindow(windows->owner)) SendMessageW(windows->owner, WM_LOGIN_CHANGED, 0, 0);
+        if (IsWindow(windows->dialog)) PostMessageW(windows->dialog, WM_LOGIN_COMPLETED, 0, 0);
+    });
+    return 0;
+}
+
+void CRegDlg::OnWkeTitleChange(CWkeWebkitUI*, const wchar_t*) noexcept {}
+
+void CRegDlg::OnWkeUrlChange(CWkeWebkitUI*, const wchar_t*) noexcept {}
+
+void CRegDlg::OnWkeAlertBox(CWkeWebkitUI*, const wchar_t*) noexcept {}
+
+bool CRegDlg::OnWkeNavigation(CWkeWebkitUI*, wkeNavigationType, const wchar_t*) noexcept { return true; }
+
+wkeWebView CRegDlg::OnWkeCreateView(CWkeWebkitUI*, const wkeNewViewInfo*) noexcept { return nullptr; }
+
+void CRegDlg::OnWkeLoadingFinish(CWkeWebkitUI*, const wchar_t*, wkeLoadingResult result, const wchar_t*) noexcept {
+    if (result == WKE_LOADING_FAILED) {
+        if (DuiLib::CTabLayoutUI* tab = TabOf(m_pm.FindControl(L"tabQCode"))) (void)tab->SelectItem(1);
+    } else if (result == WKE_LOADING_SUCCEEDED && webView) {
+        webView->SetVisible(true);
+    }
+}
+
+std::wstring CRegDlg::OnWkeJsCall(CWkeWebkitUI*, const wchar_t* method, const wchar_t*, wkeJsListener) noexcept {
+    if (!method || method[0] != L'{') return {};
+    RunHandler(L"CRegDlg::OnWkeJsCall", [&] {
+        if (DuiLib::CTabLayoutUI* tab = TabOf(m_pm.FindControl(L"tabQCode"))) (void)tab->SelectItem(2);
+        std::wstring message;
+        if (ParseLoginReply(method, message)) StartCompletion();
+        else PostMessageW(GetHWND(), WM_RELOAD_QR_LOGIN, 0, 0);
+    });
+    return {};
+}

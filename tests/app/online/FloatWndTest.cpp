@@ -1,0 +1,171 @@
+#include "app/online/FloatWnd.h"
+#include "app/online/ProgramServices.h"
+#include "core/AppConfig.h"
+#include "services/UserSession.h"
+#include "DialogTestSupport.h"
+#include "OnlineTestSupport.h"
+#include "WindowDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace online_test;
+
+namespace {
+
+// A skinned window of the program that records the clicks it is told of,
+// as the main window hears the panel's.
+class ClickRecorder : public MyBaseWindow {
+public:
+    std::wstring GetSkinFile() noexcept override { return L"dlg_message.xml"; }
+    void Notify(DuiLib::TNotifyUI& msg) noexcept override {
+        MyBaseWindow::Notify(msg);
+        if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) clicks.push_back(msg.pSender->GetName());
+    }
+    std::vector<std::wstring> clicks;
+};
+
+class UserPanel : public testing::Test {
+protected:
+    void SetUp() override {
+        window_driver::UseProgramSkinsAndEnglish();
+        {
+            const auto lock = LockUserSession();
+            g_UserSession.user = L"Tester";
+            g_UserSession.headImagePath.clear();
+        }
+        ActivityBind = 1;
+        ASSERT_TRUE(recorder.Create(nullptr, L"", kDialogStyle, 0, 0, 0, 0, 0));
+        recorder.ShowWindow(true);
+    }
+    void TearDown() override {
+        if (IsWindow(recorder.GetHWND())) DestroyWindow(recorder.GetHWND());
+    }
+
+    // The panel as the main window opens it, through the services.
+    HWND Open(POINT at) {
+        if (!services.ShowUserPanel(recorder.GetHWND(), at)) return nullptr;
+        // Laid out at once, so that it fills itself ("windowinit") without a
+        // message being pumped: the tests' windows share one display, and
+        // another test's window taking the focus would close the panel.
+        HWND panel = ThreadWindow(L"MenuWnd");
+        if (panel) PanelOf(panel).paintManager.UpdateLayout();
+        return panel;
+    }
+    static CFloatWnd& PanelOf(HWND panel) {
+        return *static_cast<CFloatWnd*>(reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(panel, GWLP_USERDATA)));
+    }
+    static void ClickIn(HWND panel, const wchar_t* name) {
+        DuiLib::CPaintManagerUI& pm = PanelOf(panel).paintManager;
+        pm.UpdateLayout();
+        const RECT& rc = pm.FindControl(name)->GetPos();
+        const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        PostMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(panel, WM_LBUTTONUP, 0, at);
+    }
+
+    CProgramServices services;
+    ClickRecorder recorder;
+};
+
+TEST(UserPanelName, ShortenedByItsWidth) {
+    const std::wstring thirty(30, L'n');
+    struct Case {
+        int width;
+        std::wstring expected;
+    };
+    for (const Case& c : {Case{150, std::wstring(18, L'n') + L"..."}, Case{100, thirty}, Case{101, std::wstring(26, L'n') + L"..."},
+                          Case{0, thirty}}) {
+        EXPECT_EQ(CFloatWnd::EllipsizeToWidth(thirty, c.width), c.expected) << c.width;
+    }
+    EXPECT_EQ(CFloatWnd::EllipsizeToWidth(L"", 0), L"");
+}
+
+TEST_F(UserPanel, ShowsTheNameShortenedAndTheHeadPicture) {
+    {
+        const auto lock = LockUserSession();
+        g_UserSession.user = L"A rather long display name of somebody";
+        g_UserSession.headImagePath = L"C:\\users\\head";
+    }
+    HWND panel = Open({100, 100});
+    ASSERT_NE(panel, nullptr);
+    CFloatWnd& floatWnd = PanelOf(panel);
+    const std::wstring shown = floatWnd.paintManager.FindControl(L"userName")->GetText();
+    EXPECT_TRUE(shown.ends_with(L"...")) << shown.size();
+    EXPECT_LT(shown.size(), 20u);
+    EXPECT_EQ(floatWnd.paintManager.FindControl(L"userFace")->GetBkImage(), L"file='C:\\users\\head' restype='fullpath'");
+    // A short name stays whole.
+    EXPECT_EQ(floatWnd.EllipsizeName(L"Tester"), L"Tester");
+    DestroyWindow(panel);
+}
+
+TEST_F(UserPanel, StaysInsideTheWorkArea) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(recorder.GetHWND(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT work = monitor.rcWork;
+    HWND panel = Open({work.right - 50, work.bottom - 50});
+    ASSERT_NE(panel, nullptr);
+    RECT rc;
+    GetWindowRect(panel, &rc);
+    EXPECT_EQ(rc.bottom, work.bottom);
+    EXPECT_EQ(rc.right, work.right);
+    EXPECT_EQ(rc.bottom - rc.top, 236);
+    DestroyWindow(panel);
+
+    panel = Open({120, 80});
+    GetWindowRect(panel, &rc);
+    EXPECT_EQ(rc.left, 120);
+    EXPECT_EQ(rc.top, 80);
+    DestroyWindow(panel);
+}
+
+TEST_F(UserPanel, ClosesOnEscapeFocusLossAndClickNotOnTheWheel) {
+    HWND panel = Open({100, 100});
+    ASSERT_NE(panel, nullptr);
+    // Neither the wheel, another key nor the focus moving inside the panel
+    // asks it to close. The tests' windows share one display, where another
+    // test's window may take the focus any time: a close that asks for has
+    // nothing to do with these messages, so it is taken off first, and
+    // nothing is pumped meanwhile.
+    const auto closeAsked = [panel] {
+        MSG msg;
+        return PeekMessageW(&msg, panel, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != FALSE;
+    };
+    MSG stray;
+    while (PeekMessageW(&stray, panel, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+    }
+    EXPECT_EQ(SendMessageW(panel, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(150, 150)), 0);
+    EXPECT_EQ(SendMessageW(panel, WM_KEYDOWN, 'A', 0), 0);
+    SendMessageW(panel, WM_KILLFOCUS, reinterpret_cast<WPARAM>(panel), 0);
+    EXPECT_FALSE(closeAsked());
+    EXPECT_TRUE(IsWindow(panel));
+    SendMessageW(panel, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(closeAsked());
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(panel); }));
+
+    panel = Open({100, 100});
+    SendMessageW(panel, WM_KILLFOCUS, reinterpret_cast<WPARAM>(recorder.GetHWND()), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(panel); }));
+    EXPECT_TRUE(recorder.clicks.empty());
+}
+
+TEST_F(UserPanel, ClickReachesTheMainWindowAfterThePanelIsGone) {
+    for (const wchar_t* name : {L"btnLogout", L"btnCopyId", L"btnReferralActive", L"btnBandReferral"}) {
+        HWND panel = Open({100, 100});
+        ASSERT_NE(panel, nullptr);
+        recorder.clicks.clear();
+        ClickIn(panel, name);
+        // The panel's own messages first: it closes, deleting the button,
+        // before the main window takes its notification.
+        MSG msg;
+        while (IsWindow(panel) && GetMessageW(&msg, panel, 0, 0) > 0) DispatchMessageW(&msg);
+        EXPECT_TRUE(recorder.clicks.empty()) << name;
+        ASSERT_TRUE(PumpUntil([&] { return !recorder.clicks.empty(); })) << name;
+        EXPECT_EQ(recorder.clicks, std::vector<std::wstring>{name});
+    }
+}
+
+}  // namespace
