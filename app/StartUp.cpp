@@ -212,8 +212,9 @@ int RunStartUp(HINSTANCE instance, const wchar_t* commandLine) {
 
     const core::ComApartment com;
     // The one libcurl owner of the process, made before any thread starts
-    // and released only after the exit wait.
-    const core::CurlGlobal curl;
+    // and released only after the exit wait. Its init runs beside the
+    // start-up: nothing before the first paint makes a request.
+    const core::CurlGlobal curl(core::CurlGlobal::Start::kInBackground);
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     CWndShadow::Initialize(instance);

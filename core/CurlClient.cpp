@@ -1,6 +1,7 @@
 #include "core/CurlClient.h"
 
 #include "core/CurlEasy.h"
+#include "core/CurlGlobal.h"
 #include "core/ReplyText.h"
 #include "core/TextConvert.h"
 
@@ -27,7 +28,7 @@ CCurlClient::CCurlClient(bool utf8Reply, long stallSeconds) : utf8Reply_(utf8Rep
 std::wstring CCurlClient::Get(const std::wstring& url, bool addJsonHeaders) {
     core::ReplyBytes reply;
     reply.limit = kMaxTextReplyBytes;
-    core::UniqueCurl curl(curl_easy_init());
+    core::UniqueCurl curl(core::NewCurlEasy());
     if (!curl) return {};
     core::UniqueCurlList headers;
     if (addJsonHeaders) {
@@ -53,7 +54,7 @@ std::wstring CCurlClient::GetWithCredentials(const std::wstring& url, const std:
                                              const std::wstring& password) {
     core::ReplyBytes reply;
     reply.limit = kMaxTextReplyBytes;
-    core::UniqueCurl curl(curl_easy_init());
+    core::UniqueCurl curl(core::NewCurlEasy());
     if (!curl) return {};
     const std::string narrowUrl = Ansi(url);
     const std::string credential = Credential(user, password);
@@ -71,7 +72,7 @@ bool CCurlClient::Post(const std::wstring& url, const std::wstring& user, const 
                        const std::wstring& postFields, std::wstring* reply) {
     core::ReplyBytes gathered;
     gathered.limit = kMaxTextReplyBytes;
-    core::UniqueCurl curl(curl_easy_init());
+    core::UniqueCurl curl(core::NewCurlEasy());
     if (!curl) return false;
     const std::string narrowUrl = Ansi(url);
     const std::string credential = Credential(user, password);

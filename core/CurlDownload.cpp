@@ -1,6 +1,7 @@
 #include "core/CurlDownload.h"
 
 #include "core/CurlEasy.h"
+#include "core/CurlGlobal.h"
 #include "core/Log.h"
 #include "core/MemoryStream.h"
 
@@ -37,7 +38,7 @@ struct FileCloser {
 core::ComPtr<IStream> CurlDownloadToStream(const std::string& url) {
     core::ComPtr<IStream> stream = CreateMemoryStream(nullptr, 0);
     if (!stream) return {};
-    core::UniqueCurl curl(curl_easy_init());
+    core::UniqueCurl curl(core::NewCurlEasy());
     if (!curl) return {};
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     FollowRedirects(curl.get());
@@ -54,7 +55,7 @@ bool CurlDownloadFile(const std::string& url, const std::wstring& path) {
         DebugTrace(L"fopen error\n");
         return false;
     }
-    core::UniqueCurl curl(curl_easy_init());
+    core::UniqueCurl curl(core::NewCurlEasy());
     if (!curl) return false;
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     FollowRedirects(curl.get());

@@ -2,6 +2,7 @@
 
 #include "core/AnsiUtf8.h"
 #include "core/CurlEasy.h"
+#include "core/CurlGlobal.h"
 #include "core/Log.h"
 
 #include <new>
@@ -23,7 +24,7 @@ void SetBody(CURL* curl, const std::string& body) {
 }
 
 core::UniqueCurl NewHandle() {
-    core::UniqueCurl curl(curl_easy_init());
+    core::UniqueCurl curl(core::NewCurlEasy());
     if (!curl) DebugTrace(L"curl_easy_init error\n");
     return curl;
 }

@@ -1,6 +1,7 @@
 #include "core/CurlResolve.h"
 
 #include "core/CurlEasy.h"
+#include "core/CurlGlobal.h"
 
 #include <cctype>
 
@@ -31,7 +32,7 @@ int ResolveHostIp(const char* host, std::string& ip) {
         ip = host;
         return 0;
     }
-    core::UniqueCurl curl(curl_easy_init());
+    core::UniqueCurl curl(core::NewCurlEasy());
     if (!curl) return -1;
     curl_easy_setopt(curl.get(), CURLOPT_URL, host);
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);

@@ -5,6 +5,7 @@
 
 #include "core/AnsiUtf8.h"
 #include "core/CurlEasy.h"
+#include "core/CurlGlobal.h"
 
 #include <shlwapi.h>
 
@@ -34,7 +35,7 @@ bool CurlUploadFile(const std::string& url, const std::vector<std::string>& path
         if (added != CURL_FORMADD_OK) return false;
     }
     core::ReplyBytes gathered;
-    core::UniqueCurl curl(curl_easy_init());
+    core::UniqueCurl curl(core::NewCurlEasy());
     if (!curl) return false;
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_HTTPPOST, form.get());

@@ -1,6 +1,7 @@
 // The real program, started from a private copy of its folder: a second
 // start, the switches that start other programs, the user's ext.dll, the
-// OEM title and a clean end.
+// OEM title, a clean end, and an end while the last crash dump's upload
+// stalls.
 #include "ProgramRun.h"
 
 #include "core/AppContext.h"
@@ -9,11 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <json/json.h>
+
+#include <optional>
 #include <string>
 
 namespace program_test {
 namespace {
 
+using testing_support::FixtureCall;
+using testing_support::FixtureRequests;
+using testing_support::FixtureUrl;
 using testing_support::ReadFileBytes;
 
 std::wstring BinFile(const std::wstring& name) {
@@ -32,6 +39,91 @@ std::wstring ReadWideFile(const std::wstring& path) {
 std::wstring UserDataFile(const std::wstring& name) {
     InitAppDataFolder();
     return UserDataPath(name);
+}
+
+// A setting of the user's Config.ini, restored (or removed again) when the
+// test ends: the runs share the prefix's user data folder.
+class UserSettingOverride {
+public:
+    UserSettingOverride(const wchar_t* key, const wchar_t* value)
+        : key_(key), path_(UserDataFile(L"Config.ini")) {
+        wchar_t old[64] = {};
+        GetPrivateProfileStringW(L"Setting", key_, L"\x01", old, 64, path_.c_str());
+        if (std::wstring(old) != L"\x01") old_ = old;
+        EXPECT_TRUE(WritePrivateProfileStringW(L"Setting", key_, value, path_.c_str()));
+    }
+    ~UserSettingOverride() {
+        WritePrivateProfileStringW(L"Setting", key_, old_ ? old_->c_str() : nullptr, path_.c_str());
+    }
+    UserSettingOverride(const UserSettingOverride&) = delete;
+    UserSettingOverride& operator=(const UserSettingOverride&) = delete;
+
+private:
+    const wchar_t* key_;
+    std::wstring path_;
+    std::optional<std::wstring> old_;
+};
+
+// HKCU "Software\Snipvera" "UpDumpDay" (the dump the program handled last),
+// restored (or removed again) when the test ends.
+class UpDumpDayGuard {
+public:
+    UpDumpDayGuard() {
+        DWORD value = 0;
+        DWORD size = sizeof(value);
+        if (RegGetValueW(HKEY_CURRENT_USER, kKey, L"UpDumpDay", RRF_RT_REG_DWORD, nullptr, &value, &size) ==
+            ERROR_SUCCESS)
+            old_ = value;
+    }
+    ~UpDumpDayGuard() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+        if (old_)
+            RegSetValueExW(key, L"UpDumpDay", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*old_), sizeof(*old_));
+        else
+            RegDeleteValueW(key, L"UpDumpDay");
+        RegCloseKey(key);
+    }
+    UpDumpDayGuard(const UpDumpDayGuard&) = delete;
+    UpDumpDayGuard& operator=(const UpDumpDayGuard&) = delete;
+    // Seconds since 1970 that the program has not handled yet.
+    DWORD UnhandledTime() const { return old_ == kTime ? kTime + 1 : kTime; }
+
+private:
+    static constexpr wchar_t kKey[] = L"Software\\Snipvera";
+    // 2021-01-01 00:00:00 UTC.
+    static constexpr DWORD kTime = 1609459200;
+    std::optional<DWORD> old_;
+};
+
+void SetWriteTime(const std::wstring& path, DWORD unixSeconds) {
+    const uint64_t ticks = (uint64_t{unixSeconds} + 11644473600ULL) * 10000000ULL;
+    const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const core::UniqueFile file(
+        CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &time));
+}
+
+// The crash-dump uploads the statistics stand-in has received so far. The
+// program's Config.ini cannot name a path segment, so these come without
+// the test's own; only this test sends them.
+size_t ErrorFileUploads() {
+    return FixtureRequests("stat", [](const std::string& target) {
+               return target.rfind("/errorfile.ashx", 0) == 0;
+           }).size();
+}
+
+BOOL CALLBACK FindExceptBox(HWND wnd, LPARAM param) {
+    if (WindowTitle(wnd) != L"except") return TRUE;
+    *reinterpret_cast<bool*>(param) = true;
+    return FALSE;
+}
+
+bool ExceptBoxShown(const TestDesktop& desktop) {
+    bool found = false;
+    EnumDesktopWindows(desktop.get(), &FindExceptBox, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 TEST(ProgramRun, ASecondStartRestoresTheMinimisedFirstAndEnds) {
@@ -112,6 +204,50 @@ TEST(ProgramRun, OemTitleExtensionAndACleanEnd) {
     const std::string thisRun = logAfter.substr(logBefore.size());
     EXPECT_NE(thisRun.find("start "), std::string::npos) << thisRun;
     EXPECT_EQ(thisRun.find("still running"), std::string::npos) << thisRun;
+}
+
+// The last crash dump goes up at start; the main window closes while the
+// statistics host holds the upload's reply back far longer than the whole
+// run may take. The exit wait gives up on the upload and ends the process
+// with 0: no crash box, no fresh dump over the old one.
+TEST(ProgramRun, ClosingDuringAStalledDumpUploadEndsCleanly) {
+    const std::wstring stat = FixtureUrl("stat");
+    ASSERT_FALSE(stat.empty()) << "the statistics stand-in is not running";
+    ProgramFolder folder;
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Hosts", L"Stat", stat.substr(7).c_str(), folder.file(L"Config.ini").c_str()));
+    const UserSettingOverride sendAction(L"SendAction", L"1");
+    const UpDumpDayGuard upDumpDay;
+    std::string dump(8000, '\0');
+    for (size_t i = 0; i < dump.size(); ++i) dump[i] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"Error.tmp"), dump));
+    SetWriteTime(folder.file(L"Error.tmp"), upDumpDay.UnhandledTime());
+
+    constexpr int kStallSeconds = 2 * ProgramRun::kLimitMs / 1000;
+    const std::string script = R"({"path":"/errorfile.ashx","replies":[{"stall":)" + std::to_string(kStallSeconds) + "}]}";
+    ASSERT_NE(FixtureCall("stat", "POST", "/__script", script).find("true"), std::string::npos);
+    const size_t uploadsBefore = ErrorFileUploads();
+    const std::string logBefore = ReadFileBytes(UserDataFile(L"run.dat"));
+
+    TestDesktop desktop;
+    ProgramRun run(folder, desktop, L"");
+    const HWND wnd = run.WaitForMainWindow();
+    ASSERT_NE(wnd, nullptr);
+    // The stand-in records a request once its body has arrived; it has no
+    // event to wait for.
+    const ULONGLONG deadline = GetTickCount64() + ProgramRun::kLimitMs;
+    while (ErrorFileUploads() == uploadsBefore && GetTickCount64() < deadline) Sleep(20);
+    ASSERT_GT(ErrorFileUploads(), uploadsBefore) << "the dump was not uploaded";
+
+    PostMessageW(wnd, WM_CLOSE, 0, 0);
+    const DWORD exitCode = run.WaitForExit();
+    EXPECT_FALSE(ExceptBoxShown(desktop));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(run.WaitForAll());
+    EXPECT_EQ(ReadFileBytes(folder.file(L"Error.tmp")), dump) << "a new dump was written";
+    const std::string logAfter = ReadFileBytes(UserDataFile(L"run.dat"));
+    ASSERT_GE(logAfter.size(), logBefore.size());
+    const std::string thisRun = logAfter.substr(logBefore.size());
+    EXPECT_NE(thisRun.find("exit: one-shot threads still running"), std::string::npos) << thisRun;
 }
 
 }  // namespace
