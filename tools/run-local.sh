@@ -1,31 +1,89 @@
 #!/usr/bin/env bash
-# Starts the built program under Wine against local stand-in services: the
-# matting service of tests/fixtures runs on 127.0.0.1 and the program
-# folder's Config.ini [Hosts] points the program at it. Without a display of
-# its own the program runs on a private X server.
+# Starts the built program under Wine against local stand-in services on
+# 127.0.0.1: every stand-in runs on a free port with its state and log in
+# BUILD_DIR/run-services, and the program folder's Config.ini [Hosts] points
+# the program at them (other sections are kept). The program runs in a Wine
+# prefix of its own (BUILD_DIR/run-prefix, not the tests'), on the user's
+# display when DISPLAY is set, else on a private X server. When it ends, or
+# on Ctrl+C, the stand-ins and the prefix's wineserver stop.
+#   tools/run-local.sh BUILD_DIR [--lcid N]
+#     --lcid N   the language of the user's Config.ini [Setting] "LCID"
+#                (1033 English, the default; 936 Chinese)
 set -euo pipefail
 build=$(cd "$1" && pwd)
+shift
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
+lcid=1033
+while (( $# )); do
+  case $1 in
+    --lcid) lcid=$2; shift 2 ;;
+    *) echo "run-local: unknown switch $1" >&2; exit 2 ;;
+  esac
+done
+
 state=$build/run-services
+prefix=$build/run-prefix
 fixturectl="/usr/bin/python3 $repo/tests/fixtures/fixturectl.py"
+write_ini="/usr/bin/python3 $here/write-ini.py"
+# The stand-ins live as long as a long session; stopping the run stops them.
+lifetime=43200
+mkdir -p "$state"
+services=()
+stop_services() {
+  for name in "${services[@]}"; do
+    $fixturectl stop "$name" --state-dir "$state" || true
+  done
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+}
+trap stop_services EXIT
+trap 'exit 130' INT TERM
+port=
+start_service() { # name; its port in $port
+  services+=("$1")
+  $fixturectl start "$1" --state-dir "$state" --lifetime "$lifetime"
+  port=$(cat "$state/$1.port")
+}
+hosts=()
 
-$fixturectl start matting --state-dir "$state"
-trap '$fixturectl stop matting --state-dir "$state"' EXIT
-port=$(cat "$state/matting.port")
+# --- the segmenting matting stand-in ----------------------------------------
+# A classic segmentation (OpenCV grabCut; the face cascade for portraits)
+# answers the cut-out requests; each reply is also kept in
+# run-services/segmenting-replies.
+start_service segmenting
+hosts+=("Matting=http://127.0.0.1:$port/snipvera/cutout.py")
+simulated=("cut-outs come from a classic segmentation (OpenCV grabCut), not the real service:"
+           "  good on plain backgrounds, rough on cluttered ones; replies kept in $state/segmenting-replies")
+# --- end of the segmenting matting stand-in ----------------------------------
 
-/usr/bin/python3 - "$build/bin/Config.ini" "http://127.0.0.1:$port/snipvera/cutout.py" <<'PY'
-import configparser, sys
-path, url = sys.argv[1], sys.argv[2]
-config = configparser.ConfigParser(interpolation=None)
-config.optionxform = str
-config.read(path, encoding="utf-8")
-if not config.has_section("Hosts"):
-    config.add_section("Hosts")
-config.set("Hosts", "Matting", url)
-with open(path, "w", encoding="utf-8") as f:
-    config.write(f, space_around_delimiters=False)
-PY
+$write_ini "$build/bin/Config.ini" Hosts "${hosts[@]}"
 
+# --- the program's prefix, language and demo pictures -----------------------
+# The prefix's shell folders (Pictures, Desktop, ...) may be links to the
+# host user's home folders: nothing is written there. The demo pictures go
+# to a folder of the run tree, the program's current folder, where its file
+# dialog opens.
+pictures=$build/run-pictures
+mkdir -p "$pictures"
+cp -f "$(bash "$here/demo-pictures.sh")"/*.png "$pictures/"
+export SNIPVERA_WINEPREFIX=$prefix SNIPVERA_REAL_BROWSER=1
 if [ -n "${DISPLAY:-}" ]; then export SNIPVERA_UNDER_XVFB=1; fi
-"$here/with-wine.sh" "$build" wine "$build/bin/Snipvera.exe"
+"$here/with-wine.sh" "$build" true  # makes the prefix on the first run
+user_folder=$(find "$prefix/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
+$write_ini "$user_folder/AppData/Roaming/Snipvera/Config.ini" Setting "LCID=$lcid"
+
+echo "run-local: stand-ins on 127.0.0.1 (logs in $state):"
+for name in "${services[@]}"; do echo "  $name on port $(cat "$state/$name.port")"; done
+echo "run-local: what is simulated:"
+printf '  %s\n' "${simulated[@]}"
+echo "run-local: demo pictures (scikit-image's data: astronaut.png public domain, NASA;"
+echo "  the others CC0) in $pictures, where the file dialog opens"
+echo "run-local: Wine prefix $prefix; the user's Config.ini LCID $lcid"
+
+cd "$pictures"
+"$here/with-wine.sh" "$build" bash -c '
+  x="DISPLAY=$DISPLAY${XAUTHORITY:+ XAUTHORITY=$XAUTHORITY}"
+  echo "run-local: Snipvera.exe on display $DISPLAY; from another shell, a screenshot:"
+  echo "  $x import -window root shot.png"
+  echo "  and a click: $x xdotool mousemove X Y click 1"
+  wine "$1"' run-local "$build/bin/Snipvera.exe"
