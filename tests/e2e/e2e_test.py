@@ -46,6 +46,11 @@ class Failure(Exception):
     pass
 
 
+def read_text(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
 def wine_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
@@ -118,10 +123,9 @@ class Run:
             os.remove(self.dump)
         self.gone.clear()
         env = dict(os.environ, DUIKITU_LAYOUT_DUMP=wine_path(self.dump))
-        self.log = open(os.path.join(self.work, "program.log"), "ab")
-        self.process = subprocess.Popen(["wine", os.path.join(self.program, "Snipvera.exe")], env=env,
-                                        cwd=self.pictures, stdin=subprocess.DEVNULL, stdout=self.log,
-                                        stderr=self.log)
+        with open(os.path.join(self.work, "program.log"), "ab") as log:
+            self.process = subprocess.Popen(["wine", os.path.join(self.program, "Snipvera.exe")], env=env,
+                                            cwd=self.pictures, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
 
     def drive(self, *args, seconds=STEP_SECONDS):
         # Files, not pipes: Wine's helpers that a console program starts may
@@ -192,6 +196,28 @@ class Run:
             return self.process.wait(timeout=seconds)
         except subprocess.TimeoutExpired:
             raise Failure("Snipvera.exe did not end within %d s" % seconds)
+
+    def check_screen_coordinates(self):
+        """Clicks go to the places Wine reports only when Wine's screen
+        coordinates are X's (true on Xvfb without a window manager): a probe
+        window at a known place must be where X sees it and take the click
+        at the same point."""
+        probe_out = os.path.join(self.work, "probe.out")
+        with open(probe_out, "w") as out:
+            probe = subprocess.Popen(["wine", self.driver, "probe-click", "123", "77", str(STEP_SECONDS * 1000)],
+                                     stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+        deadline = time.time() + STEP_SECONDS
+        while "window" not in read_text(probe_out):
+            if time.time() > deadline or probe.poll() is not None:
+                raise Failure("the click probe did not show: %s" % read_text(probe_out))
+            time.sleep(0.1)
+        found = subprocess.run(["xdotool", "search", "--name", "^click probe$", "getwindowgeometry"],
+                               capture_output=True, text=True).stdout
+        subprocess.run(["xdotool", "mousemove", "150", "100", "click", "1"], check=True)
+        probe.wait(timeout=STEP_SECONDS)
+        lines = read_text(probe_out).split("\n")
+        if "window 123 77 323 197" not in lines or "Position: 123,77" not in found or "click 150 100" not in lines:
+            raise Failure("Wine's screen coordinates are not X's: %r, X says %r" % (lines, found))
 
     def save_evidence(self):
         subprocess.run(["import", "-window", "root", os.path.join(self.work, "failure.png")], check=False)
@@ -299,6 +325,9 @@ class Run:
     def check_clean_end(self):
         if os.path.exists(os.path.join(self.user_data, "Error.tmp")):
             raise Failure("the program left Error.tmp (a crash)")
+        opened = os.path.join(os.environ["WINEPREFIX"], "opened-urls.txt")
+        if os.path.exists(opened):
+            raise Failure("the program opened web addresses: %s" % read_text(opened).strip())
 
 
 def main():
@@ -306,6 +335,7 @@ def main():
     started = time.time()
     try:
         run.prepare()
+        run.check_screen_coordinates()
         run.portrait_run()
         run.check_saved_picture()
         run.check_matting_requests(1)
