@@ -316,7 +316,11 @@ class Run:
         for record in requests:
             body = base64.b64decode(record["body"])
             fields, form_errors = matting.parse_form(body)
-            errors = matting.check(types.SimpleNamespace(raw=base64.b64decode(record["raw"])), fields, form_errors)
+            raw = base64.b64decode(record["raw"])
+            errors = matting.check(types.SimpleNamespace(raw=raw), fields, form_errors)
+            head_lines = raw.split(b"\r\n\r\n", 1)[0].split(b"\r\n")
+            if head_lines.count(matting.HEADER_LINE) != 1:
+                errors.append("the custom header line not exactly once: %r" % head_lines)
             if errors:
                 raise Failure("matting request failed the stand-in's checks: %s" % "; ".join(errors))
             if (fields["cutobj"], fields["alphamatting"]) != ("0", "1"):
