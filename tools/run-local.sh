@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Starts the built program under Wine against local stand-in services on
-# 127.0.0.1: every stand-in runs on a free port with its state and log in
-# BUILD_DIR/run-services, and the program folder's Config.ini [Hosts] points
-# the program at them (other sections are kept). The program runs in a Wine
-# prefix of its own (BUILD_DIR/run-prefix, not the tests'), on the user's
-# display when DISPLAY is set, else on a private X server. When it ends, or
+# 127.0.0.1 (tools/local-services.sh): every stand-in runs on a free port with
+# its state and log in BUILD_DIR/run-services, and the program folder's
+# Config.ini [Hosts] points the program at them (other sections are kept).
+# The program runs in a Wine prefix of its own (BUILD_DIR/run-prefix, not the
+# tests'), on the user's display when DISPLAY is set, else on a private X
+# server. When it ends, or
 # on Ctrl+C, the stand-ins and the prefix's wineserver stop.
 #   tools/run-local.sh BUILD_DIR [--lcid N]
 #     --lcid N   the language of the user's Config.ini [Setting] "LCID"
@@ -13,7 +14,6 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
 lcid=1033
 while (( $# )); do
   case $1 in
@@ -24,39 +24,16 @@ done
 
 state=$build/run-services
 prefix=$build/run-prefix
-fixturectl="/usr/bin/python3 $repo/tests/fixtures/fixturectl.py"
-write_ini="/usr/bin/python3 $here/write-ini.py"
 # The stand-ins live as long as a long session; stopping the run stops them.
 lifetime=43200
-mkdir -p "$state"
-services=()
 stop_services() {
-  for name in "${services[@]}"; do
-    $fixturectl stop "$name" --state-dir "$state" || true
-  done
+  bash "$here/local-services.sh" stop "$state"
   WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
 }
 trap stop_services EXIT
 trap 'exit 130' INT TERM
-port=
-start_service() { # name; its port in $port
-  services+=("$1")
-  $fixturectl start "$1" --state-dir "$state" --lifetime "$lifetime"
-  port=$(cat "$state/$1.port")
-}
-hosts=()
-
-# --- the segmenting matting stand-in ----------------------------------------
-# A classic segmentation (OpenCV grabCut; the face cascade for portraits)
-# answers the cut-out requests; each reply is also kept in
-# run-services/segmenting-replies.
-start_service segmenting
-hosts+=("Matting=http://127.0.0.1:$port/snipvera/cutout.py")
-simulated=("cut-outs come from a classic segmentation (OpenCV grabCut), not the real service:"
-           "  good on plain backgrounds, rough on cluttered ones; replies kept in $state/segmenting-replies")
-# --- end of the segmenting matting stand-in ----------------------------------
-
-$write_ini "$build/bin/Config.ini" Hosts "${hosts[@]}"
+bash "$here/local-services.sh" start "$state" "$build/bin" "$lifetime"
+write_ini="/usr/bin/python3 $here/write-ini.py"
 
 # --- the program's prefix, language and demo pictures -----------------------
 # The prefix's shell folders (Pictures, Desktop, ...) may be links to the
@@ -73,9 +50,9 @@ user_folder=$(find "$prefix/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -na
 $write_ini "$user_folder/AppData/Roaming/Snipvera/Config.ini" Setting "LCID=$lcid"
 
 echo "run-local: stand-ins on 127.0.0.1 (logs in $state):"
-for name in "${services[@]}"; do echo "  $name on port $(cat "$state/$name.port")"; done
+while read -r name; do echo "  $name on port $(cat "$state/$name.port")"; done <"$state/services.list"
 echo "run-local: what is simulated:"
-printf '  %s\n' "${simulated[@]}"
+sed 's/^/  /' "$state/simulated.txt"
 echo "run-local: demo pictures (scikit-image's data: astronaut.png public domain, NASA;"
 echo "  the others CC0) in $pictures, where the file dialog opens"
 echo "run-local: Wine prefix $prefix; the user's Config.ini LCID $lcid"

@@ -4,9 +4,10 @@ segmenting matting stand-in and saves it, then meets a refusal.
 
 Runs inside tools/with-wine.sh with a fresh prefix and an X server of its own
 (tests/e2e/run-e2e.sh sets both up). The program runs from a copy of the
-program folder whose Config.ini is written as the local run writes it; the
-layout dump of duikitu (DUIKITU_LAYOUT_DUMP) says where the controls are,
-xdotool clicks them, and ui_driver.exe fills the common dialogs.
+program folder against the stand-ins of tools/local-services.sh, which
+writes its Config.ini as for the local run; the layout dump of duikitu
+(DUIKITU_LAYOUT_DUMP) says where the controls are, xdotool clicks them, and
+ui_driver.exe fills the common dialogs.
 
   e2e_test.py BUILD_DIR
 
@@ -59,7 +60,9 @@ class Run:
     def __init__(self, build):
         self.build = os.path.abspath(build)
         self.work = os.path.join(self.build, "e2e")
-        self.program = os.path.join(self.work, "program")
+        # "bin" beside "services": stand-ins that serve files of the build
+        # look for them in their state folder's sibling "bin".
+        self.program = os.path.join(self.work, "bin")
         self.services = os.path.join(self.work, "services")
         self.dump = os.path.join(self.work, "layout.txt")
         self.driver = os.path.join(self.build, "bin", "ui_driver.exe")
@@ -85,10 +88,14 @@ class Run:
         self.output_parent = os.path.join(self.work, "out")
         shutil.rmtree(self.output_parent, ignore_errors=True)
         os.makedirs(self.output_parent)
+        shutil.rmtree(self.services, ignore_errors=True)
 
-        self.start_service("segmenting")
-        self.write_ini(os.path.join(self.program, "Config.ini"), "Hosts",
-                       "Matting=http://127.0.0.1:%d/snipvera/cutout.py" % self.ports["segmenting"])
+        subprocess.run(["bash", os.path.join(REPO, "tools", "local-services.sh"), "start", self.services,
+                        self.program, "600"], check=True)
+        with open(os.path.join(self.services, "services.list")) as f:
+            for name in f.read().split():
+                with open(os.path.join(self.services, name + ".port")) as port:
+                    self.ports[name] = int(port.read())
         user = glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", getpass.getuser()))
         if not user:
             raise Failure("the prefix has no user folder")
@@ -99,16 +106,9 @@ class Run:
         subprocess.run([sys.executable, os.path.join(REPO, "tools", "write-ini.py"), path, section, *pairs],
                        check=True)
 
-    def start_service(self, name):
-        subprocess.run([sys.executable, os.path.join(FIXTURES, "fixturectl.py"), "start", name,
-                        "--state-dir", self.services, "--lifetime", "600"], check=True)
-        with open(os.path.join(self.services, name + ".port")) as f:
-            self.ports[name] = int(f.read())
-
     def stop_services(self):
-        for name in self.ports:
-            subprocess.run([sys.executable, os.path.join(FIXTURES, "fixturectl.py"), "stop", name,
-                            "--state-dir", self.services], check=False)
+        subprocess.run(["bash", os.path.join(REPO, "tools", "local-services.sh"), "stop", self.services],
+                       check=False)
 
     def service(self, name, path, body=None):
         request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.ports[name], path), data=body,

@@ -8,7 +8,7 @@ build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 prefix=$build/e2e/prefix
-rm -rf "$prefix" "$prefix.boot.log"
+rm -rf "$build/e2e"
 mkdir -p "$build/e2e"
 exec env -u SNIPVERA_UNDER_XVFB -u DISPLAY SNIPVERA_WINEPREFIX="$prefix" \
   bash "$repo/tools/with-wine.sh" "$build" /usr/bin/python3 "$here/e2e_test.py" "$build"

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Starts and stops the local stand-ins of the online services, for the local
+# run (tools/run-local.sh) and the end-to-end test, so that both point the
+# program at them alike.
+#   tools/local-services.sh start STATE_DIR PROGRAM_DIR LIFETIME_S
+#   tools/local-services.sh stop STATE_DIR
+# "start" runs every stand-in on 127.0.0.1 on a free port (state, port, pid
+# and log in STATE_DIR; the names started go to STATE_DIR/services.list),
+# writes their addresses into [Hosts] of PROGRAM_DIR/Config.ini (keeping
+# every other key and section) and writes what they simulate, one line each,
+# to STATE_DIR/simulated.txt. "stop" stops them by their pids.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+fixturectl="/usr/bin/python3 $repo/tests/fixtures/fixturectl.py"
+action=$1
+state=$2
+
+if [ "$action" = stop ]; then
+  if [ -f "$state/services.list" ]; then
+    while read -r name; do
+      $fixturectl stop "$name" --state-dir "$state" || true
+    done <"$state/services.list"
+    rm -f "$state/services.list"
+  fi
+  exit 0
+fi
+
+program=$3
+lifetime=$4
+mkdir -p "$state"
+: >"$state/services.list"
+: >"$state/simulated.txt"
+hosts=()
+port=
+start_service() { # name; its port in $port
+  echo "$1" >>"$state/services.list"
+  $fixturectl start "$1" --state-dir "$state" --lifetime "$lifetime"
+  port=$(cat "$state/$1.port")
+}
+simulated() {
+  printf '%s\n' "$@" >>"$state/simulated.txt"
+}
+
+# --- the segmenting matting stand-in ------------------------------------------
+# A classic segmentation (OpenCV grabCut; the face cascade for portraits)
+# answers the cut-out requests; each reply is also kept in
+# STATE_DIR/segmenting-replies.
+start_service segmenting
+matting_url="http://127.0.0.1:$port/snipvera/cutout.py"
+hosts+=("Matting=$matting_url")
+simulated "cut-outs come from a classic segmentation (OpenCV grabCut), not the real service:" \
+          "  good on plain backgrounds, rough on cluttered ones; replies kept in $state/segmenting-replies"
+# --- end of the segmenting matting stand-in -----------------------------------
+
+/usr/bin/python3 "$here/write-ini.py" "$program/Config.ini" Hosts "${hosts[@]}"
