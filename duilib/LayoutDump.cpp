@@ -38,7 +38,6 @@ void AppendUtf8(std::string& out, const wchar_t* text) {
 }
 
 struct Lines {
-    HWND wnd;
     std::string prefix;  // handle and class
     POINT origin;        // the client area's top left on the screen
     bool windowVisible;
@@ -74,7 +73,7 @@ bool Enabled() noexcept {
 void Write(HWND wnd, CControlUI* root) noexcept {
     if (!Enabled() || !wnd || !root) return;
     try {
-        Lines lines{wnd, {}, {0, 0}, IsWindowVisible(wnd) != FALSE, {}};
+        Lines lines{{}, {0, 0}, IsWindowVisible(wnd) != FALSE, {}};
         wchar_t className[256] = L"";
         GetClassNameW(wnd, className, static_cast<int>(std::size(className)));
         char handle[32];
