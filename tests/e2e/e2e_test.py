@@ -16,7 +16,6 @@ BUILD_DIR/e2e.
 """
 
 import base64
-import getpass
 import glob
 import json
 import os
@@ -96,7 +95,8 @@ class Run:
             for name in f.read().split():
                 with open(os.path.join(self.services, name + ".port")) as port:
                     self.ports[name] = int(port.read())
-        user = glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", getpass.getuser()))
+        user = [p for p in glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*"))
+                if os.path.basename(p) != "Public"]
         if not user:
             raise Failure("the prefix has no user folder")
         self.user_data = os.path.join(user[0], "AppData", "Roaming", "Snipvera")
@@ -113,7 +113,9 @@ class Run:
     def service(self, name, path, body=None):
         request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.ports[name], path), data=body,
                                          method="POST" if body is not None else "GET")
-        with urllib.request.urlopen(request, timeout=30) as reply:
+        # No proxy of the environment between the test and 127.0.0.1.
+        opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        with opener.open(request, timeout=30) as reply:
             return json.loads(reply.read())
 
     # --- the program and the driver --------------------------------------------
