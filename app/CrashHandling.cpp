@@ -1,5 +1,6 @@
 #include "app/CrashHandling.h"
 
+#include "app/ui/SystemCalls.h"
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
 #include "core/Handles.h"
@@ -13,8 +14,6 @@
 #include <cstdlib>
 #include <cwchar>
 #include <iterator>
-
-CrashCallTable CrashCalls;
 
 namespace {
 
@@ -100,7 +99,7 @@ LONG WINAPI UnhandledExceptionFilterProc(EXCEPTION_POINTERS* pointers) noexcept 
     const DWORD address = record ? static_cast<DWORD>(reinterpret_cast<uintptr_t>(record->ExceptionAddress)) : 0;
     wchar_t text[600];
     CrashText(code, address, text);
-    CrashCalls.messageBox(nullptr, text, L"except", MB_OK);
+    SystemCalls.messageBox(nullptr, text, L"except", MB_OK);
     WriteDump(pointers);
     RestartIfExcepRunAuto();
     return EXCEPTION_EXECUTE_HANDLER;
@@ -119,7 +118,7 @@ void RestartIfExcepRunAuto() noexcept {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
-    if (!CrashCalls.createProcess(path, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+    if (!SystemCalls.createProcess(path, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
         return;
     const core::UniqueHandle process(started.hProcess);
     const core::UniqueHandle thread(started.hThread);

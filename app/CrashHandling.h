@@ -13,24 +13,14 @@
 // The restart switch and the reporter come from the online services: the
 // start-up hands them in through SetExcepRunAutoSource and
 // SetErrorFileUploader. Until it does, the switch reads 0 and no upload
-// starts.
+// starts. The box and the restart go through the system-call table
+// (app/ui/SystemCalls.h), so that tests answer the one and record the other.
 #pragma once
 
 #include <windows.h>
 
 #include <exception>
 #include <string>
-
-// The message box and the restart go through this table, so that tests can
-// answer the one and record the other; it starts with the system's own
-// functions.
-struct CrashCallTable {
-    int(WINAPI* messageBox)(HWND, LPCWSTR, LPCWSTR, UINT) = &MessageBoxW;
-    BOOL(WINAPI* createProcess)(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
-                                LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION) = &CreateProcessW;
-};
-
-extern CrashCallTable CrashCalls;
 
 // The code of the exception the terminate handler raises: error severity
 // with the customer bit set, so it can be no system code ("SNP").

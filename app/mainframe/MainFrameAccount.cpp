@@ -16,6 +16,7 @@
 #include "core/LangFile.h"
 #include "core/Log.h"
 #include "core/MessageKeys.h"
+#include "core/OneShotThreads.h"
 #include "core/Utilities.h"
 #include "services/ServerUrls.h"
 
@@ -231,7 +232,11 @@ void CMainFrame::StartUserInfoThread() {
     if (!thread) {
         --userInfoThreads_;
         WriteLogLine(L"the user-info thread could not be started");
+        return;
     }
+    // It reads the session until it posts its outcome: the exit wait waits
+    // for it.
+    core::TrackOneShotThread(thread.get());
 }
 
 DWORD WINAPI CMainFrame::UserInfoThreadProc(void* window) noexcept {

@@ -904,6 +904,73 @@ void ShowMainWindow(int dpi) {
     RemoveDirectoryW(folder.c_str());
 }
 
+// The program as the user starts it (Snipvera.exe beside this program), at
+// 96 and at 144 DPI. Wine takes a process's DPI from HKCU "Control
+// Panel\Desktop" LogPixels when the process starts, so each start gets its
+// value there; the prefix's own value is put back afterwards.
+struct StartedSearch {
+    DWORD processId;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindStartedWindow(HWND wnd, LPARAM param) {
+    auto* search = reinterpret_cast<StartedSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(wnd, &owner);
+    wchar_t name[32] = {};
+    GetClassNameW(wnd, name, 32);
+    if (owner != search->processId || wcscmp(name, L"SnipveraWndClass") != 0 || !IsWindowVisible(wnd)) return TRUE;
+    search->found = wnd;
+    return FALSE;
+}
+
+void ShowStartedProgram() {
+    constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+    DWORD saved = 0;
+    DWORD size = sizeof(saved);
+    const bool hadValue = RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &saved,
+                                       &size) == ERROR_SUCCESS;
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring program = path;
+    program = program.substr(0, program.rfind(L'\\') + 1) + L"Snipvera.exe";
+    for (const DWORD dpi : {96ul, 144ul}) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &dpi, sizeof(dpi));
+        std::wstring commandLine = L"\"" + program + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION started{};
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &started)) {
+            fwprintf(stderr, L"started program: %ls did not start\n", program.c_str());
+            continue;
+        }
+        WaitForInputIdle(started.hProcess, 30000);
+        StartedSearch search{started.dwProcessId};
+        const DWORD begin = GetTickCount();
+        while (!search.found && GetTickCount() - begin < 30000) {
+            EnumWindows(&FindStartedWindow, reinterpret_cast<LPARAM>(&search));
+            if (!search.found) Sleep(50);
+        }
+        if (search.found) {
+            Pump(1500);
+            Capture(search.found, L"started_program_" + std::to_wstring(dpi));
+            PostMessageW(search.found, WM_CLOSE, 0, 0);
+        } else {
+            fwprintf(stderr, L"started program: no main window at %lu DPI\n", dpi);
+            TerminateProcess(started.hProcess, 1);
+        }
+        WaitForSingleObject(started.hProcess, 30000);
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+    }
+    if (hadValue) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &saved, sizeof(saved));
+    } else {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels");
+    }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -945,6 +1012,7 @@ int wmain(int argc, wchar_t** argv) {
         ShowEnginePages(backdrop, dpi, pages.Url());
         ShowMainWindow(dpi);
     }
+    ShowStartedProgram();
     DestroyWindow(backdrop);
     CPaintManagerUI::Shutdown();
     return 0;

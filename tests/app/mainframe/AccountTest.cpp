@@ -4,6 +4,7 @@
 
 #include "app/ui/WebPages.h"
 #include "core/GdiHandles.h"
+#include "core/OneShotThreads.h"
 #include "services/ServerUrls.h"
 
 namespace frame_test {
@@ -287,8 +288,12 @@ TEST_F(UserInfo, AWindowClosedDuringASlowAnswerHearsNothing) {
     window_driver::BoxWatcher none;
     OpenWithToken();
     Close();
+    // The exit wait knows the thread that outlives its window.
+    EXPECT_EQ(core::CountOneShotThreads(), 1u);
+    EXPECT_FALSE(core::WaitOneShotThreads(0));
     SetEvent(services.release);
     WaitForTheThread();
+    EXPECT_TRUE(core::WaitOneShotThreads(30000));
     EXPECT_EQ(services.queries.load(), 1);
     EXPECT_EQ(none.seen, 0);
     EXPECT_EQ(services.clears, 0);

@@ -1,7 +1,8 @@
 // The crash filter and the restart called directly, with the box answered
-// and program starts recorded (CrashCalls): never does a test start a
+// and program starts recorded (SystemCalls): never does a test start a
 // program here.
 #include "app/CrashHandling.h"
+#include "app/ui/SystemCalls.h"
 #include "core/AppContext.h"
 #include "duilib/PaintManagerUI.h"
 
@@ -37,14 +38,14 @@ public:
         bool hasFolder;
     };
 
-    FakeCrashCalls() : saved_(CrashCalls) {
+    FakeCrashCalls() : saved_(SystemCalls) {
         boxes.clear();
         starts.clear();
-        CrashCalls.messageBox = &MessageBox;
-        CrashCalls.createProcess = &CreateProcess;
+        SystemCalls.messageBox = &MessageBox;
+        SystemCalls.createProcess = &CreateProcess;
     }
     ~FakeCrashCalls() {
-        CrashCalls = saved_;
+        SystemCalls = saved_;
         SetExcepRunAutoSource(nullptr);
         NoRestartAfterCrash = 0;
     }
@@ -68,7 +69,7 @@ private:
         return TRUE;
     }
 
-    CrashCallTable saved_;
+    SystemCallTable saved_;
 };
 
 // A program folder with the English language file.

@@ -1,0 +1,245 @@
+#include "app/StartUp.h"
+
+#include "app/CrashHandling.h"
+#include "app/DpiScale.h"
+#include "app/ExitWait.h"
+#include "app/OnlineServices.h"
+#include "app/StartSwitches.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/ui/SystemCalls.h"
+#include "app/ui/WndShadow.h"
+#include "core/AppConfig.h"
+#include "core/AppContext.h"
+#include "core/CurlGlobal.h"
+#include "core/Handles.h"
+#include "core/LangFile.h"
+#include "core/Log.h"
+#include "core/OemConfig.h"
+#include "core/SystemHelpers.h"
+#include "core/Utilities.h"
+#include "duilib/PaintManagerUI.h"
+#include "services/ServerUrls.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <new>
+
+namespace {
+
+// WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX; the
+// skin draws the frame.
+constexpr DWORD kMainWindowStyle = 0x10CB0000;
+constexpr int kProgramIcon = 205;
+
+int ExcepRunAutoOfServices() noexcept {
+    try {
+        return OnlineServices().GetExcepRunAuto();
+    } catch (...) {
+        return 0;  // a crash that cannot ask restarts nothing
+    }
+}
+
+bool UploadThroughServices(const std::wstring& path, bool async) {
+    return OnlineServices().StartErrorFileUpload(path, async);
+}
+
+void ShowSkinLost() {
+    SystemCalls.messageBox(nullptr, GetLangString(L"SkinLost", L"UI").c_str(), L"Error", MB_ICONINFORMATION);
+}
+
+void ChooseDpi() {
+    const int monitorDpi = ReadMainMonitorDpi();
+    DebugTrace(L"sys DPI is %d\n", monitorDpi);
+    const DpiScale scale = ChooseDpiScale(monitorDpi);
+    if (!DuiLib::CPaintManagerUI::SetDPIAwareness(scale.awareness))
+        WriteLogLine(L"DPI awareness %d not set", scale.awareness);
+    DuiLib::CPaintManagerUI::SetAllDPI(scale.dpi);
+}
+
+// "/install": the program once more, unelevated where that can be had.
+void StartOwnProgram() {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        WriteLogLine(L"install: the program's own path is not known");
+        return;
+    }
+    if (!IsPreVista() && IsUserAnAdmin()) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION started{};
+        if (RunAsDesktopUser(path, nullptr, nullptr, &startup, &started)) {
+            const core::UniqueHandle process(started.hProcess);
+            const core::UniqueHandle thread(started.hThread);
+            return;
+        }
+    }
+    SystemCalls.shellExecute(nullptr, L"open", path, nullptr, nullptr, SW_SHOW);
+}
+
+// The user's own extension, loaded when present and kept for the whole run.
+void LoadExtension() {
+    const std::wstring path = UserDataPath(L"ext.dll");
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    if (!SystemCalls.loadLibrary(path.c_str())) WriteLogLine(L"ext.dll not loaded: %lu", GetLastError());
+}
+
+// GDI+ for the run of the main window: version 1, no debug callback, its
+// background thread and the external codecs on.
+class GdiplusRun {
+public:
+    GdiplusRun() {
+        const Gdiplus::GdiplusStartupInput input(nullptr, FALSE, FALSE);
+        ok_ = SystemCalls.gdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
+        if (!ok_) WriteLogLine(L"GDI+ did not start");
+    }
+    ~GdiplusRun() {
+        // The library's cached images are GDI+ objects: gone before GDI+.
+        DuiLib::CPaintManagerUI::Shutdown();
+        if (ok_) SystemCalls.gdiplusShutdown(token_);
+    }
+    GdiplusRun(const GdiplusRun&) = delete;
+    GdiplusRun& operator=(const GdiplusRun&) = delete;
+
+private:
+    ULONG_PTR token_ = 0;
+    bool ok_ = false;
+};
+
+// The start-up benchmark's clock: the named event is set after the main
+// window's first WM_PAINT.
+LRESULT CALLBACK FirstPaintProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                DWORD_PTR event) noexcept {
+    const LRESULT result = DefSubclassProc(wnd, msg, wParam, lParam);
+    if (msg == WM_PAINT) {
+        SetEvent(reinterpret_cast<HANDLE>(event));
+        CloseHandle(reinterpret_cast<HANDLE>(event));
+        RemoveWindowSubclass(wnd, &FirstPaintProc, id);
+    }
+    return result;
+}
+
+void WatchFirstPaint(HWND wnd) {
+    wchar_t name[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(kFirstPaintEventVariable, name, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    const HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name);
+    if (!event) return;
+    if (!SetWindowSubclass(wnd, &FirstPaintProc, 1, reinterpret_cast<DWORD_PTR>(event))) CloseHandle(event);
+}
+
+void RunMainWindow(IOnlineServices& services) {
+    // Closing the window deletes the object, whose destructor posts WM_QUIT.
+    auto* frame = new (std::nothrow) CMainFrame;
+    if (!frame) {
+        WriteLogLine(L"no memory for the main window");
+        return;
+    }
+    const HWND wnd =
+        SystemCalls.createWindow(*frame, nullptr, AppProductName.c_str(), kMainWindowStyle, 0, 0, 0, 800, 600);
+    if (!wnd) {
+        // A window that got as far as its first message deleted its object
+        // on its last one; without a window no message loop could end.
+        WriteLogLine(L"the main window could not be created");
+        return;
+    }
+    frame->CenterWindow();
+    frame->SetIcon(kProgramIcon);
+    WatchFirstPaint(wnd);
+    if (!services.IsUpdateChecking()) services.StartDailyCheck(wnd);
+    DuiLib::CPaintManagerUI::MessageLoop();
+}
+
+}  // namespace
+
+int RunApp(HINSTANCE instance, const wchar_t* commandLine) {
+    if (!OemConfig.LoadSkinResource()) {
+        ShowSkinLost();
+        return 0;
+    }
+    DuiLib::CPaintManagerUI::SetInstance(instance);
+    DuiLib::CPaintManagerUI::SetSkinExt(L".skin");
+    DuiLib::CPaintManagerUI::SetSkinPath(AppPath(L"skin\\"));
+    if (!DuiLib::CPaintManagerUI::SetResourceZip(OemConfig.skinData, OemConfig.skinSize)) {
+        WriteLogLine(L"skin archive damaged");
+        ShowSkinLost();
+        return 0;
+    }
+
+    IOnlineServices& services = OnlineServices();
+    const StartSwitches switches = ReadStartSwitches(commandLine ? commandLine : L"");
+    switch (switches.action) {
+    case StartAction::Uninstall:
+        if (const HWND running = SystemCalls.findWindow(kMainWindowClass, nullptr))
+            PostMessageW(running, WM_CLOSE, 0, 0);
+        SystemCalls.shellExecute(nullptr, L"open", AppPath(L"uninst.exe").c_str(), nullptr, AppFolder, SW_SHOW);
+        return 0;
+    case StartAction::TjUninstall:
+        services.SendActionReport(2, false);
+        return 0;
+    case StartAction::Install:
+        StartOwnProgram();
+        return 0;
+    case StartAction::Run:
+        break;
+    }
+    if (switches.debug) {
+        DebugMode = 1;
+        EnableDebugTrace(1);
+    }
+
+    if (IsConfigLoaded() && services.HasPendingInstaller() && services.AskRunInstaller(nullptr)) return 0;
+    LoadExtension();
+    const GdiplusRun gdiplus;
+    services.SendActionReport(3, true);
+    RunMainWindow(services);
+    return 0;
+}
+
+int RunStartUp(HINSTANCE instance, const wchar_t* commandLine) {
+    SetExcepRunAutoSource(&ExcepRunAutoOfServices);
+    SetErrorFileUploader(&UploadThroughServices);
+    InstallCrashHandling();
+
+    if (const HWND running = SystemCalls.findWindow(kMainWindowClass, nullptr)) {
+        SetForegroundWindow(running);
+        if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
+        return 0;
+    }
+
+    const core::ComApartment com;
+    // The one libcurl owner of the process, made before any thread starts
+    // and released only after the exit wait.
+    const core::CurlGlobal curl;
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    CWndShadow::Initialize(instance);
+
+    InitEnvironment();
+    OemConfig.LoadLanguageCode();
+    InitAppDataFolder();
+    LoadLanguageCode();
+    InitServerUrls();
+    AppConfig.LoadSettings();
+    OemConfig.Load();
+    IOnlineServices& services = OnlineServices();
+    services.LoadSavedSession();
+    services.StartRemoteConfig();
+    LoadProductNames();
+    SetLogFilePath(UserDataPath(L"run.dat").c_str());
+    DuiLib::CPaintManagerUI::SetLogFile(GetLogFilePath());
+    WriteLogLine(L"start %s %s", GetFileVersionText().c_str(), OsName.c_str());
+
+    services.InitStatReporterFields();
+    if (AppConfig.sendAction != 0) (void)UploadLastDump();
+    ChooseDpi();
+
+    RunApp(instance, commandLine);
+
+    if (AppConfig.sendAction != 0) services.SendEventLog();
+    EndOneShotThreadsAtExit();
+    return 0;
+}
