@@ -143,7 +143,7 @@ std::string CCutoutClient::SignAndEncode(CutoutForm& form) const {
 
 bool CCutoutClient::Send(const std::string& body, std::string* result) const {
     CCurlRequest request(false);
-    const std::string reply = request.Post(AppConfig.mattingUrl, body, kHeaderLine);
+    const std::string reply = request.Post(AppConfig.MattingUrl(), body, kHeaderLine);
     std::string image;
     if (!ParseCutoutReply(reply, image)) return false;
     std::string picture = Base64Decode(image);

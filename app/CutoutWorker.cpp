@@ -183,11 +183,12 @@ bool CCutoutWorker::RunTask(CutoutTask& task, const std::wstring& resultPath) {
         client->lc = "zh_CN";
         client->platform = "windows";
         client->signKey = MattingSignKey();
-        client->product_id = std::to_string(g_UserSession.productId);
+        const UserSession session = CopyUserSession();
+        client->product_id = std::to_string(session.productId);
         client->partner_id = Ansi(OemConfig.partnerId);
-        client->uid = Ansi(g_UserSession.machineCode);
+        client->uid = Ansi(session.machineCode);
         client->version = Ansi(g_Update.GetVersion());
-        client->username = g_UserSession.loggedIn ? Ansi(g_UserSession.id) : std::string();
+        client->username = session.loggedIn ? Ansi(session.id) : std::string();
         client->adid = Ansi(InstallAdId);
         client->quality = AppConfig.heightQualityJPG ? 100 : 70;
 

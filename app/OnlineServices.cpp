@@ -23,6 +23,7 @@ int CPlaceholderServices::QueryUserInfo(std::wstring& message) {
 }
 
 void CPlaceholderServices::ClearUserSession() {
+    const auto lock = LockUserSession();
     g_UserSession.loggedIn = false;
     g_UserSession.token.clear();
     g_UserSession.id.clear();
@@ -31,8 +32,8 @@ void CPlaceholderServices::ClearUserSession() {
 }
 
 SessionSnapshot CPlaceholderServices::SessionCopy() {
-    return {g_UserSession.loggedIn, g_UserSession.userType, g_UserSession.id, g_UserSession.user,
-            g_UserSession.token};
+    const UserSession session = CopyUserSession();
+    return {session.loggedIn, session.userType, session.id, session.user, session.token};
 }
 
 std::unique_ptr<IToolbox> CPlaceholderServices::CreateToolbox() { return std::make_unique<PlaceholderToolbox>(); }

@@ -36,7 +36,10 @@ void CAppConfig::LoadSettings() {
     timestamp = ReadInt(L"Timestamp", 1, userConfigPath);
     heightQualityJPG = ReadInt(L"HeightQualityJPG", 0, userConfigPath);
     alpha = ReadInt(L"Alpha", 1, userConfigPath);
-    if (const std::wstring url = ReadHostSetting(L"Matting"); !url.empty()) mattingUrl = WideToString(url, CP_UTF8);
+    if (const std::wstring url = ReadHostSetting(L"Matting"); !url.empty()) {
+        const std::lock_guard<std::mutex> lock(serviceLock);
+        mattingUrl = WideToString(url, CP_UTF8);
+    }
 }
 
 void CAppConfig::SetHeightQualityJPG(int value) {
@@ -61,6 +64,16 @@ bool CAppConfig::WriteIntSetting(const wchar_t* section, const wchar_t* key, int
 void CAppConfig::SetSendAction(int value) {
     sendAction = value;
     (void)WriteIntSetting(L"Setting", L"SendAction", value);
+}
+
+std::string CAppConfig::MattingUrl() const {
+    const std::lock_guard<std::mutex> lock(serviceLock);
+    return mattingUrl;
+}
+
+std::wstring CAppConfig::FileSizeText() const {
+    const std::lock_guard<std::mutex> lock(serviceLock);
+    return fileSizeText;
 }
 
 bool IsConfigLoaded() { return AppConfig.loaded; }

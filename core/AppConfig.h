@@ -7,13 +7,21 @@
 // folder's copy (only read, for EnableShadow and ShowDlgBorder). The program
 // folder's copy also names the service hosts, in section "Hosts". There is
 // one instance, `AppConfig`; every subsystem reads its fields directly.
+//
+// The service values are the exception: the remote configuration's thread
+// (services/, StartRemoteConfig) writes them while the UI and the cut-out
+// worker read them. The numbers are atomic; the two texts are assigned under
+// serviceLock, and a reader on another thread than the UI's takes a copy
+// (MattingUrl, FileSizeText).
 #pragma once
 
 #include "core/Handles.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 // The largest input file until the remote configuration says otherwise.
@@ -43,6 +51,17 @@ public:
     // language.
     void SetLanguage(int languageCode);
 
+    // Copies of the service texts, taken under serviceLock.
+    [[nodiscard]] std::string MattingUrl() const;
+    [[nodiscard]] std::wstring FileSizeText() const;
+
+    // The remote configuration (defined in services/): starts the fetch on a
+    // thread of its own unless one runs; the thread asks the service for its
+    // values and writes them, all or none.
+    void StartRemoteConfig();
+    static DWORD WINAPI RemoteConfigThreadProc(LPVOID parameter) noexcept;
+    void FetchRemoteConfig();
+
     bool loaded = true;
     std::wstring userConfigPath;
     std::wstring appConfigPath;
@@ -53,15 +72,21 @@ public:
     int32_t enableShadow = 1;      // program file only
     int32_t showDlgBorder = 0;     // program file only
     // Service values, written by the remote configuration.
-    bool open = true;
-    int32_t batchCount = 50;
-    int64_t fileSize = kDefaultFileSizeLimit;  // bytes
-    std::wstring fileSizeText;                 // fileSize for people
+    std::atomic<bool> open{true};
+    std::atomic<int32_t> batchCount{50};
+    std::atomic<int64_t> fileSize{kDefaultFileSizeLimit};  // bytes
+    mutable std::mutex serviceLock;  // fileSizeText, mattingUrl, remoteConfigThread
+    std::wstring fileSizeText;       // fileSize for people
     std::string mattingUrl;
     core::UniqueHandle remoteConfigThread;  // owned while the configuration thread runs
 };
 
 extern CAppConfig AppConfig;
+
+// The referral activity's values from the remote configuration (defined in
+// services/): whether binding a referrer is on (1) and its days (7).
+extern std::atomic<int32_t> ActivityBind;
+extern std::atomic<int32_t> ActivityBindDay;
 
 // Whether the settings have been read (AppConfig.loaded).
 [[nodiscard]] bool IsConfigLoaded();

@@ -9,11 +9,22 @@
 
 namespace {
 
+// Without limits a stalling host would hold the sending thread for ever.
+constexpr DWORD kWinInetTimeoutMs = 20000;
+
+void SetTimeouts(HINTERNET handle) {
+    DWORD timeout = kWinInetTimeoutMs;
+    for (const DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+        InternetSetOptionW(handle, option, &timeout, sizeof(timeout));
+}
+
 int PostThroughWinInet(const std::wstring& url, const char* body, int length, std::wstring* reply, bool utf8) {
     const std::optional<core::UrlParts> parts = core::CrackUrl(url);
     if (!parts) return 0;
     core::UniqueInternet session(InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return 0;
+    SetTimeouts(session.get());
     core::UniqueInternet connection(InternetConnectW(session.get(), parts->host.c_str(), parts->port, nullptr,
                                                      nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return 0;
@@ -22,6 +33,8 @@ int PostThroughWinInet(const std::wstring& url, const char* body, int length, st
     core::UniqueInternet request(
         HttpOpenRequestW(connection.get(), L"POST", parts->path.c_str(), nullptr, nullptr, nullptr, flags, 0));
     if (!request) return 0;
+    // Again on the request: Wine takes the send and receive limits only there.
+    SetTimeouts(request.get());
     const BOOL sent = HttpSendRequestW(request.get(), L"Content-Type: application/x-www-form-urlencoded",
                                        static_cast<DWORD>(-1), const_cast<char*>(body),
                                        static_cast<DWORD>(length > 0 ? length : 0));

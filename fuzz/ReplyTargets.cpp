@@ -1,5 +1,6 @@
 // Replies of the online services: the matting reply as the stand-in
-// service gives it, the JSON helper every reply goes through, and the
+// service gives it, the JSON helper every reply goes through, the account
+// and configuration replies with every member the program reads, and the
 // chunked bodies of the plain-socket route, damaged.
 #include "fuzz/Fields.h"
 #include "fuzz/Seeds.h"
@@ -9,6 +10,8 @@
 #include "core/Dechunk.h"
 #include "core/JsonReply.h"
 #include "core/ReplyText.h"
+#include "core/TextConvert.h"
+#include "services/ServiceReply.h"
 
 #include <algorithm>
 #include <optional>
@@ -50,6 +53,26 @@ void RunJsonReply(std::string_view input) {
     Check(Depth(root) <= kJsonReplyDepthLimit, "a reply nested beyond the limit was parsed");
 }
 
+std::vector<Seed> ServiceSeeds() {
+    return SeedsFromFiles(FilesIn(SourcePath(L"fuzz/seeds/service"), L"*.json"), TextNumberFields);
+}
+
+void RunServiceReply(std::string_view input) {
+    const std::wstring text = StringToWide(std::string(input), CP_UTF8);
+    Json::Value root;
+    const std::wstring untouched = L"untouched";
+    std::wstring message = untouched;
+    if (ReadServiceReply(text, root, message))
+        Check(JsonUInt(JsonMember(root, "code")) == 1, "a reply whose code is not 1 was accepted");
+    if (text.empty() || text.front() != L'{') Check(message == untouched, "a reply that is no object gave a message");
+    const Json::Value& data = JsonMember(root, "data");
+    for (const char* key : {"user_type", "id", "open", "batchCount", "fileSize", "activity_bind", "activity_bind_day"})
+        (void)JsonUInt(JsonMember(data, key));
+    for (const char* key : {"user", "level", "invite_code", "head_pic", "url", "jwt"})
+        (void)JsonText(JsonMember(data, key));
+    (void)JsonText(JsonMember(root, "time"));
+}
+
 std::vector<Seed> ChunkedSeeds() { return SeedsFromFiles(FilesIn(SourcePath(L"fuzz/seeds/chunked"), L"*.txt"), TextNumberFields); }
 
 void RunDechunk(std::string_view input) {
@@ -68,6 +91,15 @@ const Target kJsonReplyTarget{
     ReplySeeds,
     nullptr,
     RunJsonReply,
+};
+
+const Target kServiceReplyTarget{
+    "service-reply",
+    "account and configuration replies: ReadServiceReply and the member reads of every request",
+    2000000,
+    ServiceSeeds,
+    nullptr,
+    RunServiceReply,
 };
 
 const Target kDechunkTarget{

@@ -43,6 +43,7 @@ extern const Target kSkinArchiveTarget;
 extern const Target kSkinXmlTarget;
 extern const Target kCutoutReplyTarget;
 extern const Target kJsonReplyTarget;
+extern const Target kServiceReplyTarget;
 extern const Target kDechunkTarget;
 extern const Target kPictureTarget;
 extern const Target kCompoundCheckTarget;

@@ -9,10 +9,11 @@ void Check(bool condition, std::string_view what) {
 }
 
 std::span<const Target* const> AllTargets() {
-    static const std::array<const Target*, 15> targets = {
-        &kSkinArchiveTarget, &kSkinXmlTarget,       &kCutoutReplyTarget, &kJsonReplyTarget, &kDechunkTarget,
-        &kPictureTarget,     &kCompoundCheckTarget, &kLangFileTarget,    &kAesTarget,       &kBase64Target,
-        &kTextTarget,        &kUrlTarget,           &kEncoderTarget,     &kHostsTarget,     &kWebPageTarget,
+    static const std::array<const Target*, 16> targets = {
+        &kSkinArchiveTarget, &kSkinXmlTarget,       &kCutoutReplyTarget, &kJsonReplyTarget, &kServiceReplyTarget,
+        &kDechunkTarget,     &kPictureTarget,       &kCompoundCheckTarget, &kLangFileTarget, &kAesTarget,
+        &kBase64Target,      &kTextTarget,          &kUrlTarget,         &kEncoderTarget,   &kHostsTarget,
+        &kWebPageTarget,
     };
     return targets;
 }

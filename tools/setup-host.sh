@@ -8,7 +8,7 @@ packages=(
   mingw-w64-i686-dev libz-mingw-w64-dev
   cmake make ninja-build dpkg-dev pkg-config
   wine wine32:i386 fonts-wine fonts-liberation fonts-wqy-microhei xvfb xauth
-  googletest python3 python3-olefile
+  googletest python3 python3-olefile python3-cryptography
   imagemagick xdotool libvips-tools
   python3-opencv opencv-data
 )

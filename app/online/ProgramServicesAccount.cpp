@@ -1,19 +1,31 @@
 #include "app/online/ProgramServices.h"
 
-int CProgramServices::QueryUserInfo(std::wstring& message) { return CPlaceholderServices::QueryUserInfo(message); }
+#include "core/AppConfig.h"
+#include "services/AccountApi.h"
+#include "services/StatReporter.h"
+#include "services/UserSession.h"
 
-void CProgramServices::ClearUserSession() { CPlaceholderServices::ClearUserSession(); }
+int CProgramServices::QueryUserInfo(std::wstring& message) { return ::QueryUserInfo(message) ? 1 : 0; }
 
-SessionSnapshot CProgramServices::SessionCopy() { return CPlaceholderServices::SessionCopy(); }
+void CProgramServices::ClearUserSession() { ::ClearUserSession(); }
 
-void CProgramServices::LoadSavedSession() {}
+SessionSnapshot CProgramServices::SessionCopy() {
+    const UserSession session = CopyUserSession();
+    return {session.loggedIn, session.userType, session.id, session.user, session.token};
+}
 
-void CProgramServices::StartRemoteConfig() {}
+void CProgramServices::LoadSavedSession() { ::LoadSavedSession(); }
 
-void CProgramServices::InitStatReporterFields() {}
+void CProgramServices::StartRemoteConfig() { AppConfig.StartRemoteConfig(); }
 
-void CProgramServices::SendEventLog() {}
+void CProgramServices::InitStatReporterFields() { ::InitStatReporterFields(); }
 
-void CProgramServices::SendActionReport(int, bool) {}
+void CProgramServices::SendEventLog() { (void)g_StatReporter.SendEventLog(false); }
 
-bool CProgramServices::StartErrorFileUpload(const std::wstring&, bool) { return false; }
+void CProgramServices::SendActionReport(int typeId, bool async) {
+    (void)g_StatReporter.SendActionReport(typeId, async);
+}
+
+bool CProgramServices::StartErrorFileUpload(const std::wstring& path, bool async) {
+    return g_StatReporter.StartErrorFileUpload(path, async);
+}

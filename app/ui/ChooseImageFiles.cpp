@@ -48,7 +48,7 @@ std::vector<std::wstring> SplitSelection(const std::wstring& buffer, size_t offs
 std::wstring TooLargeText() {
     const std::wstring format = GetLangStringB64InSection(MsgKeyLimitBigSize, L"Message");
     wchar_t text[600] = {};
-    _snwprintf(text, std::size(text) - 1, format.c_str(), AppConfig.fileSizeText.c_str());
+    _snwprintf(text, std::size(text) - 1, format.c_str(), AppConfig.FileSizeText().c_str());
     return text;
 }
 

@@ -124,13 +124,26 @@ std::wstring FromUtf8(const std::string& text) {
     return out;
 }
 
-std::wstring FixtureUrl(const std::string& server) {
+namespace {
+
+std::wstring FixturePort(const std::string& server, const wchar_t* extension) {
     const std::wstring folder = EnvironmentValue(L"SNIPVERA_FIXTURE_DIR");
     if (folder.empty()) return {};
-    std::string port = ReadFileBytes(folder + L"\\" + FromUtf8(server) + L".port");
+    std::string port = ReadFileBytes(folder + L"\\" + FromUtf8(server) + extension);
     while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
-    if (port.empty()) return {};
-    return L"http://127.0.0.1:" + FromUtf8(port);
+    return FromUtf8(port);
+}
+
+}  // namespace
+
+std::wstring FixtureUrl(const std::string& server) {
+    const std::wstring port = FixturePort(server, L".port");
+    return port.empty() ? std::wstring() : L"http://127.0.0.1:" + port;
+}
+
+std::wstring FixtureTlsUrl(const std::string& server) {
+    const std::wstring port = FixturePort(server, L".tlsport");
+    return port.empty() ? std::wstring() : L"https://127.0.0.1:" + port;
 }
 
 std::string FixtureCall(const std::string& server, const std::string& method, const std::string& path,

@@ -53,6 +53,10 @@ std::wstring FromUtf8(const std::string& text);
 // "http://127.0.0.1:<port>" of a fixture server; empty when it is not running.
 std::wstring FixtureUrl(const std::string& server);
 
+// "https://127.0.0.1:<port>" of a fixture server's TLS listener; empty when
+// the server has none or is not running.
+std::wstring FixtureTlsUrl(const std::string& server);
+
 // A request to a fixture server through WinInet, for the tests' own use
 // (scripting replies, reading recorded requests). Returns the reply body.
 std::string FixtureCall(const std::string& server, const std::string& method, const std::string& path,
