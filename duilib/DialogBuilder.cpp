@@ -29,9 +29,11 @@ std::wstring Wide(const char* utf8) {
     return text;
 }
 
-bool ParseFile(const std::wstring& name, pugi::xml_document& doc) {
+// Read from the manager's archive when there is a manager.
+bool ParseFile(const std::wstring& name, pugi::xml_document& doc, const CPaintManagerUI* manager) {
     std::string bytes;
-    if (!CPaintManagerUI::LoadResourceFile(name, bytes)) return false;
+    if (!(manager ? manager->LoadSkinFile(name, bytes) : CPaintManagerUI::LoadResourceFile(name, bytes)))
+        return false;
     return static_cast<bool>(doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto));
 }
 
@@ -108,7 +110,7 @@ private:
     bool Include(const pugi::xml_node& node, int depth, pugi::xml_document& doc) {
         if (depth >= kMaxIncludeDepth || includes_ >= kMaxIncludes) return false;
         ++includes_;
-        return ParseFile(Wide(node.attribute("source").value()), doc);
+        return ParseFile(Wide(node.attribute("source").value()), doc, manager_);
     }
 
     void Children(const pugi::xml_node& node, CContainerUI* container, int depth) {
@@ -173,9 +175,10 @@ bool CDialogBuilder::HasMarkup() const noexcept { return markup_ != nullptr; }
 
 CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, IDialogBuilderCallback* callback,
                                    CPaintManagerUI* manager, CControlUI* parent) noexcept try {
+    if (manager) manager->BindResourceZip();
     if (!markup_) {
         auto markup = std::make_unique<Markup>();
-        if (!ParseFile(skinFile, markup->doc)) return nullptr;
+        if (!ParseFile(skinFile, markup->doc, manager)) return nullptr;
         markup_ = std::move(markup);
     }
     return Create(callback, manager, parent);
@@ -187,6 +190,7 @@ CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, IDialogBuilderC
 CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
                                    CControlUI* parent) noexcept try {
     if (!markup_) return nullptr;
+    if (manager) manager->BindResourceZip();
     const pugi::xml_node top = markup_->doc.document_element();
     if (!top) return nullptr;
     TreeBuilder builder(callback, manager);

@@ -84,6 +84,16 @@ bool CPaintManagerUI::LoadResourceFile(const std::wstring& name, std::string& by
     return ResourceStore::LoadFile(name, false, bytes);
 }
 
+void CPaintManagerUI::BindResourceZip() noexcept {
+    if (zipBound_) return;
+    zip_ = ResourceStore::CurrentZip();
+    zipBound_ = true;
+}
+
+bool CPaintManagerUI::LoadSkinFile(const std::wstring& name, std::string& bytes) const noexcept {
+    return ResourceStore::LoadFile(name, false, bytes, BoundZip());
+}
+
 void CPaintManagerUI::SetAllDPI(int dpi) noexcept { g_allDpi = dpi > 0 ? dpi : 96; }
 int CPaintManagerUI::GetAllDPI() noexcept { return g_allDpi; }
 

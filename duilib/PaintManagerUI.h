@@ -25,6 +25,9 @@
 
 namespace DuiLib {
 
+namespace ResourceStore {
+struct Archive;
+}
 class COptionUI;
 struct MenuCmd;
 
@@ -51,6 +54,19 @@ public:
     static unsigned GetResourceZipSize() noexcept;
     // Reads a skin file or image by name (archive, else skin folder).
     [[nodiscard]] static bool LoadResourceFile(const std::wstring& name, std::string& bytes) noexcept;
+
+    // --- this window's archive ----------------------------------------------
+    // The archive current when the first tree was built for this manager
+    // (CDialogBuilder::Create calls BindResourceZip) stays this window's
+    // source of skin files, includes and images, whatever is current later;
+    // a manager that never built a tree reads the current archive.
+    void BindResourceZip() noexcept;
+    // A skin file or image by name from this window's source.
+    [[nodiscard]] bool LoadSkinFile(const std::wstring& name, std::string& bytes) const noexcept;
+    // This window's source for ResourceStore; null before the first build.
+    const std::shared_ptr<const ResourceStore::Archive>* BoundZip() const noexcept {
+        return zipBound_ ? &zip_ : nullptr;
+    }
     // DPI of windows created from now on (96, 120, 144, 192).
     static void SetAllDPI(int dpi) noexcept;
     static int GetAllDPI() noexcept;
@@ -235,6 +251,8 @@ private:
     std::optional<core::SelectedObject> offscreenSelection_;
     SIZE offscreenSize_{};
     CDPI dpi_;
+    bool zipBound_ = false;
+    std::shared_ptr<const ResourceStore::Archive> zip_;  // null: the skin folder
     CControlUI* root_ = nullptr;  // owned
     bool needUpdate_ = true;
     bool firstLayout_ = true;

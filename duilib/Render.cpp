@@ -96,7 +96,7 @@ bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT&
         else if (key == L"fade") fade = std::clamp(Parse::Int(value.c_str()), 0, 255);
     }
     if (file.empty()) return false;
-    const auto image = ResourceStore::GetImage(file, fullPath);
+    const auto image = ResourceStore::GetImage(file, fullPath, manager ? manager->BoundZip() : nullptr);
     if (!image) return false;
     if (!hasSource) source = {0, 0, image->width, image->height};
     source.right = std::min<LONG>(source.right, image->width);
@@ -274,7 +274,7 @@ int MeasureRuns(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager
         } else if (r.kind == Run::Space) {
             r.width = manager->GetDPIObj()->Scale(r.width);
         } else if (r.kind == Run::Image) {
-            const auto image = ResourceStore::GetImage(r.text, false);
+            const auto image = ResourceStore::GetImage(r.text, false, manager ? manager->BoundZip() : nullptr);
             r.width = image ? manager->GetDPIObj()->Scale(image->width) : 0;
             r.height = image ? manager->GetDPIObj()->Scale(image->height) : 0;
         }

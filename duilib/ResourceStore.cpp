@@ -16,6 +16,13 @@
 #endif
 
 namespace DuiLib::ResourceStore {
+
+struct Archive {
+    const void* data = nullptr;  // not owned
+    unsigned size = 0;
+    ZipArchive zip;
+};
+
 namespace {
 
 // Skin files and images on disk; nothing of a skin comes near this.
@@ -26,9 +33,7 @@ struct State {
     HINSTANCE instance = nullptr;
     std::wstring skinPath;
     std::wstring skinExt;
-    const void* zipData = nullptr;  // not owned
-    unsigned zipSize = 0;
-    ZipArchive zip;
+    ArchivePtr zip;  // null: skin files come from the skin folder
     std::map<std::wstring, std::shared_ptr<ImageEntry>> images;
 };
 
@@ -158,39 +163,49 @@ std::wstring GetSkinExt() noexcept try {
 }
 
 bool SetZip(const void* data, unsigned size) noexcept try {
+    ArchivePtr archive;
+    if (data && size != 0) {
+        auto opened = std::make_shared<Archive>();
+        opened->data = data;
+        opened->size = size;
+        if (opened->zip.Open(data, size)) archive = std::move(opened);
+    }
     State& s = GetState();
     std::lock_guard guard(s.lock);
-    s.zipData = nullptr;
-    s.zipSize = 0;
-    if (!data || size == 0) {
-        (void)s.zip.Open(nullptr, 0);
-        return true;
-    }
-    if (!s.zip.Open(data, size)) return false;
-    s.zipData = data;
-    s.zipSize = size;
-    return true;
+    s.zip = std::move(archive);
+    return s.zip || !data || size == 0;
 } catch (...) {
     LogCurrentException(L"ResourceStore::SetZip");
+    std::lock_guard guard(GetState().lock);
+    GetState().zip.reset();
     return false;
 }
 
 void GetZip(const void*& data, unsigned& size) noexcept {
     std::lock_guard guard(GetState().lock);
-    data = GetState().zipData;
-    size = GetState().zipSize;
+    const ArchivePtr& zip = GetState().zip;
+    data = zip ? zip->data : nullptr;
+    size = zip ? zip->size : 0;
 }
 
-bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) noexcept try {
+ArchivePtr CurrentZip() noexcept {
+    std::lock_guard guard(GetState().lock);
+    return GetState().zip;
+}
+
+bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes, const ArchivePtr* source) noexcept try {
     bytes.clear();
     if (name.empty()) return false;
     State& s = GetState();
     std::wstring diskPath;
+    ArchivePtr zip;
     {
         std::lock_guard guard(s.lock);
-        if (!fullPath && s.zipData) return s.zip.Read(name, DUILIB_ARCHIVE_PASSWORD, bytes);
+        zip = source ? *source : s.zip;
         diskPath = fullPath ? name : s.skinPath + name;
     }
+    // Members are read outside the lock: an archive is only read once open.
+    if (!fullPath && zip) return zip->zip.Read(name, DUILIB_ARCHIVE_PASSWORD, bytes);
     return ReadFileBytes(diskPath.c_str(), bytes, kMaxSkinFileBytes);
 } catch (...) {
     LogCurrentException(L"ResourceStore::LoadFile");
@@ -198,19 +213,17 @@ bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) noexc
     return false;
 }
 
-std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) noexcept try {
+std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath, const ArchivePtr* source) noexcept try {
     if (name.empty()) return nullptr;
     State& s = GetState();
-    const void* zip = nullptr;
-    unsigned zipSize = 0;
-    GetZip(zip, zipSize);
-    const std::wstring key = ImageKey(name, fullPath, fullPath ? nullptr : zip);
+    const ArchivePtr zip = source ? *source : CurrentZip();
+    const std::wstring key = ImageKey(name, fullPath, fullPath || !zip ? nullptr : zip->data);
     {
         std::lock_guard guard(s.lock);
         if (auto it = s.images.find(key); it != s.images.end()) return it->second;
     }
     std::string bytes;
-    if (!LoadFile(name, fullPath, bytes) || !StartGdiplus()) return nullptr;
+    if (!LoadFile(name, fullPath, bytes, &zip) || !StartGdiplus()) return nullptr;
     auto entry = std::make_shared<ImageEntry>();
     entry->bitmap = Decode(bytes);
     if (!entry->bitmap) return nullptr;

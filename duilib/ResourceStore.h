@@ -35,17 +35,28 @@ std::wstring GetSkinPath() noexcept;
 void SetSkinExt(const std::wstring& ext) noexcept;
 std::wstring GetSkinExt() noexcept;
 
+// One archive as it was made current (its bytes are not owned). A window
+// keeps the one it was built from, whatever is current later.
+struct Archive;
+using ArchivePtr = std::shared_ptr<const Archive>;
+
 // Switches the archive (bytes not copied; null or size 0 switches it off).
 // A damaged archive is refused: false, and no archive is in use.
 [[nodiscard]] bool SetZip(const void* data, unsigned size) noexcept;
 void GetZip(const void*& data, unsigned& size) noexcept;
+// The current archive; null while skin files come from the skin folder.
+ArchivePtr CurrentZip() noexcept;
 
-// A skin file or image by name: from the archive when one is set, else from
-// the skin folder; `fullPath` names a file of the file system instead.
-[[nodiscard]] bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes) noexcept;
+// A skin file or image by name: from `source` when given (its archive, or
+// the skin folder when that is null), else from the current archive or the
+// skin folder; `fullPath` names a file of the file system instead.
+[[nodiscard]] bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes,
+                            const ArchivePtr* source = nullptr) noexcept;
 
-// A cached decoded image; null when it cannot be read or decoded.
-std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath) noexcept;
+// A cached decoded image, read as LoadFile reads; null when it cannot be
+// read or decoded.
+std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath,
+                                     const ArchivePtr* source = nullptr) noexcept;
 
 // GDI+ for the library's drawing and images: started at first use, false
 // when it cannot start (then nothing is drawn with it).

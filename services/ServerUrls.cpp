@@ -29,10 +29,12 @@ void FillServerUrls() {
     const std::wstring update = L"http://" + Host(L"Update", L"update.snipvera.invalid");
     const std::wstring service = L"https://" + Host(L"Service", L"api.snipvera.invalid");
     const std::wstring client = L"http://" + Host(L"Client", L"client.snipvera.invalid");
-    const std::wstring toolSite = L"https://" + Host(L"ToolSite", L"www.snipvera.invalid");
+    const std::wstring toolSiteHost = Host(L"ToolSite", L"www.snipvera.invalid");
+    const std::wstring toolSite = L"https://" + toolSiteHost;
     const std::wstring feedback = L"http://" + Host(L"Feedback", L"feedback.snipvera.invalid");
 
     ServerUrls.StatHost = stat;
+    ServerUrls.ToolSiteHost = toolSiteHost;
     ServerUrls.SetupUrl = update + L"/snipvera/SnipveraSetup.exe";
     ServerUrls.NewVersionUrl = update + L"/snipvera/newversion.htm";
     ServerUrls.VersionListUrl = update + L"/snipvera/version.htm";

@@ -16,7 +16,8 @@
 #include <string>
 
 struct ServerUrlTable {
-    std::wstring StatHost;  // bare host, no scheme and no path
+    std::wstring StatHost;      // bare host, no scheme and no path
+    std::wstring ToolSiteHost;  // bare host of the toolbox's files
     std::wstring SetupUrl;
     std::wstring NewVersionUrl;
     std::wstring VersionListUrl;

@@ -11,14 +11,17 @@
 //   shellExecute     OpenUrl, AskOpenOutputFolder (Explorer), the start-up's
 //                    "/uninstall" and "/install", and every other program
 //                    the windows start
+//   shellExecuteEx   the toolbox's installer start as administrator ("runas")
 //   findWindow       the start-up's single-instance check and "/uninstall"
 //   messageBox       the start-up's "SkinLost" box and the crash filter's
 //                    "except" box
 //   loadLibrary      the start-up's optional ext.dll
-//   createProcess    the crash filter's restart
+//   createProcess    the crash filter's restart, and the toolbox's installer
+//                    start otherwise
 //   gdiplusStartup,  GDI+ for the run of the main window
 //   gdiplusShutdown
 //   createWindow     the start-up's main window (CWindowWnd::Create)
+// The toolbox calls shellExecuteEx and createProcess on its install threads.
 #pragma once
 
 #include <windows.h>
@@ -42,6 +45,7 @@ struct SystemCallTable {
     PIDLIST_ABSOLUTE(WINAPI* browseForFolder)(LPBROWSEINFOW) = &SHBrowseForFolderW;
     BOOL(WINAPI* chooseColor)(LPCHOOSECOLORW) = &ChooseColorW;
     HINSTANCE(WINAPI* shellExecute)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = &ShellExecuteW;
+    BOOL(WINAPI* shellExecuteEx)(SHELLEXECUTEINFOW*) = &ShellExecuteExW;
     HWND(WINAPI* findWindow)(LPCWSTR, LPCWSTR) = &FindWindowW;
     int(WINAPI* messageBox)(HWND, LPCWSTR, LPCWSTR, UINT) = &MessageBoxW;
     HMODULE(WINAPI* loadLibrary)(LPCWSTR) = &LoadLibraryW;

@@ -3,11 +3,14 @@
 #include "TestSupport.h"
 #include "TransportFixture.h"
 
+#include "core/Handles.h"
 #include "core/HttpDownloader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -220,3 +223,155 @@ TEST(HttpDownloader, ALongTargetPathIsNeverCut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stall: the server waits `seconds` before it sends anything.
+Json::Value StallReply(double seconds, const std::string& body) {
+    Json::Value reply = BodyReply(body);
+    reply["stall"] = seconds;
+    return reply;
+}
+
+// Runs the download on a thread of its own; the test aborts it from here.
+class Background {
+public:
+    Background(Download& download, std::string path, std::wstring target)
+        : thread_([&download, this, path = std::move(path), target = std::move(target)] {
+              result = download.Run(path, target);
+          }) {}
+    ~Background() {
+        if (thread_.joinable()) thread_.join();
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    void Join() { thread_.join(); }
+
+    HRESULT result = S_OK;
+
+private:
+    std::thread thread_;
+};
+
+// Waits until the server has the request under `path`: the transfer is
+// then under way.
+void AwaitRequest(const std::string& path) {
+    while (Requests(path).empty()) Sleep(10);
+}
+
+}  // namespace
+
+// A host that never answers, or stops sending, fails the download once the
+// time-out passes without progress, like any other failure.
+TEST(HttpDownloader, StallsFailAfterTheTimeOut) {
+    const struct {
+        const char* name;
+        Json::Value reply;
+        bool bodyStarted;
+    } cases[] = {
+        {"before headers", StallReply(30, "late"), false},
+        {"mid-body", PiecesReply({std::string(9000, 'a'), std::string(9000, 'b')}, 30), true},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::wstring target = folder.file(L"setup.exe");
+        ASSERT_TRUE(WriteFileBytes(target, "previous"));
+        const std::string path = TestPath(c.name[0] == 'b' ? "before" : "mid");
+        Script(path, {c.reply});
+        Download download;
+        download.downloader.timeoutMs = 1000;
+        EXPECT_EQ(download.Run(path, target), E_FAIL) << c.name;
+        EXPECT_EQ(download.recorder.Milestones().back(), "status 500") << c.name;
+        EXPECT_EQ(ReadFileBytes(target), "previous") << c.name;
+        EXPECT_EQ(Exists(target + L".upd"), c.bodyStarted) << c.name;
+    }
+}
+
+// Abort ends a transfer wherever it waits: the time-out is long and the
+// stand-in stalls for a minute, so only the abort can end these downloads
+// within the test's limit.
+TEST(HttpDownloader, AbortEndsAWaitingTransfer) {
+    const struct {
+        const char* name;
+        Json::Value reply;
+    } cases[] = {
+        {"headers", StallReply(60, "late")},
+        {"body", PiecesReply({std::string(9000, 'a'), std::string(9000, 'b')}, 60)},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::wstring target = folder.file(L"setup.exe");
+        ASSERT_TRUE(WriteFileBytes(target, "previous"));
+        const std::string path = TestPath(c.name);
+        Script(path, {c.reply});
+        Download download;
+        download.downloader.timeoutMs = 120000;
+        {
+            Background running(download, path, target);
+            AwaitRequest(path);
+            download.downloader.Abort();
+            running.Join();
+            EXPECT_EQ(running.result, E_FAIL) << c.name;
+        }
+        EXPECT_EQ(ReadFileBytes(target), "previous") << c.name;
+        EXPECT_EQ(download.recorder.Milestones().back(), "status 500") << c.name;
+        // A later download on the same object is not affected.
+        EXPECT_EQ(download.Run("/bytes" + TestPath(std::string(c.name) + "-again") + "?n=100", target), S_OK);
+    }
+}
+
+TEST(HttpDownloader, AbortBeforeTheStartIsNotLost) {
+    TempFolder folder;
+    const std::wstring target = folder.file(L"setup.exe");
+    const std::string path = "/bytes" + TestPath("early") + "?n=100";
+    Download download;
+    download.downloader.Abort();
+    EXPECT_EQ(download.Run(path, target), E_FAIL);
+    EXPECT_TRUE(Requests(path).empty());
+    EXPECT_FALSE(Exists(target));
+    download.downloader.Abort();  // after the end, and twice: harmless
+    download.downloader.Abort();
+}
+
+// Aborts at random moments of many transfers (before the start, at a random
+// block, after the end): every call ends, no crash, and the process keeps
+// no handle of them.
+TEST(HttpDownloader, RandomAbortsLeakNothing) {
+    TempFolder folder;
+    const std::wstring target = folder.file(L"tool.exe");
+    DWORD handlesBefore = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
+    srand(12345);
+    for (int i = 0; i < 50; ++i) {
+        const int moment = rand() % 6;  // 0 before, 1..4 at that block, 5 after
+        Download download;
+        core::UniqueHandle reached(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        struct AtBlock : Recorder {
+            int block = 0;
+            HANDLE reached = nullptr;
+            int OnProgress(int failed, int reserved, DWORD received, DWORD total, INT_PTR owner) override {
+                const int answer = Recorder::OnProgress(failed, reserved, received, total, owner);
+                if (static_cast<int>(progress.size()) == block) SetEvent(reached);
+                return answer;
+            }
+        } recorder;
+        recorder.block = moment;
+        recorder.reached = reached.get();
+        download.downloader.callback = &recorder;
+        if (moment == 0) download.downloader.Abort();
+        std::thread aborter([&] {
+            if (moment >= 1) WaitForSingleObject(reached.get(), INFINITE);
+            if (moment != 0) download.downloader.Abort();
+        });
+        const std::string path = "/bytes" + TestPath("random" + std::to_string(i)) + "?n=40000";
+        const HRESULT result = download.Run(path, target);
+        if (moment == 5) SetEvent(reached.get());
+        aborter.join();
+        if (moment == 0) {
+            EXPECT_EQ(result, E_FAIL) << i;
+        }
+    }
+    DWORD handlesAfter = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
+    EXPECT_LE(handlesAfter, handlesBefore + 5);
+}

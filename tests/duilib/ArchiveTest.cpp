@@ -152,4 +152,28 @@ TEST_F(SkinArchive, TheProgramCarriesItsSkinsInResource202) {
     FreeLibrary(exe);
 }
 
+// A window keeps the archive it was built from: after another archive
+// became current, it still draws its own picture, while a window built
+// afterwards reads the new one. Both archives name their files alike.
+TEST_F(SkinArchive, AWindowKeepsTheArchiveItWasBuiltFrom) {
+    const std::string a = Archive(L"archive_a.zip");
+    const std::string b = Archive(L"archive_b.zip");
+    ASSERT_TRUE(CPaintManagerUI::SetResourceZip(a.data(), static_cast<unsigned>(a.size())));
+    duitest::TestWindow first(L"window.xml");
+    ASSERT_NE(first.Open(), nullptr);
+    ASSERT_TRUE(CPaintManagerUI::SetResourceZip(b.data(), static_cast<unsigned>(b.size())));
+    duitest::TestWindow second(L"window.xml");
+    ASSERT_NE(second.Open(), nullptr);
+    InvalidateRect(first.GetHWND(), nullptr, TRUE);
+    UpdateWindow(first.GetHWND());
+    EXPECT_EQ(testing_support::ClientPicture(first.GetHWND()).At(20, 20), 0xFF0000u);
+    EXPECT_EQ(testing_support::ClientPicture(second.GetHWND()).At(20, 20), 0x0000FFu);
+    // Switching the archive off leaves both windows as they were built.
+    ASSERT_TRUE(CPaintManagerUI::SetResourceZip(nullptr, 0));
+    EXPECT_EQ(testing_support::ClientPicture(first.GetHWND()).At(20, 20), 0xFF0000u);
+    EXPECT_EQ(testing_support::ClientPicture(second.GetHWND()).At(20, 20), 0x0000FFu);
+    DestroyWindow(first.GetHWND());
+    DestroyWindow(second.GetHWND());
+}
+
 }  // namespace

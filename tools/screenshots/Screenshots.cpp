@@ -10,6 +10,8 @@
 #include "app/dialogs/ProgressDlg.h"
 #include "app/dialogs/SettingDlg.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/online/Toolbox.h"
+#include "app/online/UpdateDlg.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/ListFileElementUI.h"
@@ -20,6 +22,7 @@
 #include "core/LangFile.h"
 #include "core/WinSock.h"
 #include "duilib/WkeBinding.h"
+#include "services/ServerUrls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -576,6 +579,14 @@ const char kEnginePage[] =
     "<p>Line 1<br>Line 2<br>Line 3<br>Line 4<br>Line 5<br>Line 6<br>Line 7<br>Line 8</p>"
     "</body></html>";
 
+// The update host's release list, for the update dialog's notes.
+const char kReleaseList[] =
+    R"([{"version":"1.0.7.0","date":"2026-12-01","content":["Cleaner edges around hair and fur.",)"
+    R"("Batch saving is up to twice as fast.","New background colours and gradients."]},)"
+    R"({"version":"1.0.6.0","date":"2026-10-14","content":["Shadows follow the subject's outline.",)"
+    R"("Sharper previews on high-DPI screens."]},)"
+    R"({"version":"1.0.5.0","date":"2026-08-30","content":["The toolbox lists more tools."]}])";
+
 class PageServer {
 public:
     PageServer() {
@@ -595,7 +606,8 @@ public:
         listener_.reset();  // ends accept()
         if (thread_.joinable()) thread_.join();
     }
-    std::wstring Url() const { return L"http://127.0.0.1:" + std::to_wstring(port_) + L"/msg/"; }
+    std::wstring Url() const { return Host() + L"/msg/"; }
+    std::wstring Host() const { return L"http://127.0.0.1:" + std::to_wstring(port_); }
 
 private:
     void Serve() {
@@ -609,7 +621,8 @@ private:
                 if (got <= 0) break;
                 head.append(buffer, size_t(got));
             }
-            const std::string body = kEnginePage;
+            const std::string body =
+                head.find(" /snipvera/version.htm ") != std::string::npos ? kReleaseList : kEnginePage;
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
             send(client.get(), reply.data(), int(reply.size()), 0);
@@ -750,6 +763,86 @@ void ShowAbout(HWND owner, int dpi) {
     dlg->CenterWindow();
     Capture(dlg->GetHWND(), L"dialog_about_" + std::to_wstring(dpi));
     DestroyWindow(dlg->GetHWND());
+}
+
+// The update dialog: the offer with the release list of the page server,
+// and the download part-way (its thread's reports held back).
+class UpdateShot : public CUpdateDlg {
+public:
+    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override {
+        if (msg >= WM_USER + 1 && msg <= WM_USER + 3) return 0;
+        return CUpdateDlg::HandleCustomMessage(msg, wParam, lParam, handled);
+    }
+};
+
+void ShowUpdate(HWND owner, int dpi, const std::wstring& host) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring savedFolder = UserDataFolder;
+    UserDataFolder = std::wstring(temp) + L"snipvera_update_shot";
+    CreateDirectoryW(UserDataFolder.c_str(), nullptr);
+    ServerUrls.VersionListUrl = host + L"/snipvera/version.htm";
+    ServerUrls.SetupUrl = L"http://127.0.0.1:1/snipvera/SnipveraSetup.exe";
+    {
+        UpdateShot dlg;
+        dlg.newVersionText = L"1.0.7.0";
+        if (dlg.Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
+            dlg.CenterWindow();
+            UpdateWindow(dlg.GetHWND());
+            Pump(300);
+            Capture(dlg.GetHWND(), L"dialog_update_" + std::to_wstring(dpi));
+            dlg.GetPaintManager().UpdateLayout();
+            if (CControlUI* update = dlg.GetPaintManager().FindControl(L"Update")) {
+                const RECT& rc = update->GetPos();
+                const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                SendMessageW(dlg.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+                SendMessageW(dlg.GetHWND(), WM_LBUTTONUP, 0, at);
+            }
+            if (!dlg.SetProgressValue(L"progress", 40)) fwprintf(stderr, L"update: no bar\n");
+            Pump(300);
+            Capture(dlg.GetHWND(), L"dialog_update_download_" + std::to_wstring(dpi));
+            DestroyWindow(dlg.GetHWND());
+        }
+    }
+    RemoveDirectoryW(UserDataFolder.c_str());
+    UserDataFolder = savedFolder;
+}
+
+// The test toolbox (its archive from the build) with its three rows: a web
+// tool, a tool downloading and a tool to get.
+void ShowToolbox(int dpi) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring savedFolder = UserDataFolder;
+    UserDataFolder = std::wstring(temp) + L"snipvera_toolbox_shot";
+    CreateDirectoryW(UserDataFolder.c_str(), nullptr);
+    const std::wstring archive = UserDataFolder + L"\\toolbox.dat";
+    if (!CopyFileW(AppPath(L"TestToolbox.zip").c_str(), archive.c_str(), FALSE)) {
+        fwprintf(stderr, L"toolbox: no test archive\n");
+    } else {
+        CToolbox toolbox;
+        toolbox.ShowAt({200, 160});
+        if (IsWindow(toolbox.GetHWND())) {
+            if (CControlUI* list = toolbox.ListControl()) {
+                auto* rows = static_cast<DuiLib::CContainerUI*>(list->GetInterface(L"Container"));
+                CPaintManagerUI& pm = toolbox.GetPaintManager();
+                if (CControlUI* row = rows ? rows->GetItemAt(1) : nullptr) {
+                    if (CControlUI* button = pm.FindSubControlByName(row, L"button")) button->SetVisible(false);
+                    if (CControlUI* progress = pm.FindSubControlByName(row, L"progress")) {
+                        progress->SetVisible(true);
+                        if (auto* bar = static_cast<DuiLib::CProgressUI*>(progress->GetInterface(L"Progress")))
+                            bar->SetValue(60);
+                    }
+                }
+            }
+            UpdateWindow(toolbox.GetHWND());
+            Pump(300);
+            Capture(toolbox.GetHWND(), L"toolbox_" + std::to_wstring(dpi));
+        }
+    }
+    DeleteFileW(archive.c_str());
+    RemoveDirectoryW(UserDataFolder.c_str());
+    UserDataFolder = savedFolder;
 }
 
 // --- the main window --------------------------------------------------------------
@@ -1009,6 +1102,8 @@ int wmain(int argc, wchar_t** argv) {
         ShowSettings(backdrop, dpi);
         ShowAddBatch(backdrop, dpi);
         ShowAbout(backdrop, dpi);
+        ShowUpdate(backdrop, dpi, pages.Host());
+        ShowToolbox(dpi);
         ShowEnginePages(backdrop, dpi, pages.Url());
         ShowMainWindow(dpi);
     }

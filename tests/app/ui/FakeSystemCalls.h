@@ -40,6 +40,10 @@ public:
         SystemCalls.getOpenFileName = &OpenFile;
         SystemCalls.browseForFolder = &Browse;
         SystemCalls.shellExecute = &Execute;
+        processes.clear();
+        elevated.clear();
+        SystemCalls.createProcess = &StartProcess;
+        SystemCalls.shellExecuteEx = &ExecuteEx;
     }
     ~FakeSystemCalls() { SystemCalls = saved_; }
     FakeSystemCalls(const FakeSystemCalls&) = delete;
@@ -62,6 +66,15 @@ public:
     // once they are used up).
     static inline std::vector<Start> starts;
     static inline std::vector<INT_PTR> startResults;
+
+    // Processes started with CreateProcessW (program, command line); they
+    // really start. Starts as administrator are recorded and refused.
+    struct Process {
+        std::wstring application;
+        std::wstring commandLine;
+    };
+    static inline std::vector<Process> processes;
+    static inline std::vector<Start> elevated;
 
 private:
     static BOOL WINAPI OpenFile(LPOPENFILENAMEW dialog) {
@@ -106,6 +119,20 @@ private:
         INT_PTR result = 42;
         if (starts.size() <= startResults.size()) result = startResults[starts.size() - 1];
         return reinterpret_cast<HINSTANCE>(result);
+    }
+
+    static BOOL WINAPI StartProcess(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES process,
+                                    LPSECURITY_ATTRIBUTES thread, BOOL inherit, DWORD flags, LPVOID environment,
+                                    LPCWSTR folder, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION information) {
+        processes.push_back({application ? application : L"", commandLine ? commandLine : L""});
+        return CreateProcessW(application, commandLine, process, thread, inherit, flags, environment, folder, startup,
+                              information);
+    }
+
+    static BOOL WINAPI ExecuteEx(SHELLEXECUTEINFOW* info) {
+        elevated.push_back({info->hwnd, info->lpVerb ? info->lpVerb : L"", info->lpFile ? info->lpFile : L"",
+                            info->lpParameters ? info->lpParameters : L"", info->nShow});
+        return FALSE;
     }
 
     SystemCallTable saved_;

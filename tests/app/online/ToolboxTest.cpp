@@ -1,0 +1,481 @@
+#include "app/online/Toolbox.h"
+#include "app/online/UpdateDlg.h"
+#include "services/ToolboxContent.h"
+#include "services/Update.h"
+#include "DialogTestSupport.h"
+#include "FakeSystemCalls.h"
+#include "UpdateHost.h"
+#include "WindowDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <shlwapi.h>
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+using update_test::Exists;
+using update_test::Reply;
+
+namespace {
+
+constexpr UINT kFirstArchive = WM_USER + 4;
+
+TEST(ToolboxAttributes, DelimitedValues) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* key;
+        const wchar_t* value;
+    } cases[] = {
+        {L"url=http://a/b;exe=x.exe", L"url", L"http://a/b"},
+        {L"URL=http://a/b", L"url", L"http://a/b"},      // keys ignore case
+        {L"exe=x.exe;url", L"url", L""},                 // no "="
+        {L"url=;exe=x.exe", L"url", L""},                // an empty value is absent
+        {L"exe=x.exe;;url=last", L"url", L"last"},       // empty pieces dropped, the last counts
+        {L"urlx=1;url=2", L"url", L"2"},
+        {L"url=a=b", L"url", L"a=b"},
+        {L"url=1;url=2", L"url", L"1"},                  // the first counts
+        {L"", L"url", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GetDelimitedValue(c.text, c.key), c.value) << c.text;
+}
+
+TEST(ToolboxAttributes, InstallerNamesAndProgramNames) {
+    const struct {
+        const wchar_t* installer;
+        const wchar_t* name;
+    } names[] = {
+        {L"ToolASetup.exe", L"ToolASetup.exe"}, {L"..\\x.exe", L"x.exe"}, {L"a/b/ext.dll", L"ext.dll"},
+        {L"", L""}, {L".", L""}, {L"..", L""}, {L"dir\\..", L""}, {L"C:x.exe", L""}, {L"*.exe", L""},
+        {L"set?.exe", L""}, {L"dir\\", L""},
+    };
+    for (const auto& c : names) EXPECT_EQ(InstallerFileName(c.installer), c.name) << c.installer;
+    EXPECT_TRUE(IsBareFileName(L"toola.exe"));
+    for (const wchar_t* bad : {L"", L"..\\evil.exe", L"sub\\a.exe", L"C:\\a.exe", L"a/b.exe", L"..", L"a..b.exe"})
+        EXPECT_FALSE(IsBareFileName(bad)) << bad;
+}
+
+class ToolboxWindow : public update_test::UpdateHost {
+protected:
+    void SetUp() override {
+        UpdateHost::SetUp();
+        window_driver::UseProgramSkinsAndEnglish();
+        savedToolSite_ = ServerUrls.ToolSiteHost;
+        std::wstring site = testing_support::FixtureUrl("toolbox");
+        ASSERT_FALSE(site.empty());
+        ServerUrls.ToolSiteHost = site.substr(7) + testing_support::FromUtf8(prefix);
+        toolbox = std::make_unique<CToolbox>();
+    }
+    void TearDown() override {
+        toolbox.reset();
+        for (const wchar_t* key : {L"Software\\SnipveraTestToolA", L"Software\\SnipveraTestToolB"})
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, key);
+        ServerUrls.ToolSiteHost = savedToolSite_;
+        UpdateHost::TearDown();
+    }
+
+    void InstallArchive(const wchar_t* name = L"TestToolbox.zip") {
+        ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), ReadFileBytes(AppPath(name))));
+    }
+    void SetToolPath(const wchar_t* tool, const std::wstring& path) {
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, (std::wstring(L"Software\\") + tool).c_str(), L"Path", REG_SZ,
+                        path.c_str(), static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+    }
+    // Opens the toolbox over the owner; false when it makes no window.
+    bool Show(POINT at = {40, 40}) {
+        toolbox->CheckDaily(L"qzsnipvera", owner.get(), kFirstArchive);
+        EXPECT_TRUE(toolbox->WaitForContentUpdate(20000));
+        toolbox->ShowAt(at);
+        dialog_test::Pump();
+        // Not asked whether it is visible: a test running beside this one
+        // may take the focus, and the toolbox hides when it loses it.
+        return IsWindow(toolbox->GetHWND()) != FALSE;
+    }
+    DuiLib::CControlUI* Row(int index) {
+        auto* list = static_cast<DuiLib::CContainerUI*>(toolbox->ListControl()->GetInterface(L"Container"));
+        return list->GetItemAt(index);
+    }
+    DuiLib::CControlUI* Part(int index, const wchar_t* name) {
+        return toolbox->GetPaintManager().FindSubControlByName(Row(index), name);
+    }
+    std::wstring Label(int index) { return Part(index, L"button")->GetText(); }
+    void Click(int index) {
+        DuiLib::CPaintManagerUI& pm = toolbox->GetPaintManager();
+        pm.UpdateLayout();
+        const RECT& rc = Part(index, L"button")->GetPos();
+        const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        SendMessageW(toolbox->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(toolbox->GetHWND(), WM_LBUTTONUP, 0, at);
+    }
+    size_t Downloads(const std::string& name) {
+        const std::string path = prefix + "/download/" + name;
+        return testing_support::FixtureRequests("toolbox", [&](const std::string& target) { return target == path; })
+            .size();
+    }
+    void ScriptDownload(const std::string& name, const Json::Value& reply) {
+        Json::Value script;
+        script["path"] = prefix + "/download/" + name;
+        script["replies"].append(reply);
+        testing_support::FixtureCall("toolbox", "POST", "/__script", Json::FastWriter().write(script));
+    }
+
+    window_driver::OwnerWindow owner;
+    FakeSystemCalls calls;
+    std::unique_ptr<CToolbox> toolbox;
+
+private:
+    std::wstring savedToolSite_;
+};
+
+TEST_F(ToolboxWindow, LabelsFollowTheRows) {
+    InstallArchive();
+    testing_support::TempFolder installed;
+    SetToolPath(L"SnipveraTestToolB", installed.path());
+    SetToolPath(L"SnipveraTestToolA", folder.file(L"gone"));  // a folder that no longer exists
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(Label(0), L"Learn more");
+    EXPECT_EQ(Label(1), L"Get");
+    EXPECT_EQ(Label(2), L"Open");
+}
+
+TEST_F(ToolboxWindow, OnlyWebAddressesReachTheBrowser) {
+    InstallArchive();
+    ASSERT_TRUE(Show());
+    const struct {
+        const wchar_t* url;
+        bool opened;
+    } cases[] = {
+        {L"http://127.0.0.1:1/tool.html", true},
+        {L"file:///C:/windows/notepad.exe", false},
+        {L"C:\\x.exe", false},
+    };
+    for (const auto& c : cases) {
+        FakeSystemCalls::starts.clear();
+        Row(0)->SetUserData(std::wstring(L"url=") + c.url);
+        Click(0);
+        ASSERT_EQ(FakeSystemCalls::starts.size(), c.opened ? 1u : 0u) << c.url;
+        if (c.opened) {
+            EXPECT_EQ(FakeSystemCalls::starts[0].file, c.url);
+        }
+    }
+}
+
+TEST_F(ToolboxWindow, InstalledToolStartsOnlyFromItsOwnFolder) {
+    InstallArchive();
+    testing_support::TempFolder installed;
+    SetToolPath(L"SnipveraTestToolB", installed.path());
+    ASSERT_TRUE(Show());
+    Click(2);
+    ASSERT_EQ(FakeSystemCalls::starts.size(), 1u);
+    EXPECT_EQ(FakeSystemCalls::starts[0].file, installed.file(L"toolb.exe"));
+    EXPECT_EQ(FakeSystemCalls::starts[0].show, SW_SHOW);
+    for (const wchar_t* exe : {L"..\\evil.exe", L"C:\\evil.exe", L"sub\\evil.exe"}) {
+        FakeSystemCalls::starts.clear();
+        Row(2)->SetUserData(std::wstring(L"regedit=SnipveraTestToolB;exe=") + exe);
+        Click(2);
+        EXPECT_TRUE(FakeSystemCalls::starts.empty()) << exe;
+    }
+}
+
+TEST_F(ToolboxWindow, InstallDownloadsRunsAndOpens) {
+    InstallArchive();
+    testing_support::TempFolder target;
+    const std::wstring toolFolder = target.file(L"ToolA");
+    ASSERT_TRUE(Show());
+    Row(1)->SetUserData(L"regedit=SnipveraTestToolA;exe=toola.exe;installer=ToolASetup.exe;setupcommond=/S /D=" +
+                        toolFolder);
+    std::vector<UINT> seen;
+    dialog_test::MessageHook hook(toolbox->GetHWND(), [&](UINT msg, WPARAM, LPARAM lParam) {
+        if (msg >= WM_USER + 1 && msg <= WM_USER + 4 && lParam == 1) seen.push_back(msg);
+    });
+    Click(1);
+    EXPECT_FALSE(Part(1, L"button")->IsVisible());
+    EXPECT_TRUE(Part(1, L"progress")->IsVisible());
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !seen.empty() && seen.back() == WM_USER + 4; }));
+    EXPECT_EQ(seen.front(), WM_USER + 1u);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), WM_USER + 2u), seen.end());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), WM_USER + 3u), 0);
+    EXPECT_EQ(Label(1), L"Open");
+    EXPECT_TRUE(Part(1, L"button")->IsEnabled());
+    EXPECT_FALSE(Part(1, L"progress")->IsVisible());
+    EXPECT_EQ(Downloads("ToolASetup.exe"), 1u);
+    const std::wstring saved = folder.file(L"tools\\ToolASetup.exe");
+    ASSERT_EQ(FakeSystemCalls::processes.size(), 1u);
+    EXPECT_EQ(FakeSystemCalls::processes[0].application, saved);
+    EXPECT_EQ(FakeSystemCalls::processes[0].commandLine, L"\"" + saved + L"\" /S /D=" + toolFolder);
+    // The installer ran with its parameters where a command line has them.
+    const std::string recorded = ReadFileBytes(saved + L".cmdline");
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(recorded.data()), recorded.size() / sizeof(wchar_t)),
+              L"\"" + saved + L"\" /S /D=" + toolFolder);
+    EXPECT_TRUE(Exists(toolFolder + L"\\toola.exe"));
+    // The test, not the installer, registers the tool: then it opens.
+    SetToolPath(L"SnipveraTestToolA", toolFolder);
+    toolbox->ShowAt({40, 40});
+    FakeSystemCalls::starts.clear();
+    Click(1);
+    ASSERT_EQ(FakeSystemCalls::starts.size(), 1u);
+    EXPECT_EQ(FakeSystemCalls::starts[0].file, toolFolder + L"\\toola.exe");
+}
+
+// A second click on a row while its download runs starts nothing, even
+// where the skin keeps the button on screen.
+TEST_F(ToolboxWindow, ASecondClickDuringTheDownloadIsIgnored) {
+    InstallArchive();
+    ASSERT_TRUE(Show());
+    Json::Value slow = Reply("");
+    Json::Value chunks;
+    const std::string installer = ReadFileBytes(AppPath(L"TestInstaller.exe"));
+    for (size_t at = 0; at < installer.size(); at += 8192) chunks.append(Base64Encode(installer.substr(at, 8192)));
+    slow["chunks"] = chunks;
+    slow["delay"] = 0.1;
+    ScriptDownload("ToolASetup.exe", slow);
+    Row(1)->SetUserData(L"regedit=SnipveraTestToolA;installer=ToolASetup.exe");
+    Click(1);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return Downloads("ToolASetup.exe") == 1; }));
+    Part(1, L"button")->SetVisible(true);
+    Click(1);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return Label(1) == L"Open" && Part(1, L"button")->IsEnabled(); }));
+    EXPECT_EQ(Downloads("ToolASetup.exe"), 1u);
+    EXPECT_EQ(FakeSystemCalls::processes.size(), 1u);
+}
+
+TEST_F(ToolboxWindow, InstallersLandOnlyInTheToolsFolder) {
+    InstallArchive();
+    const struct {
+        const wchar_t* installer;
+        const wchar_t* saved;
+    } cases[] = {{L"ext.dll", L"tools\\ext.dll"}, {L"..\\x.exe", L"tools\\x.exe"}};
+    for (const auto& c : cases) {
+        toolbox = std::make_unique<CToolbox>();
+        ASSERT_TRUE(Show());
+        Row(1)->SetUserData(std::wstring(L"regedit=SnipveraTestToolA;installer=") + c.installer);
+        FakeSystemCalls::processes.clear();
+        Click(1);
+        ASSERT_TRUE(dialog_test::PumpUntil([&] { return Label(1) == L"Open" && Part(1, L"button")->IsVisible(); }))
+            << c.installer;
+        ASSERT_EQ(FakeSystemCalls::processes.size(), 1u);
+        EXPECT_EQ(FakeSystemCalls::processes[0].application, folder.file(c.saved));
+    }
+    EXPECT_FALSE(Exists(folder.file(L"ext.dll")));
+    EXPECT_FALSE(Exists(folder.file(L"x.exe")));
+}
+
+TEST_F(ToolboxWindow, FailedDownloadsGoBackToGet) {
+    InstallArchive();
+    const struct {
+        const char* name;
+        Json::Value reply;
+        const wchar_t* installer;
+    } cases[] = {
+        {"404", Reply("missing", 404), L"ToolASetup.exe"},
+        {"closed early", [] {
+             Json::Value cut;
+             cut["raw_b64"] = Base64Encode("HTTP/1.1 200 OK\r\nContent-Length: 50000\r\n\r\nMZ");
+             return cut;
+         }(), L"ToolASetup.exe"},
+        {"refused name", Reply(""), L".."},
+    };
+    for (const auto& c : cases) {
+        toolbox = std::make_unique<CToolbox>();
+        ASSERT_TRUE(Show());
+        ScriptDownload("ToolASetup.exe", c.reply);
+        Row(1)->SetUserData(std::wstring(L"regedit=SnipveraTestToolA;installer=") + c.installer);
+        Part(1, L"button")->SetText(L"");
+        Click(1);
+        ASSERT_TRUE(dialog_test::PumpUntil([&] { return Label(1) == L"Get" && Part(1, L"button")->IsVisible(); }))
+            << c.name;
+        EXPECT_FALSE(Part(1, L"progress")->IsVisible()) << c.name;
+        toolbox.reset();  // waits for the install thread
+        EXPECT_TRUE(FakeSystemCalls::processes.empty()) << c.name;
+        EXPECT_FALSE(Exists(folder.file(L"tools\\ToolASetup.exe.upd"))) << c.name;
+    }
+}
+
+// Closing the window stops a download on a host that stopped answering.
+TEST_F(ToolboxWindow, DestroyingTheWindowMidDownloadStopsIt) {
+    InstallArchive();
+    ASSERT_TRUE(Show());
+    Json::Value stalled = Reply(std::string(30000, 'x'));
+    stalled["stall"] = 100;
+    ScriptDownload("ToolASetup.exe", stalled);
+    Click(1);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return Downloads("ToolASetup.exe") == 1; }));
+    DestroyWindow(toolbox->GetHWND());
+    EXPECT_FALSE(IsWindow(toolbox->GetHWND()));
+    toolbox.reset();
+    EXPECT_TRUE(FakeSystemCalls::processes.empty());
+    EXPECT_FALSE(Exists(folder.file(L"tools\\ToolASetup.exe")));
+}
+
+TEST_F(ToolboxWindow, PlacedInsideTheWorkAreaKeepingItsSize) {
+    InstallArchive();
+    ASSERT_TRUE(Show({0, 0}));
+    RECT first{};
+    GetWindowRect(toolbox->GetHWND(), &first);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(toolbox->GetHWND(), MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT& work = monitor.rcWork;
+    toolbox->ShowAt({work.right - 10, work.bottom - 10});
+    RECT placed{};
+    GetWindowRect(toolbox->GetHWND(), &placed);
+    EXPECT_EQ(placed.right - placed.left, first.right - first.left);
+    EXPECT_EQ(placed.bottom - placed.top, first.bottom - first.top);
+    EXPECT_EQ(placed.right, work.right);
+    EXPECT_EQ(placed.bottom, work.bottom);
+}
+
+// A bad archive shows nothing and leaves the program's archive current.
+TEST_F(ToolboxWindow, BadArchivesShowNothing) {
+    const std::string program = ReadFileBytes(AppPath(L"TestToolbox.zip"));
+    ASSERT_TRUE(DuiLib::CPaintManagerUI::SetResourceZip(program.data(), static_cast<unsigned>(program.size())));
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"missing", [] {}},
+        {"empty", [&] { ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), "")); }},
+        {"garbage", [&] { ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), std::string(5000, 'g'))); }},
+        {"no skin.xml", [&] { InstallArchive(L"TestToolboxNoSkin.zip"); }},
+        {"no list", [&] { InstallArchive(L"TestToolboxNoList.zip"); }},
+        {"member of 3 GB", [&] {
+             ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"),
+                                        ReadFileBytes(testing_support::SourcePath(L"tests\\duilib\\fixtures\\huge_member.zip"))));
+         }},
+        {"over 64 MB", [&] {
+             core::UniqueFile file(CreateFileW(folder.file(L"toolbox.dat").c_str(), GENERIC_WRITE, 0, nullptr,
+                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+             LARGE_INTEGER size{};
+             size.QuadPart = (64ll << 20) + 1;
+             ASSERT_TRUE(SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) && SetEndOfFile(file.get()));
+         }},
+    };
+    for (const auto& c : cases) {
+        DeleteFileW(folder.file(L"toolbox.dat").c_str());
+        c.make();
+        CToolbox box;
+        box.ShowAt({40, 40});
+        EXPECT_FALSE(IsWindow(box.GetHWND())) << c.name;
+        EXPECT_EQ(DuiLib::CPaintManagerUI::GetResourceZip(), program.data()) << c.name;
+    }
+    (void)DuiLib::CPaintManagerUI::SetResourceZip(nullptr, 0);
+}
+
+// A refused opening stops nothing: the toolbox opens and installs later.
+TEST_F(ToolboxWindow, ARefusedOpeningStopsNothing) {
+    SetToolboxVersion(L"9.9");  // the content update leaves the archive alone
+    ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), "not an archive"));
+    EXPECT_FALSE(Show());
+    InstallArchive();
+    ASSERT_TRUE(Show());
+    Row(1)->SetUserData(L"regedit=SnipveraTestToolA;installer=ToolASetup.exe");
+    Click(1);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return Label(1) == L"Open" && Part(1, L"button")->IsVisible(); }));
+    EXPECT_EQ(FakeSystemCalls::processes.size(), 1u);
+}
+
+// While the toolbox is open, the program's archive is current: a window
+// built meanwhile comes from the program's skins.
+TEST_F(ToolboxWindow, ProgramWindowsBuiltMeanwhileUseTheProgramSkins) {
+    InstallArchive();
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(DuiLib::CPaintManagerUI::GetResourceZip(), nullptr);
+    CUpdateDlg dialog;
+    ASSERT_NE(dialog.Create(owner.get(), L"", kDialogStyle, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_NE(dialog.GetPaintManager().FindControl(L"Update"), nullptr);
+    DestroyWindow(dialog.GetHWND());
+    // The toolbox still draws its own picture.
+    DuiLib::CControlUI* logo = toolbox->GetPaintManager().FindControl(L"logo");
+    ASSERT_NE(logo, nullptr);
+    InvalidateRect(toolbox->GetHWND(), nullptr, TRUE);
+    UpdateWindow(toolbox->GetHWND());
+    const RECT& rc = logo->GetPos();
+    EXPECT_EQ(testing_support::ClientPicture(toolbox->GetHWND()).At(rc.left + 2, rc.top + 12), 0x2F6BFFu);
+}
+
+// --- content update ----------------------------------------------------------------------
+
+class ToolboxContent : public ToolboxWindow {
+protected:
+    // Runs the daily content check; how many first-archive messages came.
+    int RunCheck(const std::string& published) {
+        Json::Value script;
+        script["path"] = prefix + "/qzsnipvera/version.html";
+        script["replies"].append(Reply(published));
+        testing_support::FixtureCall("toolbox", "POST", "/__script", Json::FastWriter().write(script));
+        HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        CToolbox box;
+        box.CheckDaily(L"qzsnipvera", window, kFirstArchive);
+        EXPECT_TRUE(box.WaitForContentUpdate(20000));
+        int posted = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, window, kFirstArchive, kFirstArchive, PM_REMOVE)) ++posted;
+        DestroyWindow(window);
+        return posted;
+    }
+    size_t ArchiveRequests() {
+        const std::string path = prefix + "/qzsnipvera/toolbox.zip";
+        return testing_support::FixtureRequests("toolbox", [&](const std::string& target) { return target == path; })
+            .size();
+    }
+    std::wstring Version() { return GetToolboxVersion(); }
+    std::string Archive() { return ReadFileBytes(folder.file(L"toolbox.dat")); }
+};
+
+TEST_F(ToolboxContent, ANewerVersionIsDownloadedAndRecordedAfterTheReplace) {
+    EXPECT_EQ(RunCheck("version=2.0"), 1);  // the first archive
+    EXPECT_EQ(Archive(), ReadFileBytes(AppPath(L"TestToolbox.zip")));
+    EXPECT_EQ(Version(), L"2.0");
+    EXPECT_EQ(GetToolboxDay(), TodayDayOfMonth());
+    EXPECT_FALSE(Exists(folder.file(L"toolbox.dat.tmp")));
+    EXPECT_TRUE(IsToolboxReady());
+    // An update of an existing archive says nothing.
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Snipvera", L"ToolboxDay");
+    EXPECT_EQ(RunCheck("version=\n2.1\t"), 0);
+    EXPECT_EQ(Version(), L"2.1");
+}
+
+TEST_F(ToolboxContent, AnEqualVersionWritesNothing) {
+    SetToolboxVersion(L"2.0");
+    EXPECT_EQ(RunCheck("version=2.0"), 0);
+    EXPECT_EQ(ArchiveRequests(), 0u);
+    EXPECT_EQ(GetToolboxDay(), 0);
+    EXPECT_FALSE(Exists(folder.file(L"toolbox.dat")));
+    EXPECT_EQ(RunCheck("garbage"), 0);
+    EXPECT_EQ(ArchiveRequests(), 0u);
+}
+
+TEST_F(ToolboxContent, SwitchedOffToolboxCountsTheDownloadAsFirst) {
+    InstallArchive();
+    ASSERT_TRUE(WriteFileBytes(folder.file(L"cd.dat"), "[Config]\r\nToolbox=0\r\n"));
+    EXPECT_FALSE(IsToolboxReady());
+    EXPECT_EQ(RunCheck("version=2.0"), 1);
+}
+
+TEST_F(ToolboxContent, AFailedDownloadKeepsArchiveAndValues) {
+    ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), "old archive"));
+    SetToolboxVersion(L"1.0");
+    Json::Value script;
+    script["path"] = prefix + "/qzsnipvera/toolbox.zip";
+    script["replies"].append(Reply("gone", 404));
+    testing_support::FixtureCall("toolbox", "POST", "/__script", Json::FastWriter().write(script));
+    EXPECT_EQ(RunCheck("version=2.0"), 0);
+    EXPECT_EQ(Archive(), "old archive");
+    EXPECT_EQ(Version(), L"1.0");
+    EXPECT_EQ(GetToolboxDay(), 0);
+}
+
+TEST_F(ToolboxContent, AnArchiveHeldOpenKeepsTheOldVersion) {
+    ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), "old archive"));
+    SetToolboxVersion(L"1.0");
+    {
+        core::UniqueFile held(CreateFileW(folder.file(L"toolbox.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(RunCheck("version=2.0"), 0);
+    }
+    EXPECT_EQ(Archive(), "old archive");
+    EXPECT_EQ(Version(), L"1.0");
+    EXPECT_FALSE(Exists(folder.file(L"toolbox.dat.tmp")));
+}
+
+}  // namespace
