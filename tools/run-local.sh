@@ -7,17 +7,20 @@
 # tests'), on the user's display when DISPLAY is set, else on a private X
 # server. When it ends, or
 # on Ctrl+C, the stand-ins and the prefix's wineserver stop.
-#   tools/run-local.sh BUILD_DIR [--lcid N]
-#     --lcid N   the language of the user's Config.ini [Setting] "LCID"
-#                (1033 English, the default; 936 Chinese)
+#   tools/run-local.sh BUILD_DIR [--lcid N] [--offer-update]
+#     --lcid N          the language of the user's Config.ini [Setting] "LCID"
+#                       (1033 English, the default; 936 Chinese)
+#     --offer-update    the update stand-in offers a newer version
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 lcid=1033
+offer_update=
 while (( $# )); do
   case $1 in
     --lcid) lcid=$2; shift 2 ;;
+    --offer-update) offer_update=--offer-update; shift ;;
     *) echo "run-local: unknown switch $1" >&2; exit 2 ;;
   esac
 done
@@ -32,7 +35,7 @@ stop_services() {
 }
 trap stop_services EXIT
 trap 'exit 130' INT TERM
-bash "$here/local-services.sh" start "$state" "$build/bin" "$lifetime"
+bash "$here/local-services.sh" start "$state" "$build/bin" "$lifetime" $offer_update
 write_ini="/usr/bin/python3 $here/write-ini.py"
 
 # --- the program's prefix, language and demo pictures -----------------------

@@ -17,6 +17,7 @@ BUILD_DIR/e2e.
 
 import base64
 import glob
+import importlib.util
 import json
 import os
 import shutil
@@ -32,10 +33,25 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 FIXTURES = os.path.join(REPO, "tests", "fixtures")
+sys.path.insert(0, FIXTURES)
 sys.path.insert(0, os.path.join(FIXTURES, "servers"))
+import matting  # noqa: E402  (its checks of the recorded request)
 import segmenting  # noqa: E402  (its face cascade, for the independent check)
+import startup_traffic  # noqa: E402
+
+
+def stand_in_module(name):
+    """A module of tests/fixtures/servers loaded by its path ("stat" is also
+    the name of a module of Python's own)."""
+    spec = importlib.util.spec_from_file_location("stand_in_" + name, os.path.join(FIXTURES, "servers", name + ".py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 PROGRAM_FILES = ["Snipvera.exe", "duikitu.dll", "node.dll"]
+# What the update and toolbox stand-ins serve from their state folder's
+# sibling "bin".
+STAND_IN_FILES = ["TestPatch.dll", "TestSetup.exe", "TestToolbox.zip", "TestInstaller.exe"]
 OUTPUT_FOLDER_NAME = "Snipvera Output"  # "OutputPath" of the English language file
 MAIN_CLASS = "SnipveraWndClass"
 DIALOG_CLASS = "SnipveraDlg"
@@ -75,7 +91,7 @@ class Run:
         os.makedirs(self.work, exist_ok=True)
         shutil.rmtree(self.program, ignore_errors=True)
         os.makedirs(self.program)
-        for name in PROGRAM_FILES:
+        for name in PROGRAM_FILES + STAND_IN_FILES:
             shutil.copy2(os.path.join(self.build, "bin", name), self.program)
         shutil.copytree(os.path.join(self.build, "bin", "language"), os.path.join(self.program, "language"))
         pictures = subprocess.run(["bash", os.path.join(REPO, "tools", "demo-pictures.sh")], check=True,
@@ -237,12 +253,32 @@ class Run:
         self.drive("wait-gone", box)
         self.gone.add(box)
 
+    def request_counts(self):
+        return {name: len(self.service(name, "/__requests")) for name in self.ports}
+
     def close_program(self):
+        before = self.request_counts()
         self.click_control("btnClose", MAIN_CLASS)
         self.click_control("btnYes", DIALOG_CLASS, window=self.message_box())
         code = self.wait_exit()
         if code != 0:
             raise Failure("Snipvera.exe ended with code %d" % code)
+        faults = startup_traffic.nothing_at_exit(before, self.request_counts())
+        if faults:
+            raise Failure("; ".join(faults))
+
+    def check_startup_traffic(self):
+        """What the stand-ins saw of the first start in the fresh prefix."""
+        decrypt = stand_in_module("stat").decrypt
+        seen = {name: self.service(name, "/__requests") for name in ("account", "stat", "toolbox", "update")}
+        faults = startup_traffic.configuration(seen["account"])
+        faults += startup_traffic.start_report(seen["stat"], decrypt)
+        faults += startup_traffic.toolbox(seen["toolbox"])
+        faults += startup_traffic.update(seen["update"])
+        print("start-up traffic: " + "; ".join("%s %s" % (name, startup_traffic.paths(records))
+                                                for name, records in seen.items()))
+        if faults:
+            raise Failure("start-up traffic: " + "; ".join(faults))
 
     def portrait_run(self):
         self.start_program()
@@ -313,8 +349,6 @@ class Run:
         requests = [r for r in self.service("segmenting", "/__requests") if r["target"].startswith("/snipvera/")]
         if len(requests) != expected:
             raise Failure("the matting stand-in saw %d requests, not %d" % (len(requests), expected))
-        sys.path.insert(0, FIXTURES)
-        import matting
         for record in requests:
             body = base64.b64decode(record["body"])
             fields, form_errors = matting.parse_form(body)
@@ -343,6 +377,7 @@ def main():
         run.prepare()
         run.check_screen_coordinates()
         run.portrait_run()
+        run.check_startup_traffic()
         run.check_saved_picture()
         run.check_matting_requests(1)
         run.check_clean_end()
