@@ -62,7 +62,7 @@ SNIPVERA_ACCOUNT_MATTING_URL=$matting_url start_service account
 hosts+=("Client=127.0.0.1:$port" "Feedback=127.0.0.1:$port"
         "Service=127.0.0.1:$(cat "$state/account.tlsport")")
 simulated "login by phone: the code the account stand-in \"sends\" is printed in $state/account.log" \
-          "no QQ login; the service host's certificate is self-signed (Wine's Schannel accepts it)"
+          "no QQ login and no QR login; the service host's certificate is self-signed (Wine's Schannel accepts it)"
 # --- end of the account stand-in -----------------------------------------------
 
 # --- the statistics stand-in ---------------------------------------------------
