@@ -51,6 +51,7 @@ bench: build
 	/usr/bin/python3 bench/batch_save_bench.py $(BUILD)
 	/usr/bin/python3 bench/frame_bench.py $(BUILD)
 	/usr/bin/python3 bench/startup_bench.py $(BUILD)
+	/usr/bin/python3 bench/matting_standin_bench.py $(BUILD)
 
 # Damaged inputs for every parser of outside input; failing inputs are saved
 # under $(BUILD)/fuzz/<target>. FUZZ_ARGS="--target zip --count 1000" and

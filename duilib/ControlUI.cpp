@@ -78,6 +78,7 @@ void CControlUI::SetInternVisible(bool visible) noexcept {
 void CControlUI::SetEnabled(bool enabled) noexcept {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (manager_) manager_->NoteStateChange();
     Invalidate();
 }
 

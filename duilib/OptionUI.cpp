@@ -46,6 +46,7 @@ void COptionUI::Selected(bool selected, bool notify) noexcept {
             if (other != this && other->IsSelected()) other->Selected(false);
         }
     }
+    if (changed && manager_) manager_->NoteStateChange();
     Invalidate();
     if (changed && notify) Notify(DUI_MSGTYPE_SELECTCHANGED);
 }

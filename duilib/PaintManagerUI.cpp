@@ -1,6 +1,7 @@
 #include "duilib/PaintManagerUI.h"
 
 #include "duilib/EditUI.h"
+#include "duilib/LayoutDump.h"
 #include "duilib/MenuWnd.h"
 #include "duilib/OptionUI.h"
 #include "duilib/ResourceStore.h"
@@ -252,6 +253,7 @@ void CPaintManagerUI::UpdateLayout() noexcept {
     // window): lay out again, so that painting never sees a stale layout.
     for (int round = 0; root_ && wnd_ && needUpdate_ && round < 4; ++round) {
         needUpdate_ = false;
+        dumpDue_ = true;
         RECT rc;
         GetClientRect(wnd_, &rc);
         {
@@ -262,6 +264,10 @@ void CPaintManagerUI::UpdateLayout() noexcept {
             firstLayout_ = false;
             SendNotify(root_, DUI_MSGTYPE_WINDOWINIT);
         }
+    }
+    if (dumpDue_ && root_ && wnd_ && !firstLayout_ && LayoutDump::Enabled()) {
+        dumpDue_ = false;
+        LayoutDump::Write(wnd_, root_);
     }
 }
 
@@ -644,6 +650,13 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
     case WM_PAINT: return OnPaint(result);
     case WM_PRINTCLIENT: return OnPrintClient(reinterpret_cast<HDC>(wParam), result);
     case WM_SIZE: return OnSize();
+    case WM_MOVE:
+        // The controls' screen places moved with the window.
+        if (!firstLayout_ && LayoutDump::Enabled()) LayoutDump::Write(wnd_, root_);
+        return false;
+    case WM_SHOWWINDOW:
+        dumpDue_ = true;
+        return false;
     case WM_TIMER: return OnTimer(wParam, result);
     case WM_MOUSEMOVE: return OnMouseMove(wParam, lParam);
     case WM_MOUSELEAVE: return OnMouseLeave(lParam);

@@ -111,6 +111,9 @@ public:
     CControlUI* GetRoot() const noexcept { return root_; }
     // Lays the tree out now when anything changed (painting does it too).
     void UpdateLayout() noexcept;
+    // A control's selected or enabled state changed: the layout dump of
+    // tests (LayoutDump.h) is written again with the next paint.
+    void NoteStateChange() noexcept { dumpDue_ = true; }
 
     // Window look from the skin (96-DPI values).
     void SetInitSize(int cx, int cy) noexcept { initSize_ = {cx, cy}; }
@@ -253,6 +256,7 @@ private:
     CControlUI* root_ = nullptr;  // owned
     bool needUpdate_ = true;
     bool firstLayout_ = true;
+    bool dumpDue_ = false;  // the layout dump waits for the next paint
     bool trackingLeave_ = false;
     SIZE initSize_{};
     RECT caption_{};

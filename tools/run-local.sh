@@ -1,70 +1,69 @@
 #!/usr/bin/env bash
-# Starts the built program under Wine against local stand-in services: the
-# matting service, the account service (its plain port is the client host,
-# its TLS port the service host) and the statistics service of tests/fixtures
-# run on 127.0.0.1, and the program folder's Config.ini [Hosts] points the
-# program at them. The configuration stand-in names the matting stand-in, so
-# cut-outs stay local once the remote configuration has answered. Without a
-# display of its own the program runs on a private X server.
+# Starts the built program under Wine against local stand-in services on
+# 127.0.0.1 (tools/local-services.sh): every stand-in runs on a free port with
+# its state and log in BUILD_DIR/run-services, and the program folder's
+# Config.ini [Hosts] points the program at them (other sections are kept).
+# The program runs in a Wine prefix of its own (BUILD_DIR/run-prefix, not the
+# tests'), on the user's display when DISPLAY is set, else on a private X
+# server. When it ends, or
+# on Ctrl+C, the stand-ins and the prefix's wineserver stop.
+#   tools/run-local.sh BUILD_DIR [--lcid N] [--offer-update]
+#     --lcid N          the language of the user's Config.ini [Setting] "LCID"
+#                       (1033 English, the default; 936 Chinese)
+#     --offer-update    the update stand-in offers a newer version
 set -euo pipefail
 build=$(cd "$1" && pwd)
+shift
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
-state=$build/run-services
-fixturectl="/usr/bin/python3 $repo/tests/fixtures/fixturectl.py"
-services=(matting account stat)
+lcid=1033
+offer_update=
+while (( $# )); do
+  case $1 in
+    --lcid) lcid=$2; shift 2 ;;
+    --offer-update) offer_update=--offer-update; shift ;;
+    *) echo "run-local: unknown switch $1" >&2; exit 2 ;;
+  esac
+done
 
+state=$build/run-services
+prefix=$build/run-prefix
+# The stand-ins live as long as a long session; stopping the run stops them.
+lifetime=43200
 stop_services() {
-  for name in "${services[@]}"; do $fixturectl stop "$name" --state-dir "$state" || true; done
+  bash "$here/local-services.sh" stop "$state"
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
 }
 trap stop_services EXIT
-for name in "${services[@]}"; do $fixturectl start "$name" --state-dir "$state"; done
-port=$(cat "$state/matting.port")
+trap 'exit 130' INT TERM
+bash "$here/local-services.sh" start "$state" "$build/bin" "$lifetime" $offer_update
+write_ini="/usr/bin/python3 $here/write-ini.py"
 
-/usr/bin/python3 - "$build/bin/Config.ini" "http://127.0.0.1:$port/snipvera/cutout.py" \
-  "127.0.0.1:$(cat "$state/account.port")" "127.0.0.1:$(cat "$state/account.tlsport")" \
-  "127.0.0.1:$(cat "$state/stat.port")" <<'PY'
-import configparser, sys
-path, url, client, service, stat = sys.argv[1:6]
-config = configparser.ConfigParser(interpolation=None)
-config.optionxform = str
-config.read(path, encoding="utf-8")
-if not config.has_section("Hosts"):
-    config.add_section("Hosts")
-config.set("Hosts", "Matting", url)
-config.set("Hosts", "Client", client)
-config.set("Hosts", "Service", service)
-config.set("Hosts", "Stat", stat)
-# The account stand-in's plain port also serves the feedback page.
-config.set("Hosts", "Feedback", client)
-with open(path, "w", encoding="utf-8") as f:
-    config.write(f, space_around_delimiters=False)
-PY
-
-# The update host and the tool site: [Hosts] "Update" and "ToolSite". The
-# update stand-in offers version 9.0.0.0 (SNIPVERA_UPDATE_VERSION), so the
-# first start of a day offers the update; the tool site serves the test
-# toolbox.
-update_services=(update toolbox)
-stop_update_services() {
-  for name in "${update_services[@]}"; do $fixturectl stop "$name" --state-dir "$state" || true; done
-}
-trap 'stop_services; stop_update_services' EXIT
-for name in "${update_services[@]}"; do $fixturectl start "$name" --state-dir "$state"; done
-/usr/bin/python3 - "$build/bin/Config.ini" "127.0.0.1:$(cat "$state/update.port")" \
-  "127.0.0.1:$(cat "$state/toolbox.port")" <<'PY'
-import configparser, sys
-path, update, toolsite = sys.argv[1:4]
-config = configparser.ConfigParser(interpolation=None)
-config.optionxform = str
-config.read(path, encoding="utf-8")
-if not config.has_section("Hosts"):
-    config.add_section("Hosts")
-config.set("Hosts", "Update", update)
-config.set("Hosts", "ToolSite", toolsite)
-with open(path, "w", encoding="utf-8") as f:
-    config.write(f, space_around_delimiters=False)
-PY
-
+# --- the program's prefix, language and demo pictures -----------------------
+# The prefix's shell folders (Pictures, Desktop, ...) may be links to the
+# host user's home folders: nothing is written there. The demo pictures go
+# to a folder of the run tree, the program's current folder, where its file
+# dialog opens.
+pictures=$build/run-pictures
+mkdir -p "$pictures"
+cp -f "$(bash "$here/demo-pictures.sh")"/*.png "$pictures/"
+export SNIPVERA_WINEPREFIX=$prefix SNIPVERA_REAL_BROWSER=1
 if [ -n "${DISPLAY:-}" ]; then export SNIPVERA_UNDER_XVFB=1; fi
-"$here/with-wine.sh" "$build" wine "$build/bin/Snipvera.exe"
+"$here/with-wine.sh" "$build" true  # makes the prefix on the first run
+user_folder=$(find "$prefix/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
+$write_ini "$user_folder/AppData/Roaming/Snipvera/Config.ini" Setting "LCID=$lcid"
+
+echo "run-local: stand-ins on 127.0.0.1 (logs in $state):"
+while read -r name; do echo "  $name on port $(cat "$state/$name.port")"; done <"$state/services.list"
+echo "run-local: what is simulated:"
+sed 's/^/  /' "$state/simulated.txt"
+echo "run-local: demo pictures (scikit-image's data: astronaut.png public domain, NASA;"
+echo "  the others CC0) in $pictures, where the file dialog opens"
+echo "run-local: Wine prefix $prefix; the user's Config.ini LCID $lcid"
+
+cd "$pictures"
+"$here/with-wine.sh" "$build" bash -c '
+  x="DISPLAY=$DISPLAY${XAUTHORITY:+ XAUTHORITY=$XAUTHORITY}"
+  echo "run-local: Snipvera.exe on display $DISPLAY; from another shell, a screenshot:"
+  echo "  $x import -window root shot.png"
+  echo "  and a click: $x xdotool mousemove X Y click 1"
+  wine "$1"' run-local "$build/bin/Snipvera.exe"

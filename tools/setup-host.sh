@@ -10,6 +10,7 @@ packages=(
   wine wine32:i386 fonts-wine fonts-liberation fonts-wqy-microhei xvfb xauth
   googletest python3 python3-olefile python3-cryptography
   imagemagick xdotool libvips-tools
+  python3-opencv opencv-data
 )
 
 missing=()

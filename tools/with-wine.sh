@@ -2,11 +2,15 @@
 # Runs a command with a 32-bit Wine prefix inside the build folder, under a
 # private X server (Xvfb), and stops that prefix's wineserver afterwards.
 #   tools/with-wine.sh BUILD_DIR command [args...]
+# SNIPVERA_WINEPREFIX names another prefix (the local run's, the end-to-end
+# test's) in place of the tests' BUILD_DIR/wineprefix.
 set -euo pipefail
 
 build=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
-export WINEPREFIX=$build/wineprefix
+export WINEPREFIX=${SNIPVERA_WINEPREFIX:-$build/wineprefix}
+bootlog=$build/wineboot.log
+if [ -n "${SNIPVERA_WINEPREFIX:-}" ]; then bootlog=$WINEPREFIX.boot.log; fi
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -21,7 +25,7 @@ wineserver -p
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # wineboot's helpers outlive it; their output must not reach the caller's
 # pipes, or a test runner waits on them for ever.
-wineboot -i >"$build/wineboot.log" 2>&1 </dev/null
+wineboot -i >"$bootlog" 2>&1 </dev/null
 
 stamp=$WINEPREFIX/.snipvera-ready-2
 if [ ! -f "$stamp" ]; then
@@ -54,9 +58,26 @@ REGEDIT4
 "Liberation Sans Bold (TrueType)"="LiberationSans-Bold.ttf"
 "WenQuanYi Micro Hei (TrueType)"="wqy-microhei.ttc"
 REG
-  wine regedit /S "$(winepath -w "$reg")" >>"$build/wineboot.log" 2>&1 </dev/null
+  wine regedit /S "$(winepath -w "$reg")" >>"$bootlog" 2>&1 </dev/null
   rm -f "$reg"
   touch "$stamp"
+fi
+
+# Web addresses the programs open (ShellExecute "open" of http and https
+# goes to Wine's winebrowser, which runs the first program of the
+# WineBrowser "Browsers" list) are appended to $WINEPREFIX/opened-urls.txt
+# by a recorder in place of a browser. The local run asks for the user's
+# browser with SNIPVERA_REAL_BROWSER=1 when its prefix is made.
+urls_stamp=$WINEPREFIX/.snipvera-url-recorder
+if [ -z "${SNIPVERA_REAL_BROWSER:-}" ] && [ ! -f "$urls_stamp" ]; then
+  cat >"$WINEPREFIX/record-url.sh" <<'SH'
+#!/bin/sh
+printf '%s\n' "$*" >>"$(dirname "$0")/opened-urls.txt"
+SH
+  chmod +x "$WINEPREFIX/record-url.sh"
+  wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$WINEPREFIX/record-url.sh" /f \
+    >>"$bootlog" 2>&1 </dev/null
+  touch "$urls_stamp"
 fi
 
 "$@"
