@@ -136,13 +136,17 @@ void CRegDlg::ShowFailure(const std::wstring& message) {
     else ShowMessageDlg(GetHWND(), message, GetLangString(L"Error", L"Message"), 0, false);
 }
 
+bool CRegDlg::ReadPhone(std::wstring& phone) {
+    phone = GetDlgItemTextW(L"edtMobile");
+    if (phone.size() == kPhoneLength) return true;
+    LangErrorBoxB64(MsgKeyInvalidMobile, GetHWND());
+    (void)SetFocus(L"edtMobile");
+    return false;
+}
+
 void CRegDlg::SendSmsCode() {
-    const std::wstring phone = GetDlgItemTextW(L"edtMobile");
-    if (phone.size() != kPhoneLength) {
-        LangErrorBoxB64(MsgKeyInvalidMobile, GetHWND());
-        (void)SetFocus(L"edtMobile");
-        return;
-    }
+    std::wstring phone;
+    if (!ReadPhone(phone)) return;
     std::wstring message;
     if (!::SendSmsCode(phone, message)) {
         ShowFailure(message);
@@ -180,12 +184,8 @@ void CRegDlg::LoginBySms() {
         (void)SetFocus(L"edtCaptcha");
         return;
     }
-    const std::wstring phone = GetDlgItemTextW(L"edtMobile");
-    if (phone.size() != kPhoneLength) {
-        LangErrorBoxB64(MsgKeyInvalidMobile, GetHWND());
-        (void)SetFocus(L"edtMobile");
-        return;
-    }
+    std::wstring phone;
+    if (!ReadPhone(phone)) return;
     std::wstring message;
     if (SmsLogin(phone, code, message)) StartCompletion();
     else ShowFailure(message);

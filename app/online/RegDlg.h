@@ -48,6 +48,9 @@ private:
     void Start();
     void SelectLoginTab(int page, const wchar_t* tabName);
     void ShowQrLogin();
+    // The phone number typed; false, after an error box that puts the focus
+    // back there, when it does not have the number's length.
+    [[nodiscard]] bool ReadPhone(std::wstring& phone);
     void SendSmsCode();
     void Tick();
     void LoginBySms();

@@ -2,7 +2,6 @@
 
 #include "TestSupport.h"
 #include "core/Base64.h"
-#include "core/WinSock.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +26,7 @@ std::wstring Url(const std::string& path) { return FixtureUrl("transport") + Fro
 std::string NarrowUrl(const std::string& path) { return ToUtf8(Url(path)); }
 
 std::wstring RefusedUrl(const std::string& path) {
-    core::WinsockSession winsock;
-    core::UniqueSocket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof(address);
-    bind(socket.get(), reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    // Closed again at once: nothing listens there now.
-    return L"http://127.0.0.1:" + std::to_wstring(ntohs(address.sin_port)) + FromUtf8(path);
+    return L"http://127.0.0.1:" + std::to_wstring(testing_support::RefusedLoopbackPort()) + FromUtf8(path);
 }
 
 void Script(const std::string& path, const std::vector<Json::Value>& replies) {

@@ -2,7 +2,6 @@
 
 #include "core/AppContext.h"
 #include "core/Base64.h"
-#include "core/WinSock.h"
 #include "services/ServerUrls.h"
 #include "services/UserSession.h"
 
@@ -98,16 +97,7 @@ std::string RawOf(const Json::Value& request) { return Base64Decode(request["raw
 std::string BodyOf(const Json::Value& request) { return Base64Decode(request["body"].asString()); }
 
 std::wstring RefusedHost() {
-    core::WinsockSession winsock;
-    core::UniqueSocket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof(address);
-    bind(socket.get(), reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    // Closed again at once: nothing listens there now.
-    return L"127.0.0.1:" + std::to_wstring(ntohs(address.sin_port));
+    return L"127.0.0.1:" + std::to_wstring(testing_support::RefusedLoopbackPort());
 }
 
 void ServiceTest::SetUp() {

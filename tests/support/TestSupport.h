@@ -67,6 +67,10 @@ std::string FixtureCall(const std::string& server, const std::string& method, co
 // bytes in base64).
 Json::Value FixtureRequests(const std::string& server, const std::function<bool(const std::string&)>& keep);
 
+// A loopback port that was free a moment ago and that nothing listens on:
+// a connection there is refused.
+uint16_t RefusedLoopbackPort();
+
 // The repository's source folder (Windows form).
 std::wstring SourcePath(const std::wstring& relative);
 

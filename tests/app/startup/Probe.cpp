@@ -1,5 +1,7 @@
 #include "Probe.h"
 
+#include "ProcessJob.h"
+
 #include "core/Handles.h"
 
 #include <dbghelp.h>
@@ -9,13 +11,6 @@
 namespace probe {
 
 namespace {
-
-std::wstring BinFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.rfind(L'\\'));
-}
 
 struct BoxSearch {
     DWORD processId;
@@ -46,7 +41,7 @@ std::wstring BoxText(HWND box) {
 }  // namespace
 
 ProbeFolder::ProbeFolder() {
-    const std::wstring bin = BinFolder();
+    const std::wstring bin = startup_test::BinFolder();
     EXPECT_TRUE(CopyFileW((bin + L"\\crash_probe.exe").c_str(), program().c_str(), FALSE));
     EXPECT_TRUE(CopyFileW((bin + L"\\duikitu.dll").c_str(), file(L"duikitu.dll").c_str(), FALSE));
     EXPECT_TRUE(CreateDirectoryW(file(L"language").c_str(), nullptr));
@@ -61,15 +56,8 @@ ProbeRun Run(const ProbeFolder& folder, const std::wstring& arguments) {
     ProbeRun run;
     // Everything the probe starts joins its job, and dies with the job's
     // last handle.
-    const core::UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
-    const core::UniqueHandle port(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
-    JOBOBJECT_ASSOCIATE_COMPLETION_PORT association{job.get(), port.get()};
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!job || !port ||
-        !SetInformationJobObject(job.get(), JobObjectAssociateCompletionPortInformation, &association,
-                                 sizeof(association)) ||
-        !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+    const startup_test::ProcessJob job;
+    if (!job.ready()) {
         ADD_FAILURE() << "no job object";
         return run;
     }
@@ -110,17 +98,9 @@ ProbeRun Run(const ProbeFolder& folder, const std::wstring& arguments) {
 
     // Whatever the probe started ends too (a restarted run writes its
     // marker and ends).
-    for (;;) {
-        DWORD message = 0;
-        ULONG_PTR key = 0;
-        OVERLAPPED* detail = nullptr;
-        const ULONGLONG now = GetTickCount64();
-        if (now > deadline ||
-            !GetQueuedCompletionStatus(port.get(), &message, &key, &detail, static_cast<DWORD>(deadline - now))) {
-            ADD_FAILURE() << "a process the probe started did not end";
-            return run;
-        }
-        if (message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) break;
+    if (!job.WaitUntilEmpty(deadline)) {
+        ADD_FAILURE() << "a process the probe started did not end";
+        return run;
     }
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
     if (QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting, sizeof(accounting),

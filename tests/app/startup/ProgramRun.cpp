@@ -8,13 +8,6 @@ namespace program_test {
 
 namespace {
 
-std::wstring BinFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.rfind(L'\\'));
-}
-
 struct WindowSearch {
     std::vector<DWORD> processes;
     DWORD notOf;
@@ -40,7 +33,7 @@ BOOL CALLBACK FindMainWindow(HWND wnd, LPARAM param) {
 }  // namespace
 
 ProgramFolder::ProgramFolder() {
-    const std::wstring bin = BinFolder();
+    const std::wstring bin = startup_test::BinFolder();
     for (const wchar_t* name : {L"Snipvera.exe", L"duikitu.dll", L"node.dll"})
         EXPECT_TRUE(CopyFileW((bin + L"\\" + name).c_str(), file(name).c_str(), FALSE)) << testing_support::ToUtf8(name);
     EXPECT_TRUE(CreateDirectoryW(file(L"language").c_str(), nullptr));
@@ -70,16 +63,8 @@ TestDesktop::~TestDesktop() {
 }
 
 ProgramRun::ProgramRun(const ProgramFolder& folder, const TestDesktop& desktop, const std::wstring& arguments)
-    : desktop_(desktop),
-      job_(CreateJobObjectW(nullptr, nullptr)),
-      port_(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1)) {
-    JOBOBJECT_ASSOCIATE_COMPLETION_PORT association{job_.get(), port_.get()};
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!job_ || !port_ ||
-        !SetInformationJobObject(job_.get(), JobObjectAssociateCompletionPortInformation, &association,
-                                 sizeof(association)) ||
-        !SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+    : desktop_(desktop) {
+    if (!job_.ready()) {
         ADD_FAILURE() << "no job object";
         return;
     }
@@ -115,7 +100,6 @@ HWND ProgramRun::WaitForMainWindow(DWORD notOf) const {
             for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i)
                 search.processes.push_back(static_cast<DWORD>(list->ProcessIdList[i]));
         }
-        
         EnumDesktopWindows(desktop_.get(), &FindMainWindow, reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
         Sleep(20);
@@ -130,19 +114,7 @@ DWORD ProgramRun::WaitForExit() const {
     return code;
 }
 
-bool ProgramRun::WaitForAll() const {
-    const ULONGLONG deadline = GetTickCount64() + kLimitMs;
-    for (;;) {
-        DWORD message = 0;
-        ULONG_PTR key = 0;
-        OVERLAPPED* detail = nullptr;
-        const ULONGLONG now = GetTickCount64();
-        if (now > deadline ||
-            !GetQueuedCompletionStatus(port_.get(), &message, &key, &detail, static_cast<DWORD>(deadline - now)))
-            return false;
-        if (message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) return true;
-    }
-}
+bool ProgramRun::WaitForAll() const { return job_.WaitUntilEmpty(GetTickCount64() + kLimitMs); }
 
 std::wstring WindowTitle(HWND wnd) {
     wchar_t title[256] = {};

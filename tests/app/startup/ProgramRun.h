@@ -12,6 +12,7 @@
 
 #include "core/Handles.h"
 
+#include "ProcessJob.h"
 #include "TestSupport.h"
 
 #include <windows.h>
@@ -72,8 +73,7 @@ public:
 
 private:
     const TestDesktop& desktop_;
-    core::UniqueHandle job_;
-    core::UniqueHandle port_;
+    startup_test::ProcessJob job_;
     core::UniqueHandle process_;
     DWORD processId_ = 0;
 };
