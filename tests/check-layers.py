@@ -24,6 +24,7 @@ STANDS_ON = {
     "app/canvas": ["app/ui", "app/imaging"],
     "app": ["core", "duilib", "httpclient", "services", "app/imaging", "app/ui", "app/canvas"],
     "webengine": ["core"],
+    "liveupdate": [],
 }
 
 # The one header a layer may include from a layer it does not stand on.
