@@ -240,29 +240,20 @@ void CDrawPanel::SetCutoutColor(COLORREF colour) noexcept {
 }
 
 void CDrawPanel::SetShadowColor(COLORREF colour, bool clear) noexcept {
-    Gdiplus::ARGB& current = settings_.shadow.colour;
-    if (clear) {
-        if (current & kAlphaMask) {
-            current = 0;
-            shadow_ = {};
-            shadowStretch_.Clear();
-            Invalidate();
-        }
-        return;
-    }
-    const Gdiplus::ARGB argb = kAlphaMask | RgbOf(colour);
-    if (current == argb) return;
-    current = argb;
-    if (!scaled_.pixels.empty()) ApplyBlurTint();
+    SetEffectColor(settings_.shadow.colour, shadow_, shadowStretch_, &CDrawPanel::ApplyBlurTint, colour, clear);
 }
 
 void CDrawPanel::SetBorderColor(COLORREF colour, bool clear) noexcept {
-    Gdiplus::ARGB& current = settings_.border.colour;
+    SetEffectColor(settings_.border.colour, border_, borderStretch_, &CDrawPanel::ApplyColorMatrix, colour, clear);
+}
+
+void CDrawPanel::SetEffectColor(Gdiplus::ARGB& current, canvas::EffectLayer& layer, canvas::StretchCache& stretch,
+                                void (CDrawPanel::*apply)() noexcept, COLORREF colour, bool clear) noexcept {
     if (clear) {
         if (current & kAlphaMask) {
             current = 0;
-            border_ = {};
-            borderStretch_.Clear();
+            layer = {};
+            stretch.Clear();
             Invalidate();
         }
         return;
@@ -270,7 +261,7 @@ void CDrawPanel::SetBorderColor(COLORREF colour, bool clear) noexcept {
     const Gdiplus::ARGB argb = kAlphaMask | RgbOf(colour);
     if (current == argb) return;
     current = argb;
-    if (!scaled_.pixels.empty()) ApplyColorMatrix();
+    if (!scaled_.pixels.empty()) (this->*apply)();
 }
 
 namespace {
