@@ -274,6 +274,14 @@ bool Change(T& field, T value) noexcept {
     return true;
 }
 
+// Stores a transparency in percent with the opacity it gives, and tells
+// whether it changed.
+bool ChangeOpacity(int& percentField, float& opacity, int percent) noexcept {
+    if (!Change(percentField, percent)) return false;
+    opacity = OpacityOf(percent);
+    return true;
+}
+
 }  // namespace
 
 void CDrawPanel::SetShadowDistance(int distance) noexcept {
@@ -289,15 +297,11 @@ void CDrawPanel::SetShadowBlur(int blur) noexcept {
 }
 
 void CDrawPanel::SetShadowTransparency(int percent) noexcept {
-    if (!Change(settings_.shadow.opacityPercent, percent)) return;
-    settings_.shadow.opacity = OpacityOf(percent);
-    ApplyBlurTint();
+    if (ChangeOpacity(settings_.shadow.opacityPercent, settings_.shadow.opacity, percent)) ApplyBlurTint();
 }
 
 void CDrawPanel::SetBorderTransparency(int percent) noexcept {
-    if (!Change(settings_.border.opacityPercent, percent)) return;
-    settings_.border.opacity = OpacityOf(percent);
-    ApplyColorMatrix();
+    if (ChangeOpacity(settings_.border.opacityPercent, settings_.border.opacity, percent)) ApplyColorMatrix();
 }
 
 void CDrawPanel::SetBorderThickness(int thickness) noexcept {
@@ -327,9 +331,7 @@ void CDrawPanel::SetToningSharpen(int value) noexcept {
 }
 
 void CDrawPanel::SetToningTransparency(int percent) noexcept {
-    if (!Change(settings_.toning.opacityPercent, percent)) return;
-    settings_.toning.opacity = OpacityOf(percent);
-    ApplyToningEffects();
+    if (ChangeOpacity(settings_.toning.opacityPercent, settings_.toning.opacity, percent)) ApplyToningEffects();
 }
 
 void CDrawPanel::SetFilterPreset(int preset) noexcept {
