@@ -8,11 +8,12 @@
 //   batch_save_bench.exe <work folder> <skin folder>
 #include "app/AppMessages.h"
 #include "app/dialogs/ProgressDlg.h"
-#include "app/imaging/GdiplusImaging.h"
 #include "app/ui/ListFileElementUI.h"
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
 #include "core/GdiplusHandles.h"
+
+#include "ListBenchSupport.h"
 
 #include <windows.h>
 
@@ -38,68 +39,6 @@ double Now() {
     QueryPerformanceCounter(&t);
     return double(t.QuadPart) * 1000.0 / frequency;
 }
-
-// A cut-out: a textured ellipse with a soft edge on transparency.
-bool WriteResult(const std::wstring& path) {
-    Gdiplus::Bitmap bitmap(kWidth, kHeight, PixelFormat32bppARGB);
-    {
-        imaging::LockedBitmap locked(&bitmap, Gdiplus::ImageLockModeWrite);
-        if (!locked.ok()) return false;
-        const imaging::PixelView v = locked.view();
-        uint32_t noise = 12345;
-        for (int y = 0; y < kHeight; ++y) {
-            uint32_t* row = v.row(y);
-            for (int x = 0; x < kWidth; ++x) {
-                const double dx = (x - kWidth / 2.0) / (kWidth * 0.4);
-                const double dy = (y - kHeight / 2.0) / (kHeight * 0.45);
-                const double d = dx * dx + dy * dy;
-                noise = noise * 1664525u + 1013904223u;
-                const uint32_t alpha = d < 0.96 ? 255 : d < 1.0 ? uint32_t((1.0 - d) / 0.04 * 255) : 0;
-                const uint32_t grain = (noise >> 27);
-                row[x] = imaging::MakeArgb(alpha, (x * 255 / kWidth + grain) & 0xFF, (y * 255 / kHeight + grain) & 0xFF,
-                                           (160 + grain) & 0xFF);
-            }
-        }
-    }
-    return imaging::SavePng(&bitmap, path.c_str());
-}
-
-class Host final : public INotifyUI {
-public:
-    Host() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"BatchSaveBenchHost";
-        RegisterClassW(&wc);
-        wnd_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 900, 700, nullptr, nullptr,
-                               wc.hInstance, nullptr);
-        SetWindowLongPtrW(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        pm.Init(wnd_);
-        list = new CListUI;
-        list->SetName(L"listBatchFile");
-        if (!pm.AttachDialog(list)) list = nullptr;
-    }
-    ~Host() {
-        SetWindowLongPtrW(wnd_, GWLP_USERDATA, 0);
-        DestroyWindow(wnd_);
-    }
-    HWND wnd() const { return wnd_; }
-    void Notify(TNotifyUI&) noexcept override {}
-
-    CPaintManagerUI pm;
-    CListUI* list = nullptr;  // owned by pm
-
-private:
-    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        auto* host = reinterpret_cast<Host*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-        LRESULT result = 0;
-        if (host && host->pm.MessageHandler(msg, wParam, lParam, result)) return result;
-        return DefWindowProcW(wnd, msg, wParam, lParam);
-    }
-
-    HWND wnd_ = nullptr;
-};
 
 // The run's measurements, kept where the timer and the hook reach them.
 struct Run {
@@ -161,12 +100,12 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring output = work + L"\\ours";
     CreateDirectoryW(sources.c_str(), nullptr);
     CreateDirectoryW(output.c_str(), nullptr);
-    if (GetFileAttributesW(result.c_str()) == INVALID_FILE_ATTRIBUTES && !WriteResult(result)) {
+    if (GetFileAttributesW(result.c_str()) == INVALID_FILE_ATTRIBUTES && !bench::WriteCutout(result, kWidth, kHeight)) {
         std::fprintf(stderr, "batch save bench: the result picture could not be written\n");
         return 1;
     }
 
-    Host host;
+    bench::ListHost host(L"BatchSaveBenchHost", 900, 700, L"listBatchFile");
     if (!host.list) return 1;
     for (int i = 0; i < kRows; ++i) {
         wchar_t name[32];

@@ -5,9 +5,10 @@
 // (PagefileUsage) as they are touched but keeps no peak of them; its peak
 // working set counts the same pages plus the program's code, so under Wine
 // that peak stands for the peak of private bytes.
-#include "app/imaging/GdiplusImaging.h"
 #include "app/ui/ListFileElementUI.h"
 #include "core/GdiplusHandles.h"
+
+#include "ListBenchSupport.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -39,81 +40,6 @@ Memory ReadMemory() {
     return {counters.PagefileUsage / 1048576.0, peak / 1048576.0};
 }
 
-bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path) {
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
-    std::vector<BYTE> buffer(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-            return bitmap.Save(path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
-        }
-    }
-    return false;
-}
-
-// A cut-out: a textured ellipse with a soft edge on transparency.
-bool WriteResult(const std::wstring& path) {
-    Gdiplus::Bitmap bitmap(kWidth, kHeight, PixelFormat32bppARGB);
-    {
-        imaging::LockedBitmap locked(&bitmap, Gdiplus::ImageLockModeWrite);
-        if (!locked.ok()) return false;
-        const imaging::PixelView v = locked.view();
-        uint32_t noise = 12345;
-        for (int y = 0; y < kHeight; ++y) {
-            uint32_t* row = v.row(y);
-            for (int x = 0; x < kWidth; ++x) {
-                const double dx = (x - kWidth / 2.0) / (kWidth * 0.4);
-                const double dy = (y - kHeight / 2.0) / (kHeight * 0.45);
-                const double d = dx * dx + dy * dy;
-                noise = noise * 1664525u + 1013904223u;
-                const uint32_t alpha = d < 0.96 ? 255 : d < 1.0 ? uint32_t((1.0 - d) / 0.04 * 255) : 0;
-                const uint32_t grain = (noise >> 27);
-                row[x] = imaging::MakeArgb(alpha, (x * 255 / kWidth + grain) & 0xFF, (y * 255 / kHeight + grain) & 0xFF,
-                                           (160 + grain) & 0xFF);
-            }
-        }
-    }
-    return SavePng(bitmap, path);
-}
-
-class Host final : public INotifyUI {
-public:
-    Host() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"RowsBenchHost";
-        RegisterClassW(&wc);
-        wnd_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 800, nullptr, nullptr,
-                               wc.hInstance, nullptr);
-        SetWindowLongPtrW(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        pm.Init(wnd_);
-        list = new CListUI;
-        if (!pm.AttachDialog(list)) list = nullptr;
-    }
-    ~Host() {
-        SetWindowLongPtrW(wnd_, GWLP_USERDATA, 0);
-        DestroyWindow(wnd_);
-    }
-    HWND wnd() const { return wnd_; }
-    void Notify(TNotifyUI&) noexcept override {}
-
-    CPaintManagerUI pm;
-    CListUI* list = nullptr;  // owned by pm
-
-private:
-    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        auto* host = reinterpret_cast<Host*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-        LRESULT result = 0;
-        if (host && host->pm.MessageHandler(msg, wParam, lParam, result)) return result;
-        return DefWindowProcW(wnd, msg, wParam, lParam);
-    }
-
-    HWND wnd_ = nullptr;
-};
-
 }  // namespace
 
 // Writes the result picture in a process of its own, so that making it
@@ -138,7 +64,9 @@ bool MakeResult(const std::wstring& path) {
 
 int wmain(int argc, wchar_t** argv) {
     core::GdiplusSession gdiplus;
-    if (argc == 3 && wcscmp(argv[1], L"--write") == 0) return gdiplus.ok() && WriteResult(argv[2]) ? 0 : 1;
+    if (argc == 3 && wcscmp(argv[1], L"--write") == 0) {
+        return gdiplus.ok() && bench::WriteCutout(argv[2], kWidth, kHeight) ? 0 : 1;
+    }
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::wstring result = std::wstring(temp) + L"snipvera_rows_bench.png";
@@ -147,7 +75,7 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     CPaintManagerUI::SetAllDPI(96);
-    Host host;
+    bench::ListHost host(L"RowsBenchHost", 1000, 800);
     if (!host.list) return 1;
     const Memory before = ReadMemory();
 

@@ -358,6 +358,10 @@ private:
     void ApplyToningEffects() noexcept;
     void ApplyBlurTint() noexcept;
     void ApplyColorMatrix() noexcept;
+    // The shadow's or the border's colour; `clear` turns the effect off and
+    // drops its layer, a new colour makes the layer again through `apply`.
+    void SetEffectColor(Gdiplus::ARGB& current, canvas::EffectLayer& layer, canvas::StretchCache& stretch,
+                        void (CDrawPanel::*apply)() noexcept, COLORREF colour, bool clear) noexcept;
     // The toning chain in its order, `scale` screen pixels to a picture
     // pixel: everything before the blur, then the blur; `ok` turns false
     // when a step cannot get its working memory.

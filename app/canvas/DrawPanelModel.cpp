@@ -240,29 +240,20 @@ void CDrawPanel::SetCutoutColor(COLORREF colour) noexcept {
 }
 
 void CDrawPanel::SetShadowColor(COLORREF colour, bool clear) noexcept {
-    Gdiplus::ARGB& current = settings_.shadow.colour;
-    if (clear) {
-        if (current & kAlphaMask) {
-            current = 0;
-            shadow_ = {};
-            shadowStretch_.Clear();
-            Invalidate();
-        }
-        return;
-    }
-    const Gdiplus::ARGB argb = kAlphaMask | RgbOf(colour);
-    if (current == argb) return;
-    current = argb;
-    if (!scaled_.pixels.empty()) ApplyBlurTint();
+    SetEffectColor(settings_.shadow.colour, shadow_, shadowStretch_, &CDrawPanel::ApplyBlurTint, colour, clear);
 }
 
 void CDrawPanel::SetBorderColor(COLORREF colour, bool clear) noexcept {
-    Gdiplus::ARGB& current = settings_.border.colour;
+    SetEffectColor(settings_.border.colour, border_, borderStretch_, &CDrawPanel::ApplyColorMatrix, colour, clear);
+}
+
+void CDrawPanel::SetEffectColor(Gdiplus::ARGB& current, canvas::EffectLayer& layer, canvas::StretchCache& stretch,
+                                void (CDrawPanel::*apply)() noexcept, COLORREF colour, bool clear) noexcept {
     if (clear) {
         if (current & kAlphaMask) {
             current = 0;
-            border_ = {};
-            borderStretch_.Clear();
+            layer = {};
+            stretch.Clear();
             Invalidate();
         }
         return;
@@ -270,7 +261,7 @@ void CDrawPanel::SetBorderColor(COLORREF colour, bool clear) noexcept {
     const Gdiplus::ARGB argb = kAlphaMask | RgbOf(colour);
     if (current == argb) return;
     current = argb;
-    if (!scaled_.pixels.empty()) ApplyColorMatrix();
+    if (!scaled_.pixels.empty()) (this->*apply)();
 }
 
 namespace {
@@ -280,6 +271,14 @@ template <typename T>
 bool Change(T& field, T value) noexcept {
     if (field == value) return false;
     field = value;
+    return true;
+}
+
+// Stores a transparency in percent with the opacity it gives, and tells
+// whether it changed.
+bool ChangeOpacity(int& percentField, float& opacity, int percent) noexcept {
+    if (!Change(percentField, percent)) return false;
+    opacity = OpacityOf(percent);
     return true;
 }
 
@@ -298,15 +297,11 @@ void CDrawPanel::SetShadowBlur(int blur) noexcept {
 }
 
 void CDrawPanel::SetShadowTransparency(int percent) noexcept {
-    if (!Change(settings_.shadow.opacityPercent, percent)) return;
-    settings_.shadow.opacity = OpacityOf(percent);
-    ApplyBlurTint();
+    if (ChangeOpacity(settings_.shadow.opacityPercent, settings_.shadow.opacity, percent)) ApplyBlurTint();
 }
 
 void CDrawPanel::SetBorderTransparency(int percent) noexcept {
-    if (!Change(settings_.border.opacityPercent, percent)) return;
-    settings_.border.opacity = OpacityOf(percent);
-    ApplyColorMatrix();
+    if (ChangeOpacity(settings_.border.opacityPercent, settings_.border.opacity, percent)) ApplyColorMatrix();
 }
 
 void CDrawPanel::SetBorderThickness(int thickness) noexcept {
@@ -336,9 +331,7 @@ void CDrawPanel::SetToningSharpen(int value) noexcept {
 }
 
 void CDrawPanel::SetToningTransparency(int percent) noexcept {
-    if (!Change(settings_.toning.opacityPercent, percent)) return;
-    settings_.toning.opacity = OpacityOf(percent);
-    ApplyToningEffects();
+    if (ChangeOpacity(settings_.toning.opacityPercent, settings_.toning.opacity, percent)) ApplyToningEffects();
 }
 
 void CDrawPanel::SetFilterPreset(int preset) noexcept {

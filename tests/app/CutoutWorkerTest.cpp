@@ -22,6 +22,8 @@ using matting_test::FormOf;
 using matting_test::RequestsTagged;
 using matting_test::ServiceUrl;
 using matting_test::UniqueTag;
+using testing_support::StartEndedThread;
+using testing_support::StartNoThread;
 using testing_support::TempFolder;
 
 // A hidden message-only window that keeps every WM_CUTOUT_DONE it gets.
@@ -101,20 +103,6 @@ std::vector<CutoutTask*> Queue(CCutoutWorker& worker, TaskList tasks) {
     for (const auto& task : tasks) addresses.push_back(task.get());
     worker.AddTasks(std::move(tasks));
     return addresses;
-}
-
-DWORD WINAPI EndAtOnce(void*) { return 0; }
-
-// Stand-ins for CreateThread: one that makes no thread, one whose thread
-// has already ended.
-HANDLE StartNoThread(LPTHREAD_START_ROUTINE, void*) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-}
-HANDLE StartEndedThread(LPTHREAD_START_ROUTINE, void*) {
-    const HANDLE thread = CreateThread(nullptr, 0, &EndAtOnce, nullptr, 0, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    return thread;
 }
 
 class CutoutWorkerTest : public ::testing::Test {

@@ -16,6 +16,8 @@
 
 namespace {
 
+using testing_support::StartEndedThread;
+using testing_support::StartNoThread;
 using testing_support::TempFolder;
 
 // A hidden message-only window that records every WM_THUMBNAIL_READY it
@@ -93,20 +95,6 @@ SIZE BitmapSize(HBITMAP bitmap) {
     BITMAP info{};
     if (!GetObjectW(bitmap, sizeof info, &info)) return {0, 0};
     return {info.bmWidth, info.bmHeight};
-}
-
-DWORD WINAPI EndAtOnce(void*) { return 0; }
-
-// Stand-ins for CreateThread: one that makes no thread, one whose thread
-// has already ended.
-HANDLE StartNoThread(LPTHREAD_START_ROUTINE, void*) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-}
-HANDLE StartEndedThread(LPTHREAD_START_ROUTINE, void*) {
-    const HANDLE thread = CreateThread(nullptr, 0, &EndAtOnce, nullptr, 0, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    return thread;
 }
 
 class ThumbQueueTest : public ::testing::Test {

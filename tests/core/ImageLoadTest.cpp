@@ -81,6 +81,23 @@ std::vector<uint32_t> ReadPixels(HBITMAP bitmap, int w, int h) {
     return pixels;
 }
 
+// LoadHBitmapFit's answer for the picture in `bytes` fitted into the box,
+// with the bitmap it made owned.
+struct Fitted {
+    bool ok = false;
+    core::UniqueBitmap bitmap;
+    int width = 0;
+    int height = 0;
+};
+
+Fitted FitIntoBox(const std::string& bytes, int boxW, int boxH) {
+    Fitted fitted;
+    HBITMAP bitmap = nullptr;
+    fitted.ok = LoadHBitmapFit(bytes.data(), bytes.size(), boxW, boxH, &bitmap, &fitted.width, &fitted.height);
+    fitted.bitmap.reset(bitmap);
+    return fitted;
+}
+
 class ImageLoad : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(gdiplus_.ok()); }
@@ -107,18 +124,15 @@ TEST_F(ImageLoad, FitsTheBoxKeepingProportionsAndNeverEnlarges) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " into " << c.boxW << "x" << c.boxH);
         const std::string bytes = UniformPicture(c.w, c.h);
         ASSERT_FALSE(bytes.empty());
-        HBITMAP bitmap = nullptr;
-        int width = 0;
-        int height = 0;
-        ASSERT_TRUE(LoadHBitmapFit(bytes.data(), bytes.size(), c.boxW, c.boxH, &bitmap, &width, &height));
-        core::UniqueGdiObject owned(bitmap);
-        EXPECT_EQ(width, c.fitW);
-        EXPECT_EQ(height, c.fitH);
+        const Fitted fit = FitIntoBox(bytes, c.boxW, c.boxH);
+        ASSERT_TRUE(fit.ok);
+        EXPECT_EQ(fit.width, c.fitW);
+        EXPECT_EQ(fit.height, c.fitH);
         BITMAP info{};
-        ASSERT_TRUE(GetObjectW(bitmap, sizeof info, &info));
+        ASSERT_TRUE(GetObjectW(fit.bitmap.get(), sizeof info, &info));
         EXPECT_EQ(info.bmWidth, c.fitW);
         EXPECT_EQ(info.bmHeight, c.fitH);
-        const auto pixels = ReadPixels(bitmap, width, height);
+        const auto pixels = ReadPixels(fit.bitmap.get(), fit.width, fit.height);
         ASSERT_FALSE(pixels.empty());
         EXPECT_EQ(pixels[pixels.size() / 2], 0x3366CCu);  // the colour survives
     }
@@ -129,12 +143,9 @@ TEST_F(ImageLoad, ShrinkingAveragesNeighbouringPixels) {
     // plain stretch would keep one of the two.
     const std::string bytes =
         EncodePicture(64, 64, [](int x, int) { return (x & 1) ? 0xFFFFFFFFu : 0xFF000000u; }, L"image/bmp");
-    HBITMAP bitmap = nullptr;
-    int width = 0;
-    int height = 0;
-    ASSERT_TRUE(LoadHBitmapFit(bytes.data(), bytes.size(), 32, 32, &bitmap, &width, &height));
-    core::UniqueGdiObject owned(bitmap);
-    const auto pixels = ReadPixels(bitmap, width, height);
+    const Fitted fit = FitIntoBox(bytes, 32, 32);
+    ASSERT_TRUE(fit.ok);
+    const auto pixels = ReadPixels(fit.bitmap.get(), fit.width, fit.height);
     ASSERT_EQ(pixels.size(), 32u * 32u);
     for (int x = 4; x < 28; ++x) {
         const uint32_t green = (pixels[16 * 32 + x] >> 8) & 0xFF;
@@ -286,21 +297,17 @@ TEST_F(ImageLoad, ALargeJpegReducedWhileDecodingMatchesTheFullDecodeShrunk) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "box " << c.boxW << "x" << c.boxH);
-        HBITMAP reduced = nullptr;
-        HBITMAP shrunk = nullptr;
-        int width = 0;
-        int height = 0;
-        ASSERT_TRUE(LoadHBitmapFit(jpeg.data(), jpeg.size(), c.boxW, c.boxH, &reduced, &width, &height));
-        core::UniqueGdiObject ownedReduced(reduced);
-        EXPECT_EQ(width, c.fitW);
-        EXPECT_EQ(height, c.fitH);
-        ASSERT_TRUE(LoadHBitmapFit(full.data(), full.size(), c.boxW, c.boxH, &shrunk, &width, &height));
-        core::UniqueGdiObject ownedShrunk(shrunk);
-        ASSERT_EQ(width, c.fitW);
-        ASSERT_EQ(height, c.fitH);
-        const auto a = ReadPixels(reduced, width, height);
-        const auto b = ReadPixels(shrunk, width, height);
-        ASSERT_EQ(a.size(), size_t(width) * size_t(height));
+        const Fitted reduced = FitIntoBox(jpeg, c.boxW, c.boxH);
+        ASSERT_TRUE(reduced.ok);
+        EXPECT_EQ(reduced.width, c.fitW);
+        EXPECT_EQ(reduced.height, c.fitH);
+        const Fitted shrunk = FitIntoBox(full, c.boxW, c.boxH);
+        ASSERT_TRUE(shrunk.ok);
+        ASSERT_EQ(shrunk.width, c.fitW);
+        ASSERT_EQ(shrunk.height, c.fitH);
+        const auto a = ReadPixels(reduced.bitmap.get(), shrunk.width, shrunk.height);
+        const auto b = ReadPixels(shrunk.bitmap.get(), shrunk.width, shrunk.height);
+        ASSERT_EQ(a.size(), size_t(shrunk.width) * size_t(shrunk.height));
         ASSERT_EQ(b.size(), a.size());
         // Within a few levels: the reduced picture's pixels fall on other
         // borders of the averaged spans than the full picture's.
@@ -325,15 +332,12 @@ TEST_F(ImageLoad, JpegsFitTheBoxLikeOtherPictures) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " into " << c.boxW << "x" << c.boxH);
         const std::string bytes = EncodePicture(c.w, c.h, [](int, int) { return 0xFF3366CCu; }, L"image/jpeg");
         ASSERT_FALSE(bytes.empty());
-        HBITMAP bitmap = nullptr;
-        int width = 0;
-        int height = 0;
-        ASSERT_TRUE(LoadHBitmapFit(bytes.data(), bytes.size(), c.boxW, c.boxH, &bitmap, &width, &height));
-        core::UniqueGdiObject owned(bitmap);
-        EXPECT_EQ(width, c.fitW);
-        EXPECT_EQ(height, c.fitH);
-        const auto pixels = ReadPixels(bitmap, width, height);
-        ASSERT_EQ(pixels.size(), size_t(width) * size_t(height));
+        const Fitted fit = FitIntoBox(bytes, c.boxW, c.boxH);
+        ASSERT_TRUE(fit.ok);
+        EXPECT_EQ(fit.width, c.fitW);
+        EXPECT_EQ(fit.height, c.fitH);
+        const auto pixels = ReadPixels(fit.bitmap.get(), fit.width, fit.height);
+        ASSERT_EQ(pixels.size(), size_t(fit.width) * size_t(fit.height));
         EXPECT_LE(LargestDifference({pixels[pixels.size() / 2]}, {0x3366CCu}), 3);
     }
 }
@@ -354,14 +358,10 @@ TEST_F(ImageLoad, JpegsOfOtherKindsStillLoad) {
     // Grey is decoded reduced; CMYK is left to GDI+.
     for (const wchar_t* name : {L"jpeg-grey.jpg", L"jpeg-cmyk.jpg", L"jpeg-progressive.jpg"}) {
         SCOPED_TRACE(testing::Message() << name);
-        const std::string bytes = Fixture(name);
-        HBITMAP bitmap = nullptr;
-        int width = 0;
-        int height = 0;
-        ASSERT_TRUE(LoadHBitmapFit(bytes.data(), bytes.size(), 8, 8, &bitmap, &width, &height));
-        core::UniqueGdiObject owned(bitmap);
-        EXPECT_EQ(width, 8);
-        EXPECT_EQ(height, 6);
+        const Fitted fit = FitIntoBox(Fixture(name), 8, 8);
+        ASSERT_TRUE(fit.ok);
+        EXPECT_EQ(fit.width, 8);
+        EXPECT_EQ(fit.height, 6);
     }
 }
 

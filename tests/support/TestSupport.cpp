@@ -199,4 +199,21 @@ std::wstring SourcePath(const std::wstring& relative) {
     return std::wstring(SNIPVERA_SOURCE_DIR_W) + L"\\" + relative;
 }
 
+namespace {
+
+DWORD WINAPI EndAtOnce(void*) { return 0; }
+
+}  // namespace
+
+HANDLE StartNoThread(LPTHREAD_START_ROUTINE, void*) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+HANDLE StartEndedThread(LPTHREAD_START_ROUTINE, void*) {
+    const HANDLE thread = CreateThread(nullptr, 0, &EndAtOnce, nullptr, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    return thread;
+}
+
 }  // namespace testing_support

@@ -93,4 +93,9 @@ private:
     int width_ = 0;
 };
 
+// Stand-ins for CreateThread: one that makes no thread, one whose thread
+// has already ended.
+HANDLE StartNoThread(LPTHREAD_START_ROUTINE, void*);
+HANDLE StartEndedThread(LPTHREAD_START_ROUTINE, void*);
+
 }  // namespace testing_support
