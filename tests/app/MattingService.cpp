@@ -1,11 +1,11 @@
 #include "MattingService.h"
 
 #include "TestSupport.h"
+#include "app/imaging/GdiplusImaging.h"
 #include "core/Base64.h"
 #include "core/GdiplusHandles.h"
 
 #include <atomic>
-#include <vector>
 
 namespace matting_test {
 namespace {
@@ -21,21 +21,6 @@ std::string UrlDecode(const std::string& text) {
         }
     }
     return out;
-}
-
-bool PngEncoder(CLSID& clsid) {
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    std::vector<BYTE> buffer(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, size, codecs);
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-            clsid = codecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -76,8 +61,7 @@ bool WriteTestPicture(const std::wstring& path, int width, int height) {
     Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, Gdiplus::Color(255, x * 7 % 256, y * 5 % 256, 128));
-    CLSID png;
-    return PngEncoder(png) && bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+    return imaging::SavePng(&bitmap, path.c_str());
 }
 
 bool ReadPictureInfo(const std::wstring& path, PictureInfo& info) {

@@ -24,21 +24,6 @@ constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kYellow = 0xFFFFFF00;
 
-bool PngEncoder(CLSID& clsid) {
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    std::vector<BYTE> buffer(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, size, codecs);
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-            clsid = codecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
 // A picture file made of `pixel(x, y)` (ARGB).
 void WritePng(const std::wstring& path, int width, int height, const std::function<uint32_t(int, int)>& pixel) {
     Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
@@ -50,9 +35,7 @@ void WritePng(const std::wstring& path, int width, int height, const std::functi
             for (int x = 0; x < width; ++x) v.row(y)[x] = pixel(x, y);
         }
     }
-    CLSID png{};
-    ASSERT_TRUE(PngEncoder(png));
-    ASSERT_EQ(bitmap.Save(path.c_str(), &png, nullptr), Gdiplus::Ok);
+    ASSERT_TRUE(imaging::SavePng(&bitmap, path.c_str()));
 }
 
 // Four opaque quadrants: red, green over blue, yellow.
