@@ -62,7 +62,9 @@ TEST_F(CanvasTest, AnAppliedSizeSavesThePresetsPixelSize) {
                      canvas::kPageBackground}) {
         SCOPED_TRACE(page);
         canvas_->SelectPage(page);
-        if (page == canvas::kPageCutout) ASSERT_TRUE(canvas_->ZoomIn());
+        if (page == canvas::kPageCutout) {
+            ASSERT_TRUE(canvas_->ZoomIn());
+        }
         const imaging::PixelBuffer file = Export();
         EXPECT_EQ(file.width(), 300);
         EXPECT_EQ(file.height(), 300);

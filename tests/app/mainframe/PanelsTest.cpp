@@ -168,7 +168,9 @@ TEST_F(Panels, TypedNumbersAreClampedWithoutLosingKeys) {
         EXPECT_EQ(end, start);
         const bool asBefore = c.valueTyped == kAsBefore;
         EXPECT_EQ(SliderValue(slider.c_str()), asBefore ? sliderBefore : c.valueTyped + c.offset);
-        if (c.canvas) EXPECT_EQ(c.canvas(Canvas().Settings()), asBefore ? canvasBefore : c.valueTyped);
+        if (c.canvas) {
+            EXPECT_EQ(c.canvas(Canvas().Settings()), asBefore ? canvasBefore : c.valueTyped);
+        }
 
         if (c.end == kReturn) {
             SendMessageW(native, WM_KEYDOWN, VK_RETURN, 0);
@@ -180,7 +182,9 @@ TEST_F(Panels, TypedNumbersAreClampedWithoutLosingKeys) {
         EXPECT_EQ(box->GetNativeWindow(), nullptr);
         EXPECT_EQ(Text(edit.c_str()), c.shown);
         EXPECT_EQ(SliderValue(slider.c_str()), c.value + c.offset);
-        if (c.canvas) EXPECT_EQ(c.canvas(Canvas().Settings()), c.value);
+        if (c.canvas) {
+            EXPECT_EQ(c.canvas(Canvas().Settings()), c.value);
+        }
     }
 }
 
