@@ -224,7 +224,9 @@ public:
     // The frame of a size preset (see imaging::PresetAspect) over the whole
     // picture; un-applies an applied size.
     void SetSizePreset(int preset) noexcept;
-    // Shows only the frame's part of the picture, and exports only it.
+    // Pages 1 to 4 show only the frame's part of the picture, and every
+    // export saves only it, until a preset is chosen, the picture is
+    // replaced or the window changes size.
     void ApplySizeChange() noexcept;
     [[nodiscard]] int GetSizePreset() const noexcept { return sizePreset_; }
     [[nodiscard]] bool IsSizeApplied() const noexcept { return sizeApplied_; }
@@ -278,7 +280,7 @@ public:
 
     // --- Export (DrawPanelExport.cpp) ---
     // The composed picture at full size as a PNG file (the size frame's part
-    // at the preset's size when applied on page 4). False when a layer it
+    // at the preset's size while a size is applied). False when a layer it
     // must draw cannot be made or the file cannot be written.
     [[nodiscard]] bool ExportPng(const wchar_t* path) noexcept;
 

@@ -367,8 +367,9 @@ void CDrawPanel::DrawResultView(const View& view) noexcept {
     DrawScreenLayers(target, view);
     if (page_ == kPageSize && sizeFrameShown_) DrawCropFrame(target);
     if (page_ == kPageBackground) DrawSubjectFrame(target);
-    if (page_ == kPageSize && sizeApplied_) {
-        // Only the frame's part of the picture shows.
+    if (sizeApplied_) {
+        // Only the frame's part of the picture shows, on every page the
+        // size holds for, since only that part is saved.
         const int x0 = int(sizeFrame_.X) - target.originX;
         const int y0 = int(sizeFrame_.Y) - target.originY;
         const int x1 = x0 + int(sizeFrame_.Width);

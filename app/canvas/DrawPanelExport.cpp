@@ -1,7 +1,8 @@
 // CDrawPanel: the finished picture as a PNG file. The layers are those of
 // the screen made again at full size from the result, one at a time, and
-// composed over a transparent picture of the result's size; on page 4 with
-// the size applied only the frame's part is saved, at the preset's size.
+// composed over a transparent picture of the result's size; with a size
+// applied only the frame's part is saved, at the preset's size, whichever
+// page is on show.
 #include "app/canvas/DrawPanel.h"
 
 #include "app/canvas/PictureFiles.h"
@@ -44,9 +45,10 @@ bool CDrawPanel::ExportPng(const wchar_t* path) noexcept {
     if (!path || !HasResult() || !RebuildForeground()) return false;
     imaging::PixelBuffer composite;
     if (!ExportComposite(composite)) return false;
-    if (page_ != kPageSize || !sizeApplied_) return SavePng(composite.view(), path);
+    if (!sizeApplied_) return SavePng(composite.view(), path);
 
-    const float s = pageScales_[page_];
+    // The frame lies over page 4's placement, at page 4's scale.
+    const float s = pageScales_[kPageSize];
     const imaging::SourceRect from{sizeFrame_.X / s, sizeFrame_.Y / s, sizeFrame_.Width / s, sizeFrame_.Height / s};
     int width = 0;
     int height = 0;

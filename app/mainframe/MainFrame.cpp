@@ -158,6 +158,7 @@ void CMainFrame::Notify(TNotifyUI& msg) noexcept {
         else if (type == DuiLib::DUI_MSGTYPE_SELECTCHANGED) OnSelectChanged(msg);
         else if (type == DuiLib::DUI_MSGTYPE_ITEMCLICK) OnBatchItemClick(msg);
         else if (type == DuiLib::DUI_MSGTYPE_TEXTCHANGED) OnTextChanged(msg);
+        else if (type == DuiLib::DUI_MSGTYPE_RETURN || type == DuiLib::DUI_MSGTYPE_KILLFOCUS) OnEditDone(msg);
         else if (type == L"clickbottom_deletebtn") DeleteBatchRow(msg.pSender);
         else if (type == L"clickbottom_downloadbtn") SaveListItem(msg.pSender);
     });

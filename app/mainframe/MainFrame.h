@@ -102,6 +102,10 @@ public:
     // --- Tool panels (MainFramePanels.cpp) ---
     static void OnSliderValueChanged(void* frame, DuiLib::TNotifyUI& msg) noexcept;
     void OnTextChanged(DuiLib::TNotifyUI& msg);
+    // Return in a slider's edit, or the edit losing the focus: the typed
+    // value clamped to the slider's range, or the value in force again
+    // when the box holds no number.
+    void OnEditDone(DuiLib::TNotifyUI& msg);
     void OnSelectChanged(DuiLib::TNotifyUI& msg);
     void OnBatchItemClick(DuiLib::TNotifyUI& msg);
     void PickColor(DuiLib::TNotifyUI& msg);

@@ -43,7 +43,10 @@ enum class Target {
 
 // A slider "slider<suffix>" and its edit "edt<suffix>". The edit's value is
 // clamped to [low, high] (no lower bound where low is INT_MIN); the slider
-// shows the value plus `offset`.
+// shows the value plus `offset`. While the user types, only a value that no
+// further digit can bring back into the range is clamped at once: "8" on
+// the way to "80" must stand while the lower bound is 10. The rest of the
+// clamp waits for Return or for the edit to lose the focus.
 struct Pair {
     const wchar_t* suffix;
     int low;
@@ -82,6 +85,28 @@ const Pair* PairOf(const std::wstring& name, std::wstring_view prefix) {
     return nullptr;
 }
 
+// The number at the start of an edit's text; false when it has none (an
+// empty box, a lone sign).
+bool ReadNumber(const std::wstring& text, int& value) {
+    const wchar_t* start = text.c_str();
+    wchar_t* end = nullptr;
+    const long number = wcstol(start, &end, 10);
+    if (end == start) return false;
+    value = int(number);
+    return true;
+}
+
+// Writes a value into the edit the user is typing in; the caret stays at
+// the end, where the typing goes on.
+void ShowInEdit(CControlUI& control, int value) {
+    const std::wstring text = std::to_wstring(value);
+    control.SetText(text);
+    auto* edit = static_cast<DuiLib::CEditUI*>(control.GetInterface(L"Edit"));
+    if (HWND native = edit ? edit->GetNativeWindow() : nullptr) {
+        SendMessageW(native, EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
+    }
+}
+
 void Apply(CDrawPanel& canvas, Target target, int value) {
     switch (target) {
     case Target::BrushSize: canvas.SetBrushSize(value); break;
@@ -99,6 +124,12 @@ void Apply(CDrawPanel& canvas, Target target, int value) {
     case Target::Sharpen: canvas.SetToningSharpen(value); break;
     case Target::ToningTransparency: canvas.SetToningTransparency(value); break;
     }
+}
+
+// Moves the pair's slider to show `value` and hands the value on.
+void ApplyPair(DuiLib::WindowImplBase& window, CDrawPanel& canvas, const Pair& pair, int value) {
+    (void)window.SetSliderValue((std::wstring(L"slider") + pair.suffix).c_str(), value + pair.offset);
+    Apply(canvas, pair.target, value);
 }
 
 // Whether `name` is `prefix` followed by a number from `first` to `last`.
@@ -153,15 +184,33 @@ void CMainFrame::OnSliderMoved(TNotifyUI& msg) {
 
 void CMainFrame::OnTextChanged(TNotifyUI& msg) {
     const Pair* pair = PairOf(msg.pSender->GetName(), L"edt");
+    int typed = 0;
+    if (!pair || !ReadNumber(msg.pSender->GetText(), typed)) return;
+    // More digits only take a number further from zero: past the upper
+    // bound, or negative and below the lower one, it cannot come back.
+    int value = typed;
+    if (typed > pair->high) value = pair->high;
+    else if (typed < pair->low && typed < 0) value = pair->low;
+    else if (typed < pair->low) return;
+    if (value != typed) ShowInEdit(*msg.pSender, value);
+    ApplyPair(*this, canvas_, *pair, value);
+}
+
+void CMainFrame::OnEditDone(TNotifyUI& msg) {
+    const Pair* pair = PairOf(msg.pSender->GetName(), L"edt");
     if (!pair) return;
-    int value = _wtoi(msg.pSender->GetText().c_str());
-    const int clamped = std::min(std::max(value, pair->low), pair->high);
-    if (clamped != value) {
-        value = clamped;
-        msg.pSender->SetText(std::to_wstring(value));
+    const std::wstring text = msg.pSender->GetText();
+    int value = 0;
+    if (ReadNumber(text, value)) {
+        value = std::clamp(value, pair->low, pair->high);
+    } else {
+        // Nothing to take: the box shows the value in force again.
+        const auto* slider = FindAs<DuiLib::CSliderUI>((std::wstring(L"slider") + pair->suffix).c_str(), L"Slider");
+        if (!slider) return;
+        value = slider->GetValue() - pair->offset;
     }
-    (void)SetSliderValue((std::wstring(L"slider") + pair->suffix).c_str(), value + pair->offset);
-    Apply(canvas_, pair->target, value);
+    if (text != std::to_wstring(value)) ShowInEdit(*msg.pSender, value);
+    ApplyPair(*this, canvas_, *pair, value);
 }
 
 // --- options ---------------------------------------------------------------------

@@ -993,7 +993,8 @@ void CaptureFrame(CMainFrame& frame, const std::wstring& name) {
 }
 
 // The main window as a user goes through it: the home page, a portrait on
-// each tool page with its cut-out, background pictures, and a batch.
+// each tool page with its cut-out, background pictures, a size applied and
+// the background page under it, and a batch.
 void ShowMainWindow(int dpi) {
     core::GdiplusSession gdiplus;
     wchar_t temp[MAX_PATH];
@@ -1069,6 +1070,11 @@ void ShowMainWindow(int dpi) {
     ClickControl(*frame, L"optChangeSize");
     ClickControl(*frame, L"optToolChangeSize_common_r5");
     CaptureFrame(*frame, L"main_size" + suffix);
+    ClickControl(*frame, L"btnToolChangeSize_submit");
+    CaptureFrame(*frame, L"main_size_applied" + suffix);
+    // The applied size holds on the other pages, which show the part saved.
+    ClickControl(*frame, L"optChangeBg");
+    CaptureFrame(*frame, L"main_background_sized" + suffix);
 
     // A batch: results over a colour, one failed, one still loading.
     frame->SelectTool(kPageHome, L"tabMain");

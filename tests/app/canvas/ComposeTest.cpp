@@ -104,11 +104,18 @@ TEST_F(CanvasTest, AnAppliedSizeShowsOnlyTheFrame) {
     canvas_->SelectPage(canvas::kPageSize);
     canvas_->SetSizePreset(2);
     canvas_->ApplySizeChange();
-    const imaging::PixelBuffer s = Screen();
-    EXPECT_EQ(s.at(20, 100), kWhite);
-    EXPECT_EQ(s.at(280, 100), kWhite);
-    EXPECT_EQ(s.at(150, 100), Photo(300, 200).at(150, 100));
+    // Every page of the finished picture shows what will be saved.
+    for (int page : {canvas::kPageSize, canvas::kPageShadowBorder, canvas::kPageFilterToning,
+                     canvas::kPageBackground}) {
+        SCOPED_TRACE(page);
+        canvas_->SelectPage(page);
+        const imaging::PixelBuffer s = Screen();
+        EXPECT_EQ(s.at(20, 100), kWhite);
+        EXPECT_EQ(s.at(280, 100), kWhite);
+        EXPECT_EQ(s.at(150, 100), Photo(300, 200).at(150, 100));
+    }
     // A new preset un-applies it.
+    canvas_->SelectPage(canvas::kPageSize);
     canvas_->SetSizePreset(3);
     EXPECT_EQ(Screen().at(20, 100), Photo(300, 200).at(20, 100));
 }

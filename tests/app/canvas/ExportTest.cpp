@@ -56,6 +56,19 @@ TEST_F(CanvasTest, AnAppliedSizeSavesThePresetsPixelSize) {
     canvas_->SetSizePreset(2);
     canvas_->ApplySizeChange();
     EXPECT_EQ(Export().at(150, 150), photo.at(200, 150));
+    // The size holds on every page, the frame at the size page's scale
+    // whatever the zoom of page 0.
+    for (int page : {canvas::kPageCutout, canvas::kPageShadowBorder, canvas::kPageFilterToning,
+                     canvas::kPageBackground}) {
+        SCOPED_TRACE(page);
+        canvas_->SelectPage(page);
+        if (page == canvas::kPageCutout) {
+            ASSERT_TRUE(canvas_->ZoomIn());
+        }
+        const imaging::PixelBuffer file = Export();
+        EXPECT_EQ(file.width(), 300);
+        EXPECT_EQ(file.height(), 300);
+    }
 }
 
 TEST_F(CanvasTest, FilterPresetEightChangesNoColour) {

@@ -6,6 +6,9 @@
 
 #include <commdlg.h>
 
+#include <climits>
+#include <cwchar>
+
 namespace frame_test {
 namespace {
 
@@ -72,7 +75,6 @@ TEST_F(Panels, SlidersAndEditsShowClampAndSet) {
         {L"edtToolBorder_thickness", L"90", L"50", 50, [](auto& s) { return s.border.thickness; }, 50, 0},
         {L"sliderToolBorder_thickness", L"12", L"12", 12, [](auto& s) { return s.border.thickness; }, 12, 0},
         {L"edtToolBorder_transparent", L"0", L"0", 0, [](auto& s) { return s.border.opacityPercent; }, 0, 1},
-        {L"edtToolSnipvera_size", L"5", L"10", 10, [](auto& s) { return s.brushSize; }, 10, 0},
         {L"sliderToolSnipvera_size", L"64", L"64", 64, [](auto& s) { return s.brushSize; }, 64, 0},
     };
     for (const Case& c : cases) {
@@ -99,6 +101,91 @@ TEST_F(Panels, SlidersAndEditsShowClampAndSet) {
     EXPECT_EQ(SliderValue(L"sliderToolSnipvera_soft"), 100);
     EXPECT_EQ(Runs(), runs);
     EXPECT_EQ(Canvas().Settings().brushSize, before.brushSize);
+}
+
+// The number boxes as the user types into them: key by key into the edit's
+// own window, then Return, or a click elsewhere that takes the focus away.
+TEST_F(Panels, TypedNumbersAreClampedWithoutLosingKeys) {
+    enum End { kReturn, kFocusLoss };
+    using Value = std::function<int(const canvas::CanvasSettings&)>;
+    const Value brushSize = [](auto& s) { return s.brushSize; };
+    constexpr int kAsBefore = INT_MIN;
+    struct Case {
+        std::vector<const wchar_t*> show;  // clicks that show the box
+        const wchar_t* suffix;
+        const wchar_t* keys;  // '\b' is Backspace
+        const wchar_t* typed;  // the box's text while typing
+        int valueTyped;        // the value then (kAsBefore: what it was)
+        End end;
+        const wchar_t* shown;  // the text at the end
+        int value;             // and the value
+        int offset;            // slider = value + offset
+        Value canvas;          // the canvas's value, where it keeps one
+    };
+    const Case cases[] = {
+        {{L"optSnipvera", L"optToolSnipvera_add"}, L"ToolSnipvera_size", L"80", L"80", 80, kFocusLoss, L"80", 80, 0,
+         brushSize},
+        {{L"optShadowBorder"}, L"ToolShadow_transparent", L"500", L"100", 100, kFocusLoss, L"100", 100, 0,
+         [](auto& s) { return s.shadow.opacityPercent; }},
+        // A key after the clamp goes after it, and is clamped in turn.
+        {{L"optShadowBorder"}, L"ToolShadow_blur", L"5000", L"100", 100, kFocusLoss, L"100", 100, 0,
+         [](auto& s) { return s.shadow.blur; }},
+        // An empty box sets nothing, and shows the value in force again.
+        {{L"optShadowBorder"}, L"ToolShadow_dis", L"\b", L"", kAsBefore, kReturn, L"20", 20, 0,
+         [](auto& s) { return s.shadow.distance; }},
+        {{L"optFilterToning"}, L"ToolFilterToning_transparency", L"\b", L"", kAsBefore, kFocusLoss, L"100", 100, 0,
+         [](auto& s) { return s.toning.opacityPercent; }},
+        {{L"optFilterToning"}, L"ToolFilterToning_contrast", L"-", L"-", kAsBefore, kReturn, L"0", 0, 50,
+         [](auto& s) { return s.toning.contrast; }},
+        // Below the minimum: it stands while typing, the minimum comes with
+        // Return or the focus loss.
+        {{L"optSnipvera", L"optToolSnipvera_add"}, L"ToolSnipvera_size", L"5", L"5", kAsBefore, kReturn, L"10", 10, 0,
+         brushSize},
+        {{L"optSnipvera", L"optToolSnipvera_add"}, L"ToolSnipvera_soft", L"7", L"7", kAsBefore, kFocusLoss, L"10", 10,
+         0, nullptr},
+        // A negative number below the minimum cannot come back by typing.
+        {{L"optFilterToning"}, L"ToolFilterToning_brightness", L"-80", L"-50", -50, kFocusLoss, L"-50", -50, 50,
+         [](auto& s) { return s.toning.brightness; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.suffix << " " << testing::PrintToString(std::wstring(c.keys)));
+        for (const wchar_t* click : c.show) Click(click);
+        const std::wstring edit = std::wstring(L"edt") + c.suffix;
+        const std::wstring slider = std::wstring(L"slider") + c.suffix;
+        const int sliderBefore = SliderValue(slider.c_str());
+        const int canvasBefore = c.canvas ? c.canvas(Canvas().Settings()) : 0;
+        Click(edit.c_str());  // the edit's own window takes the typing, its text selected
+        auto* box = static_cast<DuiLib::CEditUI*>(Control(edit.c_str())->GetInterface(L"Edit"));
+        const HWND native = box->GetNativeWindow();
+        ASSERT_NE(native, nullptr);
+        for (const wchar_t* key = c.keys; *key; ++key) SendMessageW(native, WM_CHAR, *key, 0);
+
+        EXPECT_EQ(Text(edit.c_str()), c.typed);
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(native, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, wcslen(c.typed)) << "the caret stays at the end";
+        EXPECT_EQ(end, start);
+        const bool asBefore = c.valueTyped == kAsBefore;
+        EXPECT_EQ(SliderValue(slider.c_str()), asBefore ? sliderBefore : c.valueTyped + c.offset);
+        if (c.canvas) {
+            EXPECT_EQ(c.canvas(Canvas().Settings()), asBefore ? canvasBefore : c.valueTyped);
+        }
+
+        if (c.end == kReturn) {
+            SendMessageW(native, WM_KEYDOWN, VK_RETURN, 0);
+            EXPECT_EQ(Text(edit.c_str()), c.shown) << "on Return";
+            EXPECT_EQ(SliderValue(slider.c_str()), c.value + c.offset) << "on Return";
+        }
+        Click(c.show.front());  // a click elsewhere ends the editing
+        Pump();
+        EXPECT_EQ(box->GetNativeWindow(), nullptr);
+        EXPECT_EQ(Text(edit.c_str()), c.shown);
+        EXPECT_EQ(SliderValue(slider.c_str()), c.value + c.offset);
+        if (c.canvas) {
+            EXPECT_EQ(c.canvas(Canvas().Settings()), c.value);
+        }
+    }
 }
 
 TEST_F(Panels, OptionsSetColoursPresetsAndViews) {

@@ -2,9 +2,13 @@
 // the names, and the messages.
 #include "FrameFixture.h"
 
+#include "app/canvas/PictureFiles.h"
 #include "core/AppConfig.h"
 
 #include <shlwapi.h>
+
+#include <functional>
+#include <utility>
 
 namespace frame_test {
 namespace {
@@ -55,6 +59,63 @@ TEST_F(Saving, TheCanvasPictureGetsAStampOnlyWithTimestampOn) {
     EXPECT_EQ(Saved().size(), 2u);  // the first file was replaced
     for (const std::wstring& file : Saved()) EXPECT_TRUE(IsPng(Output() + L"\\" + file)) << file;
     EXPECT_TRUE(FakeSystemCalls::starts.empty());  // the folder was not opened
+}
+
+// An ID photo as users make one: a photo size applied on the size page,
+// then a background chosen on its own page, then saved. The size holds on
+// every page until another preset, a new picture or a new window size
+// undoes it.
+TEST_F(Saving, AnAppliedSizeHoldsOnEveryPageUntilUndone) {
+    AppConfig.timestamp = 0;
+    Picture(L"id.png", 600, 400);
+    const auto waitForCutout = [this] {
+        return PumpUntil([this] { return frame->Canvas().GetLoadingState() == canvas::kLoadingResult; });
+    };
+    Choose({L"id.png"});
+    Click(L"btnHomePortrait");
+    ASSERT_TRUE(waitForCutout());
+    // The saved file's width and height.
+    const auto saved = [this] {
+        SaveWith(L"btnDownload");
+        imaging::PixelBuffer file;
+        EXPECT_TRUE(canvas::LoadPixels((Output() + L"\\id.png").c_str(), file));
+        return std::make_pair(file.width(), file.height());
+    };
+    const std::pair<int, int> preset{295, 413};
+    const std::pair<int, int> whole{600, 400};
+
+    struct Undo {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Undo undos[] = {
+        {"another preset", [this] { Click(L"optChangeSize"); Click(L"optToolChangeSize_card_r3"); }},
+        {"a new window size",
+         [this] { SetWindowPos(frame->GetHWND(), nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER); }},
+        {"a new picture",
+         [&] {
+             Choose({L"id.png"});
+             BoxAnswer replace(L"btnYes");
+             Click(L"btnAddFile");
+             ASSERT_TRUE(waitForCutout());
+         }},
+    };
+    for (const Undo& undo : undos) {
+        SCOPED_TRACE(undo.what);
+        Click(L"optChangeSize");
+        Click(L"optToolChangeSize_card");
+        Click(L"optToolChangeSize_card_r2");  // 295 x 413
+        Click(L"btnToolChangeSize_submit");
+        Click(L"optChangeBg");
+        Click(L"optToolChangeBg_color8");
+        EXPECT_EQ(saved(), preset) << "on the background page";
+        Click(L"optSnipvera");
+        EXPECT_EQ(saved(), preset) << "on the cut-out page";
+
+        undo.act();
+        Click(L"optChangeBg");
+        EXPECT_EQ(saved(), whole);
+    }
 }
 
 TEST_F(Saving, TheFolderIsOpenedWhenTheUserAsks) {
