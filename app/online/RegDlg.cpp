@@ -1,13 +1,13 @@
 #include "app/online/RegDlg.h"
 
 #include "app/AppMessages.h"
-#include "app/online/LangFormat.h"
 #include "app/online/WebBrowserDlg.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/WebPages.h"
 #include "core/AppContext.h"
 #include "core/LangFile.h"
+#include "core/LangFormat.h"
 #include "core/Log.h"
 #include "core/MessageKeys.h"
 #include "core/OneShotThreads.h"
@@ -167,7 +167,7 @@ LRESULT CRegDlg::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) noexcept {
 }
 
 void CRegDlg::Tick() {
-    if (sendCodeButton) sendCodeButton->SetText(FormatLangNumber(GetLangString(L"CpatchaValidTime", L"UI"), countdown));
+    if (sendCodeButton) sendCodeButton->SetText(FormatLangText(GetLangString(L"CpatchaValidTime", L"UI"), {countdown}));
     if (--countdown > 0) return;
     ::KillTimer(GetHWND(), kCountdownTimer);
     countdown = kCountdownSeconds;

@@ -6,6 +6,7 @@
 #include "core/Utilities.h"
 #include "DialogTestSupport.h"
 #include "FakeSystemCalls.h"
+#include "LanguageFiles.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
@@ -131,6 +132,27 @@ TEST_F(AddBatch, FullBatchShowsTheLimitAndAddsNothing) {
     EXPECT_TRUE(FakeSystemCalls::opens.empty());
     EXPECT_EQ(List(dialog)->GetCount(), 0);
     DestroyWindow(dialog.GetHWND());
+}
+
+// The language file's text is outside input: only a number's conversion
+// takes the count.
+TEST_F(AddBatch, TotalTextTakesTheCountOnlyWhereANumberConversionStands) {
+    FakeSystemCalls::names = Pictures(L"pick", 2);
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* shown;
+    };
+    for (const Case& c : {Case{L"%s pictures added", L"%s pictures added"},
+                          Case{L"%n%d added", L"%n2 added"},
+                          Case{L"Pictures added", L"Pictures added"},
+                          Case{L"%d of %d added", L"2 of %d added"}}) {
+        const testing_support::TestLanguage language({{L"UI", L"BatchFileTotal", c.text}});
+        ASSERT_TRUE(language.ok());
+        CAddBatchFileDlg dialog(owner.get(), 0, nullptr);
+        Open(dialog);
+        EXPECT_EQ(Total(dialog), c.shown);
+        DestroyWindow(dialog.GetHWND());
+    }
 }
 
 TEST_F(AddBatch, DroppedFiles) {

@@ -5,6 +5,7 @@
 #include "core/GdiplusHandles.h"
 #include "DialogTestSupport.h"
 #include "FakeSystemCalls.h"
+#include "LanguageFiles.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
@@ -104,6 +105,26 @@ TEST_F(BatchSave, EmptyListReportsNothingSavedWithoutTheFolder) {
     EXPECT_FALSE(openForm);
     EXPECT_TRUE(FakeSystemCalls::starts.empty());  // "OK" of the plain box opens nothing
     EXPECT_TRUE(FilesIn(output.path()).empty());
+}
+
+// The language file's text is outside input: the two numbers go only to
+// number conversions, in their order.
+TEST_F(BatchSave, SummaryTextTakesTheNumbersOnlyWhereNumberConversionsStand) {
+    AddRows(2, pictures.path());
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* shown;
+    };
+    for (const Case& c : {Case{L"%s saved, %s not", L"%s saved, %s not"},
+                          Case{L"%d saved%n, %d not", L"2 saved%n, 0 not"},
+                          Case{L"%d saved.", L"2 saved."},
+                          Case{L"Saved.", L"Saved."},
+                          Case{L"%d saved, %d not, %d more", L"2 saved, 0 not, %d more"}}) {
+        const testing_support::TestLanguage language({{L"Message", L"BatchSaveFileResult", c.text}});
+        ASSERT_TRUE(language.ok());
+        const testing_support::TempFolder into;
+        EXPECT_EQ(Save(into.path()), c.shown);
+    }
 }
 
 TEST_F(BatchSave, TenRowsStepTheBarByTenAndOfferTheFolder) {

@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "duilib/PaintManagerUI.h"
 
+#include "LanguageFiles.h"
 #include "Probe.h"
 #include "TestSupport.h"
 
@@ -108,6 +109,28 @@ struct Fault {
         RtlCaptureContext(&context);
     }
 };
+
+// The language file's text is outside input, and the process is already in
+// trouble: the code and the address go only to number conversions.
+TEST(CrashFilter, TextTakesTheNumbersOnlyWhereNumberConversionsStand) {
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* shown;
+    };
+    for (const Case& c : {Case{L"Error %s at %s.", L"Error %s at %s."},
+                          Case{L"%nError 0x%08X at 0x%08X.", L"%nError 0xC0000005 at 0x00401234."},
+                          Case{L"Error 0x%X.", L"Error 0xC0000005."},
+                          Case{L"Sorry.", L"Sorry."},
+                          Case{L"%X %X %X", L"C0000005 401234 %X"}}) {
+        FakeCrashCalls calls;
+        const testing_support::TestLanguage language({{L"UI", L"ExceptInfo", c.text}});
+        ASSERT_TRUE(language.ok());
+        Fault fault;
+        EXPECT_EQ(UnhandledExceptionFilterProc(&fault.pointers), EXCEPTION_EXECUTE_HANDLER);
+        ASSERT_EQ(FakeCrashCalls::boxes.size(), 1u);
+        EXPECT_EQ(FakeCrashCalls::boxes[0].text, c.shown);
+    }
+}
 
 TEST(CrashFilter, TellsTheUserWritesTheDumpAndEndsTheProcess) {
     FakeCrashCalls calls;

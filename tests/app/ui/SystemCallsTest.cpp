@@ -5,6 +5,7 @@
 #include "core/AppConfig.h"
 #include "core/LangFile.h"
 #include "FakeSystemCalls.h"
+#include "LanguageFiles.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
@@ -135,6 +136,32 @@ TEST_F(PictureChooser, FilesOverTheLimit) {
     EXPECT_TRUE(ExceedsFileSizeLimit(large));
     EXPECT_FALSE(ExceedsFileSizeLimit(small));
     EXPECT_FALSE(ExceedsFileSizeLimit(folder.file(L"missing.jpg")));
+}
+
+// The language file's text is outside input: only a conversion of a text
+// takes the size text, and nothing else of it is read as a conversion.
+TEST_F(PictureChooser, LimitTextTakesTheSizeOnlyWhereATextConversionStands) {
+    AppConfig.fileSize = 100;
+    AppConfig.fileSizeText = L"100B";
+    File(L"large.jpg", 101);
+    FakeSystemCalls::folder = folder.path();
+    FakeSystemCalls::names = {L"large.jpg"};
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* shown;
+    };
+    for (const Case& c : {Case{L"Choose a file of %s or less.", L"Choose a file of 100B or less."},
+                          Case{L"%n Choose a file of %ls.", L"%n Choose a file of 100B."},
+                          Case{L"Too large.", L"Too large."},
+                          Case{L"%d of %ls, %ls", L"%d of 100B, %ls"}}) {
+        const testing_support::TestLanguage language({{L"Message", L"LimitBigSize", c.text}});
+        ASSERT_TRUE(language.ok());
+        BoxWatcher boxes;
+        std::vector<std::wstring> paths;
+        EXPECT_FALSE(ChooseImageFiles(GetDesktopWindow(), paths, false));
+        ASSERT_EQ(boxes.seen, 1) << c.text;
+        EXPECT_EQ(boxes.texts[0], c.shown);
+    }
 }
 
 TEST(SystemDialogs, OpenFileDialogCancelled) {
