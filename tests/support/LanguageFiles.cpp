@@ -6,6 +6,8 @@
 
 #include <objbase.h>
 
+#include <gtest/gtest.h>
+
 #include <map>
 
 namespace testing_support {
@@ -47,6 +49,16 @@ TestLanguage::TestLanguage(std::initializer_list<LangEntry> entries)
 TestLanguage::~TestLanguage() {
     lstrcpynW(AppFolder, savedAppFolder_.c_str(), MAX_PATH);
     LanguageCode = savedLanguageCode_;
+}
+
+void ExpectShownLanguageTexts(const wchar_t* section, const wchar_t* key, std::initializer_list<LangTextCase> cases,
+                              const std::function<std::wstring()>& show) {
+    for (const LangTextCase& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.text));
+        const TestLanguage language({{section, key, c.text}});
+        ASSERT_TRUE(language.ok());
+        EXPECT_EQ(show(), c.shown);
+    }
 }
 
 }  // namespace testing_support

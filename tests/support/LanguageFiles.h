@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -44,5 +45,16 @@ private:
     int32_t savedLanguageCode_;
     bool ok_ = false;
 };
+
+// A text of the language file and what the program shows of it.
+struct LangTextCase {
+    const wchar_t* text;
+    const wchar_t* shown;
+};
+
+// For each case, with a TestLanguage whose entry (section, key) holds the
+// case's text: `show` makes the program show it, and gives what it showed.
+void ExpectShownLanguageTexts(const wchar_t* section, const wchar_t* key, std::initializer_list<LangTextCase> cases,
+                              const std::function<std::wstring()>& show);
 
 }  // namespace testing_support

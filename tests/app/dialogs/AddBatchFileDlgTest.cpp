@@ -138,21 +138,18 @@ TEST_F(AddBatch, FullBatchShowsTheLimitAndAddsNothing) {
 // takes the count.
 TEST_F(AddBatch, TotalTextTakesTheCountOnlyWhereANumberConversionStands) {
     FakeSystemCalls::names = Pictures(L"pick", 2);
-    struct Case {
-        const wchar_t* text;
-        const wchar_t* shown;
-    };
-    for (const Case& c : {Case{L"%s pictures added", L"%s pictures added"},
-                          Case{L"%n%d added", L"%n2 added"},
-                          Case{L"Pictures added", L"Pictures added"},
-                          Case{L"%d of %d added", L"2 of %d added"}}) {
-        const testing_support::TestLanguage language({{L"UI", L"BatchFileTotal", c.text}});
-        ASSERT_TRUE(language.ok());
-        CAddBatchFileDlg dialog(owner.get(), 0, nullptr);
-        Open(dialog);
-        EXPECT_EQ(Total(dialog), c.shown);
-        DestroyWindow(dialog.GetHWND());
-    }
+    testing_support::ExpectShownLanguageTexts(L"UI", L"BatchFileTotal",
+                                              {{L"%s pictures added", L"%s pictures added"},
+                                               {L"%n%d added", L"%n2 added"},
+                                               {L"Pictures added", L"Pictures added"},
+                                               {L"%d of %d added", L"2 of %d added"}},
+                                              [&] {
+                                                  CAddBatchFileDlg dialog(owner.get(), 0, nullptr);
+                                                  Open(dialog);
+                                                  const std::wstring total = Total(dialog);
+                                                  DestroyWindow(dialog.GetHWND());
+                                                  return total;
+                                              });
 }
 
 TEST_F(AddBatch, DroppedFiles) {

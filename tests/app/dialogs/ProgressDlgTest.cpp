@@ -111,20 +111,16 @@ TEST_F(BatchSave, EmptyListReportsNothingSavedWithoutTheFolder) {
 // number conversions, in their order.
 TEST_F(BatchSave, SummaryTextTakesTheNumbersOnlyWhereNumberConversionsStand) {
     AddRows(2, pictures.path());
-    struct Case {
-        const wchar_t* text;
-        const wchar_t* shown;
-    };
-    for (const Case& c : {Case{L"%s saved, %s not", L"%s saved, %s not"},
-                          Case{L"%d saved%n, %d not", L"2 saved%n, 0 not"},
-                          Case{L"%d saved.", L"2 saved."},
-                          Case{L"Saved.", L"Saved."},
-                          Case{L"%d saved, %d not, %d more", L"2 saved, 0 not, %d more"}}) {
-        const testing_support::TestLanguage language({{L"Message", L"BatchSaveFileResult", c.text}});
-        ASSERT_TRUE(language.ok());
-        const testing_support::TempFolder into;
-        EXPECT_EQ(Save(into.path()), c.shown);
-    }
+    testing_support::ExpectShownLanguageTexts(L"Message", L"BatchSaveFileResult",
+                                              {{L"%s saved, %s not", L"%s saved, %s not"},
+                                               {L"%d saved%n, %d not", L"2 saved%n, 0 not"},
+                                               {L"%d saved.", L"2 saved."},
+                                               {L"Saved.", L"Saved."},
+                                               {L"%d saved, %d not, %d more", L"2 saved, 0 not, %d more"}},
+                                              [&] {
+                                                  const testing_support::TempFolder into;
+                                                  return Save(into.path());
+                                              });
 }
 
 TEST_F(BatchSave, TenRowsStepTheBarByTenAndOfferTheFolder) {

@@ -113,23 +113,19 @@ struct Fault {
 // The language file's text is outside input, and the process is already in
 // trouble: the code and the address go only to number conversions.
 TEST(CrashFilter, TextTakesTheNumbersOnlyWhereNumberConversionsStand) {
-    struct Case {
-        const wchar_t* text;
-        const wchar_t* shown;
-    };
-    for (const Case& c : {Case{L"Error %s at %s.", L"Error %s at %s."},
-                          Case{L"%nError 0x%08X at 0x%08X.", L"%nError 0xC0000005 at 0x00401234."},
-                          Case{L"Error 0x%X.", L"Error 0xC0000005."},
-                          Case{L"Sorry.", L"Sorry."},
-                          Case{L"%X %X %X", L"C0000005 401234 %X"}}) {
-        FakeCrashCalls calls;
-        const testing_support::TestLanguage language({{L"UI", L"ExceptInfo", c.text}});
-        ASSERT_TRUE(language.ok());
-        Fault fault;
-        EXPECT_EQ(UnhandledExceptionFilterProc(&fault.pointers), EXCEPTION_EXECUTE_HANDLER);
-        ASSERT_EQ(FakeCrashCalls::boxes.size(), 1u);
-        EXPECT_EQ(FakeCrashCalls::boxes[0].text, c.shown);
-    }
+    testing_support::ExpectShownLanguageTexts(
+        L"UI", L"ExceptInfo",
+        {{L"Error %s at %s.", L"Error %s at %s."},
+         {L"%nError 0x%08X at 0x%08X.", L"%nError 0xC0000005 at 0x00401234."},
+         {L"Error 0x%X.", L"Error 0xC0000005."},
+         {L"Sorry.", L"Sorry."},
+         {L"%X %X %X", L"C0000005 401234 %X"}},
+        [] {
+            FakeCrashCalls calls;
+            Fault fault;
+            EXPECT_EQ(UnhandledExceptionFilterProc(&fault.pointers), EXCEPTION_EXECUTE_HANDLER);
+            return FakeCrashCalls::boxes.size() == 1 ? FakeCrashCalls::boxes[0].text : L"(no box)";
+        });
 }
 
 TEST(CrashFilter, TellsTheUserWritesTheDumpAndEndsTheProcess) {

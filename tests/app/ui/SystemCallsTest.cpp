@@ -146,22 +146,17 @@ TEST_F(PictureChooser, LimitTextTakesTheSizeOnlyWhereATextConversionStands) {
     File(L"large.jpg", 101);
     FakeSystemCalls::folder = folder.path();
     FakeSystemCalls::names = {L"large.jpg"};
-    struct Case {
-        const wchar_t* text;
-        const wchar_t* shown;
-    };
-    for (const Case& c : {Case{L"Choose a file of %s or less.", L"Choose a file of 100B or less."},
-                          Case{L"%n Choose a file of %ls.", L"%n Choose a file of 100B."},
-                          Case{L"Too large.", L"Too large."},
-                          Case{L"%d of %ls, %ls", L"%d of 100B, %ls"}}) {
-        const testing_support::TestLanguage language({{L"Message", L"LimitBigSize", c.text}});
-        ASSERT_TRUE(language.ok());
-        BoxWatcher boxes;
-        std::vector<std::wstring> paths;
-        EXPECT_FALSE(ChooseImageFiles(GetDesktopWindow(), paths, false));
-        ASSERT_EQ(boxes.seen, 1) << c.text;
-        EXPECT_EQ(boxes.texts[0], c.shown);
-    }
+    testing_support::ExpectShownLanguageTexts(L"Message", L"LimitBigSize",
+                                              {{L"Choose a file of %s or less.", L"Choose a file of 100B or less."},
+                                               {L"%n Choose a file of %ls.", L"%n Choose a file of 100B."},
+                                               {L"Too large.", L"Too large."},
+                                               {L"%d of %ls, %ls", L"%d of 100B, %ls"}},
+                                              [] {
+                                                  BoxWatcher boxes;
+                                                  std::vector<std::wstring> paths;
+                                                  EXPECT_FALSE(ChooseImageFiles(GetDesktopWindow(), paths, false));
+                                                  return boxes.texts.size() == 1 ? boxes.texts[0] : L"(no box)";
+                                              });
 }
 
 TEST(SystemDialogs, OpenFileDialogCancelled) {
