@@ -13,6 +13,7 @@
 
 #include "core/AppContext.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -47,8 +48,13 @@ extern UserSession g_UserSession;
 // ad id and the OEM partner id.
 void LoadSavedSession();
 
+// The longest token that the next start gives back from the registry
+// (2600 characters with the closing zero).
+inline constexpr size_t kMaxTokenLength = 2599;
+
 // Sets the token and saves it; false when the registry write failed (the
-// token is set all the same).
+// token is set all the same). A token longer than kMaxTokenLength is
+// refused: false, and neither the session nor the registry changes.
 [[nodiscard]] bool SaveToken(const std::wstring& token);
 
 // Logout: forgets the token (in the registry too), the user's fields and the

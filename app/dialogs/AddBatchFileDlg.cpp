@@ -7,6 +7,7 @@
 #include "app/ui/MessageBoxes.h"
 #include "core/AppConfig.h"
 #include "core/LangFile.h"
+#include "core/LangFormat.h"
 #include "core/MessageKeys.h"
 
 #include <shellapi.h>
@@ -200,10 +201,7 @@ void CAddBatchFileDlg::RemoveRow(CControlUI* button) {
 }
 
 void CAddBatchFileDlg::ShowTotal() {
-    const std::wstring format = GetLangString(L"BatchFileTotal", L"UI");
-    wchar_t text[300] = {};
-    _snwprintf(text, std::size(text) - 1, format.c_str(), count_);
-    (void)SetDlgItemTextW(L"txtAddTotal", text);
+    (void)SetDlgItemTextW(L"txtAddTotal", FormatLangText(GetLangString(L"BatchFileTotal", L"UI"), {count_}));
 }
 
 void CAddBatchFileDlg::Confirm() {

@@ -7,6 +7,7 @@
 #include "app/ui/OutputFolder.h"
 #include "core/AppConfig.h"
 #include "core/LangFile.h"
+#include "core/LangFormat.h"
 #include "core/Log.h"
 #include "core/MessageKeys.h"
 
@@ -150,9 +151,8 @@ LRESULT CProgressDlg::FillSnapshot(WPARAM index, LPARAM snapshot) noexcept {
 }
 
 void CProgressDlg::ShowSummary(int saved, int notSaved) {
-    const std::wstring format = GetLangStringB64InSection(MsgKeyBatchSaveFileResult, L"Message");
-    wchar_t text[600] = {};
-    _snwprintf(text, std::size(text) - 1, format.c_str(), saved, notSaved);
+    const std::wstring text =
+        FormatLangText(GetLangStringB64InSection(MsgKeyBatchSaveFileResult, L"Message"), {saved, notSaved});
     AskOpenOutputFolder(GetHWND(), text, saved > 0 ? outputFolder_ : std::wstring());
     Close(1);
 }

@@ -1,11 +1,11 @@
 #include "app/online/ReferralDialogs.h"
 
-#include "app/online/LangFormat.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
 #include "core/AppConfig.h"
 #include "core/Handles.h"
 #include "core/LangFile.h"
+#include "core/LangFormat.h"
 #include "core/Log.h"
 #include "core/MessageKeys.h"
 #include "services/AccountApi.h"
@@ -66,7 +66,7 @@ void CReferralActiveDlg::FillActivity() {
     if (bind < 1) {
         if (CControlUI* gift = m_pm.FindControl(L"layRegisterGift")) gift->SetVisible(false);
     } else if (CControlUI* title = m_pm.FindControl(L"txtReferralTitle")) {
-        title->SetText(FormatLangNumber(GetLangString(L"ReferralDayText", L"UI"), static_cast<int>(ActivityBindDay)));
+        title->SetText(FormatLangText(GetLangString(L"ReferralDayText", L"UI"), {static_cast<int>(ActivityBindDay)}));
     }
     if (CControlUI* titleGift = m_pm.FindControl(L"layTitleGift")) titleGift->SetVisible(bind != 0);
 }

@@ -1,13 +1,13 @@
 #include "app/online/RegDlg.h"
 
 #include "app/AppMessages.h"
-#include "app/online/LangFormat.h"
 #include "app/online/WebBrowserDlg.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/WebPages.h"
 #include "core/AppContext.h"
 #include "core/LangFile.h"
+#include "core/LangFormat.h"
 #include "core/Log.h"
 #include "core/MessageKeys.h"
 #include "core/OneShotThreads.h"
@@ -33,6 +33,9 @@ constexpr int kZoomFromDpi = 168;
 // The QQ page's window: visible, overlapped, window edge.
 constexpr DWORD kQqPageStyle = 0x10CF0000;
 constexpr DWORD kQqPageExStyle = 0x100;
+// Reloads of the QR page in a row for replies that cannot be read: a page
+// that only ever hands back such replies must not reload for ever.
+constexpr int kMaxReloadsInARow = 3;
 
 // The two windows the completion thread reports to.
 struct CompletionWindows {
@@ -108,7 +111,7 @@ void CRegDlg::OnClick(DuiLib::TNotifyUI& msg) noexcept {
         else if (name == L"btnMobileLogin") LoginBySms();
         else if (name == L"btnQQ") OpenQqLogin();
         else if (name == L"btnSendVeryfyCode") SendSmsCode();
-        else if (name == L"btnRefresh") ShowQrLogin();
+        else if (name == L"btnRefresh") RefreshQrLogin();
         else if (name == L"btnWechat") SelectLoginTab(1, L"tabStep");
         else if (name == L"btnPhone") SelectLoginTab(0, L"tabStep");
         else if (name == L"btnServiceAgreement") OpenUrl(ServerUrls.AgreementPageUrl, GetHWND());
@@ -129,6 +132,11 @@ void CRegDlg::SelectLoginTab(int page, const wchar_t* tabName) {
 void CRegDlg::ShowQrLogin() {
     if (DuiLib::CTabLayoutUI* tab = TabOf(m_pm.FindControl(L"tabQCode"))) (void)tab->SelectItem(0);
     if (webView) webView->Navigate(PageLoginUrl(ServerUrls.QrLoginUrl));
+}
+
+void CRegDlg::RefreshQrLogin() {
+    reloadsInARow = 0;
+    ShowQrLogin();
 }
 
 void CRegDlg::ShowFailure(const std::wstring& message) {
@@ -167,7 +175,7 @@ LRESULT CRegDlg::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) noexcept {
 }
 
 void CRegDlg::Tick() {
-    if (sendCodeButton) sendCodeButton->SetText(FormatLangNumber(GetLangString(L"CpatchaValidTime", L"UI"), countdown));
+    if (sendCodeButton) sendCodeButton->SetText(FormatLangText(GetLangString(L"CpatchaValidTime", L"UI"), {countdown}));
     if (--countdown > 0) return;
     ::KillTimer(GetHWND(), kCountdownTimer);
     countdown = kCountdownSeconds;
@@ -225,6 +233,8 @@ LRESULT CRegDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, boo
 }
 
 void CRegDlg::StartCompletion() {
+    // One login completes at a time; the running one uses the token just saved.
+    if (completionThread && WaitForSingleObject(completionThread.get(), 0) == WAIT_TIMEOUT) return;
     auto windows = std::make_unique<CompletionWindows>(CompletionWindows{GetHWND(), owner});
     core::UniqueHandle thread(CreateThread(nullptr, 0, &CRegDlg::CompletionThreadProc, windows.get(), 0, nullptr));
     if (!thread) {
@@ -275,10 +285,18 @@ void CRegDlg::OnWkeLoadingFinish(CWkeWebkitUI*, const wchar_t*, wkeLoadingResult
 std::wstring CRegDlg::OnWkeJsCall(CWkeWebkitUI*, const wchar_t* method, const wchar_t*, wkeJsListener) noexcept {
     if (!method || method[0] != L'{') return {};
     RunHandler(L"CRegDlg::OnWkeJsCall", [&] {
-        if (DuiLib::CTabLayoutUI* tab = TabOf(m_pm.FindControl(L"tabQCode"))) (void)tab->SelectItem(2);
+        DuiLib::CTabLayoutUI* tab = TabOf(m_pm.FindControl(L"tabQCode"));
+        if (tab) (void)tab->SelectItem(2);
         std::wstring message;
-        if (ParseLoginReply(method, message)) StartCompletion();
-        else PostMessageW(GetHWND(), WM_RELOAD_QR_LOGIN, 0, 0);
+        if (ParseLoginReply(method, message)) {
+            reloadsInARow = 0;
+            StartCompletion();
+        } else if (reloadsInARow < kMaxReloadsInARow) {
+            ++reloadsInARow;
+            PostMessageW(GetHWND(), WM_RELOAD_QR_LOGIN, 0, 0);
+        } else if (tab) {
+            (void)tab->SelectItem(1);  // the failure page: its refresh button tries again
+        }
     });
     return {};
 }

@@ -48,6 +48,9 @@ private:
     void Start();
     void SelectLoginTab(int page, const wchar_t* tabName);
     void ShowQrLogin();
+    // The user's refresh: reloads the QR page and lets unreadable replies
+    // reload it again.
+    void RefreshQrLogin();
     // The phone number typed; false, after an error box that puts the focus
     // back there, when it does not have the number's length.
     [[nodiscard]] bool ReadPhone(std::wstring& phone);
@@ -64,4 +67,5 @@ private:
     core::UniqueHandle completionThread;
     DuiLib::CControlUI* sendCodeButton = nullptr;
     int32_t countdown;
+    int reloadsInARow = 0;  // of the QR page, for replies that could not be read
 };

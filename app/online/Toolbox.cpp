@@ -45,6 +45,23 @@ std::vector<std::wstring> Pieces(const std::wstring& text) {
     return pieces;
 }
 
+// CON, PRN, AUX, NUL, and COM and LPT with one digit (0 to 9, or the
+// superscripts 1, 2 and 3) name devices in any folder, whatever follows
+// their first dot: "nul.exe" is the null device.
+bool IsDeviceName(const std::wstring& name) {
+    std::wstring base = name.substr(0, name.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    if (base.size() == 3) {
+        for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"}) {
+            if (_wcsicmp(base.c_str(), device) == 0) return true;
+        }
+        return false;
+    }
+    const wchar_t digit = base.size() == 4 ? base[3] : L'\0';
+    const bool port = _wcsnicmp(base.c_str(), L"COM", 3) == 0 || _wcsnicmp(base.c_str(), L"LPT", 3) == 0;
+    return port && ((digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3');
+}
+
 }  // namespace
 
 std::wstring GetDelimitedValue(const std::wstring& text, const std::wstring& key) {
@@ -59,7 +76,9 @@ std::wstring GetDelimitedValue(const std::wstring& text, const std::wstring& key
 std::wstring InstallerFileName(const std::wstring& installer) {
     const size_t slash = installer.find_last_of(L"\\/");
     const std::wstring name = slash == std::wstring::npos ? installer : installer.substr(slash + 1);
-    if (name.empty() || name == L"." || name == L".." || name.find_first_of(L":*?\"<>|") != std::wstring::npos)
+    // The system drops a final dot or blank, so such a name is another file's.
+    if (name.empty() || name.back() == L'.' || name.back() == L' ' ||
+        name.find_first_of(L":*?\"<>|") != std::wstring::npos || IsDeviceName(name))
         return {};
     return name;
 }

@@ -32,8 +32,10 @@
 std::wstring GetDelimitedValue(const std::wstring& text, const std::wstring& key);
 
 // The file name an installer is saved under: the last path component of
-// `installer`; empty (refused) for an empty name, ".", "..", or one with ":"
-// or wildcards.
+// `installer`; empty (refused) for an empty name, one ending in a dot or a
+// blank (".", ".." among them), one with ":" or wildcards, and a device name
+// (CON, PRN, AUX, NUL, COM0-9, LPT0-9, with or without an extension, in any
+// case).
 std::wstring InstallerFileName(const std::wstring& installer);
 
 // A tool's program: a bare file name (no separator, no ".."); empty otherwise.

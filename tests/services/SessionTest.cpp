@@ -116,6 +116,31 @@ TEST_F(Session, LoginWithoutTokenSavesAnEmptyOne) {
     EXPECT_EQ(CopyUserSession().token, L"");
 }
 
+// The next start reads back at most 2600 characters with the closing zero:
+// a longer token is no login, and what was saved stays.
+TEST_F(Session, LoginTokensLongerThanTheSavedValueHoldsAreRefused) {
+    struct Case {
+        size_t length;
+        bool accepted;
+    };
+    for (const Case c : {Case{2599, true}, Case{2600, false}, Case{4 * 1024 * 1024, false}}) {
+        SCOPED_TRACE(c.length);
+        ASSERT_TRUE(SaveToken(L"old"));
+        const std::string token(c.length, 't');
+        std::wstring message;
+        EXPECT_EQ(ParseLoginReply(FromUtf8("{\"code\":1,\"data\":{\"jwt\":\"" + token + "\"}}"), message), c.accepted);
+        EXPECT_EQ(message, L"");
+        const std::wstring kept = c.accepted ? std::wstring(c.length, L't') : L"old";
+        EXPECT_EQ(CopyUserSession().token, kept);
+        const auto bytes = SavedBytes(L"jwt");
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes->substr(0, kept.size() * 2),
+                  std::string(reinterpret_cast<const char*>(kept.data()), kept.size() * 2));
+        EXPECT_LE(bytes->size(), kept.size() * 2 + 2);
+        EXPECT_EQ(SaveToken(std::wstring(c.length, L'u')), c.accepted);
+    }
+}
+
 TEST_F(Session, EmptyHeadPictureKeepsThePath) {
     {
         const auto lock = LockUserSession();

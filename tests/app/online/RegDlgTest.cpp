@@ -261,6 +261,36 @@ TEST_F(Login, QrPageReplyThatFailsReloadsThePage) {
     EXPECT_EQ(LoginOwner::changes, 0);
 }
 
+// A page that only ever hands back unreadable replies reloads three times
+// in a row, then shows the failure page; the user's refresh starts again.
+TEST_F(Login, UnreadableQrRepliesReloadAFewTimesInARow) {
+    const std::wstring unreadable = L"<title>Scan</title><meta name=\"native-call\" data-method='{\"code\":0}'>";
+    for (int i = 0; i < 8; ++i) account.ScriptQrPage(unreadable);
+    const auto pages = [&] { return account.Requests("/index/index/offiaccountLogin2.html").size(); };
+    Run([&](CRegDlg& dialog) {
+        DuiLib::CPaintManagerUI& pm = dialog.GetPaintManager();
+        ASSERT_TRUE(PumpUntil([&] { return SelectedItem(pm, L"tabQCode") == 1; }));
+        EXPECT_EQ(pages(), 4u);
+        ClickNow(dialog, L"btnRefresh");
+        ASSERT_TRUE(PumpUntil([&] { return SelectedItem(pm, L"tabQCode") == 1 && pages() == 8u; }));
+        ClickIn(dialog, L"btnClose");
+    });
+    EXPECT_EQ(pages(), 8u);
+    EXPECT_EQ(LoginOwner::changes, 0);
+}
+
+// Two replies of one page: the second finds a completion running and starts
+// none of its own.
+TEST_F(Login, OneCompletionAtATime) {
+    account.ScriptUserInfo(1.0);
+    account.ScriptQrPage(L"<title>Scan to log in</title>" + account.LoginReplyElement() + account.LoginReplyElement());
+    window_driver::BoxWatcher boxes;
+    Run([&](CRegDlg&) {});
+    ASSERT_TRUE(PumpUntil([] { return LoginOwner::changes == 2 && core::CountOneShotThreads() == 0; }));
+    EXPECT_EQ(account.Requests("/api/user/userinfo.html").size(), 1u);
+    EXPECT_EQ(boxes.seen, 0);
+}
+
 TEST_F(Login, FailedQrPageAndRefresh) {
     account.DropQrPage();
     account.ScriptQrPage(L"<title>Scan to log in</title>");

@@ -47,6 +47,15 @@ TEST(ToolboxAttributes, InstallerNamesAndProgramNames) {
         {L"ToolASetup.exe", L"ToolASetup.exe"}, {L"..\\x.exe", L"x.exe"}, {L"a/b/ext.dll", L"ext.dll"},
         {L"", L""}, {L".", L""}, {L"..", L""}, {L"dir\\..", L""}, {L"C:x.exe", L""}, {L"*.exe", L""},
         {L"set?.exe", L""}, {L"dir\\", L""},
+        // Device names, bare, with extensions and in any case, open the device.
+        {L"CON", L""}, {L"nul", L""}, {L"Prn.exe", L""}, {L"aux.tar.gz", L""}, {L"dir\\COM1.exe", L""},
+        {L"com9", L""}, {L"LPT1", L""}, {L"lpt9.msi", L""}, {L"NUL .exe", L""}, {L"COM0.exe", L""},
+        {L"COM\u00B9.exe", L""},
+        // Names that only look like them are files.
+        {L"COM10.exe", L"COM10.exe"}, {L"CONSOLE.exe", L"CONSOLE.exe"},
+        {L"xnul.exe", L"xnul.exe"}, {L"LPT.exe", L"LPT.exe"},
+        // The system drops a final dot or blank: another file would be written.
+        {L"setup.exe.", L""}, {L"setup.exe ", L""}, {L"setup. ", L""}, {L"a/b/setup ", L""},
     };
     for (const auto& c : names) EXPECT_EQ(InstallerFileName(c.installer), c.name) << c.installer;
     EXPECT_TRUE(IsBareFileName(L"toola.exe"));

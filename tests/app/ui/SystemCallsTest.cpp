@@ -5,6 +5,7 @@
 #include "core/AppConfig.h"
 #include "core/LangFile.h"
 #include "FakeSystemCalls.h"
+#include "LanguageFiles.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
@@ -135,6 +136,27 @@ TEST_F(PictureChooser, FilesOverTheLimit) {
     EXPECT_TRUE(ExceedsFileSizeLimit(large));
     EXPECT_FALSE(ExceedsFileSizeLimit(small));
     EXPECT_FALSE(ExceedsFileSizeLimit(folder.file(L"missing.jpg")));
+}
+
+// The language file's text is outside input: only a conversion of a text
+// takes the size text, and nothing else of it is read as a conversion.
+TEST_F(PictureChooser, LimitTextTakesTheSizeOnlyWhereATextConversionStands) {
+    AppConfig.fileSize = 100;
+    AppConfig.fileSizeText = L"100B";
+    File(L"large.jpg", 101);
+    FakeSystemCalls::folder = folder.path();
+    FakeSystemCalls::names = {L"large.jpg"};
+    testing_support::ExpectShownLanguageTexts(L"Message", L"LimitBigSize",
+                                              {{L"Choose a file of %s or less.", L"Choose a file of 100B or less."},
+                                               {L"%n Choose a file of %ls.", L"%n Choose a file of 100B."},
+                                               {L"Too large.", L"Too large."},
+                                               {L"%d of %ls, %ls", L"%d of 100B, %ls"}},
+                                              [] {
+                                                  BoxWatcher boxes;
+                                                  std::vector<std::wstring> paths;
+                                                  EXPECT_FALSE(ChooseImageFiles(GetDesktopWindow(), paths, false));
+                                                  return boxes.texts.size() == 1 ? boxes.texts[0] : L"(no box)";
+                                              });
 }
 
 TEST(SystemDialogs, OpenFileDialogCancelled) {
