@@ -265,6 +265,9 @@ LRESULT CMainFrame::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, 
     case WM_MOVE:
         PlaceToolWindow();
         break;
+    case WM_ACTIVATE:
+        canvas_.StackToolWindow(canvas::ActivationGoesTo(GetHWND(), wParam, lParam));
+        break;
     case WM_LOG_ERROR:
         LogError(wParam);
         break;

@@ -1049,10 +1049,6 @@ void ShowMainWindow(int dpi) {
     (void)TakeCutoutTask(failed.wParam);
     if (!frame->Canvas().LoadCutoutResult(cutout.c_str())) fwprintf(stderr, L"main window: no cut-out\n");
     ClickControl(*frame, L"optTabEff");
-    // Without a window manager Wine stacks the window, activated by the
-    // clicks, over the canvas's tool bar it owns; shown again, the bar is on top.
-    frame->Canvas().ShowToolWindow(false);
-    frame->Canvas().ShowToolWindow(true);
     CaptureFrame(*frame, L"main_cutout" + suffix);
 
     ClickControl(*frame, L"optShadowBorder");
