@@ -174,11 +174,13 @@ public:
     // --- Pictures (DrawPanelModel.cpp) ---
     // A new photograph: forgets every effect and, when asked, the strokes;
     // scale 0 fits it to the window. False when the path is empty or
-    // missing or the file cannot be decoded.
+    // missing (the canvas stays as it was) or the file cannot be decoded
+    // (the canvas is then empty, without a source path).
     [[nodiscard]] bool LoadPicture(const wchar_t* path, float scale, bool resetStrokes) noexcept;
     // The cut-out of the photograph; shows the result view.
     [[nodiscard]] bool LoadCutoutResult(const wchar_t* path) noexcept;
-    // Deletes every picture and puts every setting back to its default.
+    // Deletes every picture, forgets their paths and puts every setting
+    // back to its default.
     void ResetCanvas() noexcept;
 
     // --- Pages and views ---

@@ -186,6 +186,59 @@ TEST_F(Road, AFileGoneBeforeItsTaskStartsNothing) {
     EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
 }
 
+// A file that cannot be decoded as a picture is refused before any request,
+// from the home page and in place of a picture on show with its cut-out;
+// the canvas keeps no name of another picture for a save.
+TEST_F(Road, APictureThatCannotBeDecodedIsRefusedBeforeAnyRequest) {
+    Open();
+    const std::string png = testing_support::ReadFileBytes(Picture(L"photo.png", 64, 48));
+    struct Damaged {
+        const wchar_t* name;
+        std::string bytes;
+    };
+    const Damaged files[] = {
+        {L"notes.jpg", "Shopping list: eggs, milk, bread.\r\n"},
+        {L"cut.png", png.substr(0, png.size() / 2)},
+    };
+    const std::wstring refusal = L"This picture could not be opened. The file may be damaged or in an unsupported format.";
+    for (const Damaged& d : files) {
+        SCOPED_TRACE(testing::Message() << d.name);
+        ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(d.name), d.bytes));
+        const size_t asked = RequestsTagged(tag).size();
+
+        Choose({d.name});
+        {
+            BoxAnswer ok(L"btnYes");
+            Click(L"btnHomePortrait");
+            ASSERT_TRUE(PumpUntil([] { return CutoutTask::LiveCount() == 0; }));
+            ASSERT_EQ(ok.texts.size(), 1u);
+            EXPECT_EQ(ok.texts[0], refusal);
+        }
+        EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
+        EXPECT_EQ(frame->GetJobKind(), kJobNone);
+        EXPECT_TRUE(frame->Canvas().GetSourcePath().empty());
+        EXPECT_EQ(RequestsTagged(tag).size(), asked);
+
+        Choose({L"photo.png"});
+        Click(L"btnHomePortrait");
+        ASSERT_TRUE(WaitForCanvasResult());
+        ASSERT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
+        Choose({d.name});
+        {
+            BoxAnswer yes(L"btnYes");  // "Open another picture?", then the refusal
+            Click(L"btnAddFile");
+            ASSERT_TRUE(PumpUntil([] { return CutoutTask::LiveCount() == 0; }));
+            ASSERT_EQ(yes.texts.size(), 2u);
+            EXPECT_EQ(yes.texts[1], refusal);
+        }
+        EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
+        EXPECT_EQ(frame->GetJobKind(), kJobNone);
+        EXPECT_TRUE(frame->Canvas().GetSourcePath().empty());
+        EXPECT_FALSE(frame->Canvas().HasResult());
+        EXPECT_EQ(RequestsTagged(tag).size(), asked + 1);  // photo.png's alone
+    }
+}
+
 TEST_F(Road, NothingStartsWhenTheServiceIsOffTheFileTooLargeOrTheChoiceCancelled) {
     Open();
     // Cancelled.
