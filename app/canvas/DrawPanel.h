@@ -292,6 +292,12 @@ public:
     // leaves that band and sits right above its owner, under the window
     // that took the activation.
     void StackToolWindow(HWND gaining) noexcept;
+    // Raises the shown tool window on screen too, while its owner or it is
+    // active: Wine without a window manager raises an activated window on
+    // screen after its WM_ACTIVATE, and restacks a window on screen only
+    // for a real change of its place, so the owner calls this a moment
+    // after its activation (posted).
+    void RaiseToolWindow() noexcept;
     [[nodiscard]] CDrawPanelTool* GetToolWindow() const noexcept { return tool_.get(); }
 
     // --- Export (DrawPanelExport.cpp) ---

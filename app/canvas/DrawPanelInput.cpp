@@ -347,3 +347,13 @@ void CDrawPanel::StackToolWindow(HWND gaining) noexcept {
     const bool ownerFirst = !above || (GetWindowLongW(above, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     SetWindowPos(tool, ownerFirst ? HWND_TOP : above, 0, 0, 0, 0, kToolStacking);
 }
+
+void CDrawPanel::RaiseToolWindow() noexcept {
+    if (!tool_ || !IsWindowVisible(tool_->GetHWND())) return;
+    const HWND tool = tool_->GetHWND();
+    const HWND active = GetActiveWindow();
+    if (!active || (active != tool && active != GetWindow(tool, GW_OWNER))) return;
+    // Out of the topmost band and back to its top: a real change of place.
+    SetWindowPos(tool, HWND_NOTOPMOST, 0, 0, 0, 0, kToolStacking);
+    SetWindowPos(tool, HWND_TOPMOST, 0, 0, 0, 0, kToolStacking);
+}
