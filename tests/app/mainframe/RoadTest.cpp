@@ -201,41 +201,37 @@ TEST_F(Road, APictureThatCannotBeDecodedIsRefusedBeforeAnyRequest) {
         {L"cut.png", png.substr(0, png.size() / 2)},
     };
     const std::wstring refusal = L"This picture could not be opened. The file may be damaged or in an unsupported format.";
+    // A click on `button` with the damaged file chosen, every box answered
+    // with its first button: the refusal comes last, the service has had
+    // `requests` requests of this test, and the window is home with an empty
+    // canvas.
+    const auto refused = [&](const wchar_t* button, size_t boxes, size_t requests) {
+        BoxAnswer yes(L"btnYes");
+        Click(button);
+        ASSERT_TRUE(PumpUntil([] { return CutoutTask::LiveCount() == 0; }));
+        ASSERT_EQ(yes.texts.size(), boxes);
+        EXPECT_EQ(yes.texts.back(), refusal);
+        EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
+        EXPECT_EQ(frame->GetJobKind(), kJobNone);
+        EXPECT_TRUE(frame->Canvas().GetSourcePath().empty());
+        EXPECT_FALSE(frame->Canvas().HasResult());
+        EXPECT_EQ(RequestsTagged(tag).size(), requests);
+    };
     for (const Damaged& d : files) {
         SCOPED_TRACE(testing::Message() << d.name);
         ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(d.name), d.bytes));
         const size_t asked = RequestsTagged(tag).size();
-
         Choose({d.name});
-        {
-            BoxAnswer ok(L"btnYes");
-            Click(L"btnHomePortrait");
-            ASSERT_TRUE(PumpUntil([] { return CutoutTask::LiveCount() == 0; }));
-            ASSERT_EQ(ok.texts.size(), 1u);
-            EXPECT_EQ(ok.texts[0], refusal);
-        }
-        EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
-        EXPECT_EQ(frame->GetJobKind(), kJobNone);
-        EXPECT_TRUE(frame->Canvas().GetSourcePath().empty());
-        EXPECT_EQ(RequestsTagged(tag).size(), asked);
+        refused(L"btnHomePortrait", 1, asked);
 
+        // In place of a picture on show with its cut-out, after "Open
+        // another picture?": only that picture went to the service.
         Choose({L"photo.png"});
         Click(L"btnHomePortrait");
         ASSERT_TRUE(WaitForCanvasResult());
         ASSERT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
         Choose({d.name});
-        {
-            BoxAnswer yes(L"btnYes");  // "Open another picture?", then the refusal
-            Click(L"btnAddFile");
-            ASSERT_TRUE(PumpUntil([] { return CutoutTask::LiveCount() == 0; }));
-            ASSERT_EQ(yes.texts.size(), 2u);
-            EXPECT_EQ(yes.texts[1], refusal);
-        }
-        EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
-        EXPECT_EQ(frame->GetJobKind(), kJobNone);
-        EXPECT_TRUE(frame->Canvas().GetSourcePath().empty());
-        EXPECT_FALSE(frame->Canvas().HasResult());
-        EXPECT_EQ(RequestsTagged(tag).size(), asked + 1);  // photo.png's alone
+        refused(L"btnAddFile", 2, asked + 1);
     }
 }
 
