@@ -15,6 +15,12 @@ LRESULT CDrawPanelTool::ResponseDefaultKeyEvent(WPARAM wParam) noexcept {
     return wParam == VK_ESCAPE ? TRUE : FALSE;
 }
 
+LRESULT CDrawPanelTool::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+    handled = false;
+    if (msg == WM_ACTIVATE && canvas_) canvas_->StackToolWindow(canvas::ActivationGoesTo(GetHWND(), wParam, lParam));
+    return 0;
+}
+
 void CDrawPanelTool::OnClick(DuiLib::TNotifyUI& msg) noexcept {
     if (!canvas_ || canvas_->GetPage() != canvas::kPageCutout || !msg.pSender) return;
     const std::wstring& name = msg.pSender->GetName();

@@ -20,6 +20,8 @@ public:
     // Escape is consumed, so that it does not close the bar.
     LRESULT ResponseDefaultKeyEvent(WPARAM wParam) noexcept override;
     void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
+    // WM_ACTIVATE restacks the window (CDrawPanel::StackToolWindow).
+    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
 
 private:
     CDrawPanel* canvas_;  // not owned; it owns this window

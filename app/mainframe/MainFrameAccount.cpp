@@ -146,7 +146,7 @@ void CMainFrame::ShowUserPanel(CControlUI* button) {
     POINT at{rc.left, rc.bottom + Scaled(kUserPanelGap)};
     ClientToScreen(wnd, &at);
     // The panel takes the activation; the main window keeps its active look.
-    if (OnlineServices().ShowUserPanel(m_pm.GetPaintWindow(), at)) {
+    if (OnlineServices().ShowUserPanel(button, at)) {
         SendMessageW(GetAncestor(wnd, GA_ROOTOWNER), WM_NCACTIVATE, TRUE, 0);
     }
 }

@@ -92,7 +92,10 @@ void CMainFrame::AddSingleFile() {
     Check(L"optTabOrg", true, true);
     std::vector<std::unique_ptr<CutoutTask>> tasks;
     if (!paths.empty()) {
-        if (auto task = ShowSinglePicture(paths.front(), jobKind_ == kJobPortrait || jobKind_ == kJobCard)) {
+        auto task = ShowSinglePicture(paths.front(), jobKind_ == kJobPortrait || jobKind_ == kJobCard);
+        // A picture that could not be opened took the window home.
+        if (currentPage_ != kPageSingle) return;
+        if (task) {
             task->kind = static_cast<uint32_t>(jobKind_);
             tasks.push_back(std::move(task));
         }
@@ -135,10 +138,16 @@ std::unique_ptr<CutoutTask> CMainFrame::ShowSinglePicture(const std::wstring& pa
     if (!task) return nullptr;
     task->name = NewTaskName();
     picLayout_->SetUserData(task->name);
-    if (!canvas_.LoadPicture(task->GetLastExistingPath(true).c_str(), 0.0f, true)) {
-        WriteLogLine(L"the canvas could not show %ls", path.c_str());
-    }
-    return task;
+    if (canvas_.LoadPicture(task->GetLastExistingPath(true).c_str(), 0.0f, true)) return task;
+    // A file that cannot be decoded goes to no service: the user hears that
+    // it could not be opened, and with the canvas empty the window goes
+    // home, as after a failed cut-out. The name given above drops any
+    // result of the picture shown before.
+    WriteLogLine(L"the canvas could not show %ls", path.c_str());
+    LangErrorBoxB64(MsgKeyOpenPictureFailed, GetHWND());
+    jobKind_ = kJobNone;
+    SelectTool(kPageHome, L"tabMain");
+    return nullptr;
 }
 
 CListFileElementUI* CMainFrame::CreateFileListItem(const std::wstring& path) {

@@ -3,11 +3,7 @@
 #include "app/ui/HandlerGuard.h"
 #include "core/AppConfig.h"
 #include "core/GdiHandles.h"
-#include "core/Log.h"
 #include "services/UserSession.h"
-
-#include <cwchar>
-#include <memory>
 
 using DuiLib::CControlUI;
 
@@ -19,19 +15,6 @@ constexpr int kNameFont = 5;
 // the characters that kShortNameWidth holds.
 constexpr int kNameWidth = 100;
 constexpr double kShortNameWidth = 90.0;
-
-// The paint manager of a skinned window of this program (MyBaseWindow's
-// class "SnipveraDlg", whose windows always carry their object), null for
-// any other window. The object's kind is asked through IsClass: a cast
-// across the program and the library cannot be trusted.
-DuiLib::CPaintManagerUI* PaintManagerOfWindow(HWND wnd) noexcept {
-    if (!wnd || !IsWindow(wnd)) return nullptr;
-    wchar_t name[32] = {};
-    if (!GetClassNameW(wnd, name, 32) || wcscmp(name, L"SnipveraDlg") != 0) return nullptr;
-    auto* object = reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    if (!object || !object->IsClass(L"WindowImplBase")) return nullptr;
-    return &static_cast<DuiLib::WindowImplBase*>(object)->GetPaintManager();
-}
 
 }  // namespace
 
@@ -108,11 +91,11 @@ void CFloatWnd::Notify(DuiLib::TNotifyUI& msg) noexcept {
         } else if (msg.sType == DuiLib::DUI_MSGTYPE_ITEMSELECT) {
             Close(1);
         } else if (msg.sType == DuiLib::DUI_MSGTYPE_ITEMCLICK) {
-            if (!ownerWindow) return;
+            if (!ownerControl) return;
             Close(1);
             Forward(msg);
         } else if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) {
-            if (!ownerWindow) return;
+            if (!ownerControl) return;
             Forward(msg);
             Close(1);
         }
@@ -122,7 +105,7 @@ void CFloatWnd::Notify(DuiLib::TNotifyUI& msg) noexcept {
 void CFloatWnd::Forward(DuiLib::TNotifyUI& msg) {
     // Delivered after the panel is gone: the sender then arrives as a
     // stand-in with the same name.
-    if (DuiLib::CPaintManagerUI* owner = PaintManagerOfWindow(ownerWindow)) owner->SendNotify(msg, true);
+    if (DuiLib::CPaintManagerUI* owner = ownerControl->GetManager()) owner->SendNotify(msg, true);
 }
 
 void CFloatWnd::FillUserInfo() {

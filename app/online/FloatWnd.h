@@ -27,9 +27,10 @@ public:
     static std::wstring EllipsizeToWidth(const std::wstring& name, int width);
 
     DuiLib::CPaintManagerUI paintManager;
-    // The skinned window whose paint manager receives the panel's clicks
-    // (the main window); not owned.
-    HWND ownerWindow = nullptr;
+    // The control that opened the panel (the main window's account
+    // button); its paint manager receives the panel's clicks. Not owned:
+    // the panel is a popup of that control's window and goes before it.
+    DuiLib::CControlUI* ownerControl = nullptr;
     // The panel's top-left corner on the screen.
     int anchorX = 0;
     int anchorY = 0;

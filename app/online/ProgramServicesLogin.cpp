@@ -32,9 +32,12 @@ void CProgramServices::EnsureLogin(HWND owner) {
     if (owner && CopyUserSession().loggedIn) PostMessageW(owner, WM_LOGIN_CHANGED, 0, 0);
 }
 
-bool CProgramServices::ShowUserPanel(HWND parent, POINT screenPoint) {
+bool CProgramServices::ShowUserPanel(DuiLib::CControlUI* owner, POINT screenPoint) {
+    DuiLib::CPaintManagerUI* manager = owner ? owner->GetManager() : nullptr;
+    const HWND parent = manager ? manager->GetPaintWindow() : nullptr;
+    if (!parent) return false;
     auto* panel = new CFloatWnd;
-    panel->ownerWindow = parent;
+    panel->ownerControl = owner;
     panel->anchorX = screenPoint.x;
     panel->anchorY = screenPoint.y;
     if (!panel->Create(parent, L"", kPanelStyle, kPanelExStyle, screenPoint.x, screenPoint.y, 0, 0)) return false;

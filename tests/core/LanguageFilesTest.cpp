@@ -53,6 +53,7 @@ const KeyName kMessageKeys[] = {
     {&MsgKeyMaxAddLimit, L"Message"},
     {&MsgKeyNoVersion, L"Message"},
     {&MsgKeyNotUpdate, L"Message"},
+    {&MsgKeyOpenPictureFailed, L"Message"},
     {&MsgKeyRCodeIsEmpty, L"Message"},
     {&MsgKeyRepeatBindSuccess, L"Message"},
     {&MsgKeySMSKey, L"UI"},

@@ -908,20 +908,6 @@ void ShowLogin(HWND owner, int dpi, const std::wstring& qrUrl) {
     DestroyWindow(dlg->GetHWND());
 }
 
-void ShowUserPanelShot(HWND owner, int dpi) {
-    {
-        const auto lock = LockUserSession();
-        g_UserSession.user = L"Ann Example";
-        g_UserSession.loggedIn = true;
-    }
-    CProgramServices services;
-    if (!services.ShowUserPanel(owner, {300, 200})) return;
-    HWND panel = FindWindowW(L"MenuWnd", nullptr);
-    if (!panel) return;
-    Capture(panel, L"user_panel_" + std::to_wstring(dpi));
-    DestroyWindow(panel);
-}
-
 void ShowReferrals(HWND owner, int dpi) {
     {
         const auto lock = LockUserSession();
@@ -992,6 +978,33 @@ void CaptureFrame(CMainFrame& frame, const std::wstring& name) {
     Capture(frame.GetHWND(), name);
 }
 
+// The user panel as a user logged in opens it from the account button of
+// the main window; logged out again afterwards.
+void ShowUserPanelShot(CMainFrame& frame, int dpi) {
+    {
+        const auto lock = LockUserSession();
+        g_UserSession.user = L"Ann Example";
+        g_UserSession.loggedIn = true;
+    }
+    CProgramServices services;
+    IOnlineServices* previous = SetOnlineServices(&services);
+    SendMessageW(frame.GetHWND(), WM_LOGIN_CHANGED, 0, 0);
+    ClickControl(frame, L"btnLogin");
+    if (HWND panel = FindWindowW(L"MenuWnd", nullptr)) {
+        Capture(panel, L"user_panel_" + std::to_wstring(dpi));
+        CaptureFrame(frame, L"main_user_panel_" + std::to_wstring(dpi));
+        DestroyWindow(panel);
+    } else {
+        fwprintf(stderr, L"main window: no user panel\n");
+    }
+    {
+        const auto lock = LockUserSession();
+        g_UserSession = UserSession{};
+    }
+    SendMessageW(frame.GetHWND(), WM_LOGIN_CHANGED, 0, 0);
+    SetOnlineServices(previous);
+}
+
 // The main window as a user goes through it: the home page, a portrait on
 // each tool page with its cut-out, background pictures, a size applied and
 // the background page under it, and a batch.
@@ -1024,6 +1037,7 @@ void ShowMainWindow(int dpi) {
     frame->CenterWindow();
     UpdateWindow(frame->GetHWND());
     CaptureFrame(*frame, L"main_home" + suffix);
+    ShowUserPanelShot(*frame, dpi);
 
     g_chosen = {photo};
     ClickControl(*frame, L"btnHomePortrait");
@@ -1036,10 +1050,6 @@ void ShowMainWindow(int dpi) {
     (void)TakeCutoutTask(failed.wParam);
     if (!frame->Canvas().LoadCutoutResult(cutout.c_str())) fwprintf(stderr, L"main window: no cut-out\n");
     ClickControl(*frame, L"optTabEff");
-    // Without a window manager Wine stacks the window, activated by the
-    // clicks, over the canvas's tool bar it owns; shown again, the bar is on top.
-    frame->Canvas().ShowToolWindow(false);
-    frame->Canvas().ShowToolWindow(true);
     CaptureFrame(*frame, L"main_cutout" + suffix);
 
     ClickControl(*frame, L"optShadowBorder");
@@ -1211,7 +1221,6 @@ int wmain(int argc, wchar_t** argv) {
         ShowEnginePages(backdrop, dpi, pages.Url());
         ShowWebBrowser(backdrop, dpi, pages.Url());
         ShowLogin(backdrop, dpi, pages.Host() + L"/index/index/offiaccountLogin2.html");
-        ShowUserPanelShot(backdrop, dpi);
         ShowReferrals(backdrop, dpi);
         ShowMainWindow(dpi);
     }
