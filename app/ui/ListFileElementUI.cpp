@@ -19,7 +19,9 @@ constexpr int kLoadingResource = 222;  // GIF, 128 x 128
 constexpr int kCheckerResource = 221;  // PNG, 16 x 16
 constexpr float kZoneTolerance = 5;    // row pixels, not scaled
 constexpr double kDragStep = 5;        // a drag moves once the pointer is further than this
-constexpr float kMinSide = 50;         // row pixels
+// The smallest side a drag leaves: in row pixels for the picture rectangle,
+// in picture pixels for the crop box, each in the pixels it is kept in.
+constexpr float kMinSide = 50;
 constexpr Gdiplus::ARGB kFrameColor = 0xFF0000FF;
 constexpr Gdiplus::ARGB kBarColor = 0x961C1D2F;
 constexpr Gdiplus::ARGB kDividerColor = 0x96FFFFFF;
@@ -322,20 +324,19 @@ void CListFileElementUI::DragTo(POINT local) noexcept {
     const float dy = float(local.y - last_.y);
     last_ = local;
     if (zone_ == imaging::kZoneNone || !CanDrag()) return;
-    // Both frames are dragged as the screen shows them, inside the picture's place.
-    const float boundWidth = width_ * zoom_;
-    const float boundHeight = height_ * zoom_;
     if (mode_ == kCropMode) {
-        const Gdiplus::RectF onRow = imaging::DragFrame(Scaled(cropBox_, zoom_), zone_, dx, dy,
-                                                        imaging::PresetAspect(preset_, float(width_), float(height_)),
-                                                        boundWidth, boundHeight, kMinSide);
-        cropBox_ = Scaled(onRow, 1.0f / zoom_);
+        // The box follows the pointer: the step on the row is step / zoom
+        // picture pixels.
+        cropBox_ = imaging::DragFrame(cropBox_, zone_, dx / zoom_, dy / zoom_,
+                                      imaging::PresetAspect(preset_, float(width_), float(height_)), float(width_),
+                                      float(height_), kMinSide);
     } else {
+        // Dragged as the screen shows it, inside the picture's place.
         const Gdiplus::RectF placed(pictureRect_.X - origin_.X, pictureRect_.Y - origin_.Y, pictureRect_.Width,
                                     pictureRect_.Height);
         const Gdiplus::RectF r = imaging::DragFrame(placed, zone_, dx, dy,
                                                     imaging::PresetAspect(1, float(width_), float(height_)),
-                                                    boundWidth, boundHeight, kMinSide);
+                                                    width_ * zoom_, height_ * zoom_, kMinSide);
         pictureRect_ = {origin_.X + r.X, origin_.Y + r.Y, r.Width, r.Height};
     }
     Invalidate();
