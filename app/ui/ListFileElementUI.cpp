@@ -150,7 +150,7 @@ size_t CListFileElementUI::GetKeptPixels() const noexcept { return result_.Pixel
 
 bool CListFileElementUI::TakeSnapshot(ListFileSnapshot& snapshot) const noexcept try {
     snapshot.sourcePath = sourcePath_;
-    snapshot.resultPath = HasPicture() ? result_.path() : std::wstring();
+    snapshot.resultPath = HasResult() ? result_.path() : std::wstring();
     snapshot.backgroundPath = background_.path();
     snapshot.width = width_;
     snapshot.height = height_;
@@ -228,12 +228,12 @@ bool CListFileElementUI::IsPlaced() const noexcept {
     return width_ > 0 && height_ > 0 && fittedTo_.cx > 0 && fittedTo_.cy > 0;
 }
 
-bool CListFileElementUI::HasPicture() const noexcept {
+bool CListFileElementUI::HasResult() const noexcept {
     return !loading_ && resultReady_ && width_ > 0 && height_ > 0 && !result_.path().empty();
 }
 
 bool CListFileElementUI::CanDrag() const noexcept {
-    return HasPicture() && (mode_ == kPictureMode || (mode_ == kCropMode && cropActive_));
+    return HasResult() && (mode_ == kPictureMode || (mode_ == kCropMode && cropActive_));
 }
 
 Gdiplus::RectF CListFileElementUI::CropBoxOnRow() const noexcept {
@@ -288,7 +288,7 @@ bool CListFileElementUI::OnButtonDown(POINT local) noexcept {
     if (bar.Contains(float(local.x), float(local.y))) {
         if (local.x <= bar.Width / 2) {
             if (manager_) manager_->SendNotify(this, L"clickbottom_deletebtn");
-        } else if (resultReady_) {
+        } else if (HasResult()) {
             if (manager_) manager_->SendNotify(this, L"clickbottom_downloadbtn");
         }
         return true;
@@ -431,7 +431,7 @@ void CListFileElementUI::PaintLoading(Gdiplus::Graphics& g) {
 }
 
 void CListFileElementUI::PaintPicture(Gdiplus::Graphics& g) {
-    if (!HasPicture() || pictureRect_.Width <= 0 || pictureRect_.Height <= 0) return;
+    if (!HasResult() || pictureRect_.Width <= 0 || pictureRect_.Height <= 0) return;
     const SIZE placement = PlacementSize();
     result_.Fit(placement);
     if (backgroundKind_ == kRowBackgroundPicture) background_.Fit(placement);
@@ -522,7 +522,7 @@ void CListFileElementUI::PaintFootBar(Gdiplus::Graphics& g) {
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
     const Gdiplus::ARGB white = 0xFFFFFFFF;
     const BYTE leftAlpha = hover_.left ? 255 : 180;
-    const BYTE rightAlpha = !resultReady_ ? 88 : hover_.right ? 255 : 180;
+    const BYTE rightAlpha = !HasResult() ? 88 : hover_.right ? 255 : 180;
     DrawCentred(g, GetLangString(L"BottomBtn1", L"UI"), *font, {bar.X, bar.Y, half, bar.Height},
                 WithAlpha(white, leftAlpha));
     DrawCentred(g, GetLangString(L"BottomBtn2", L"UI"), *font, {bar.X + half, bar.Y, bar.Width - half, bar.Height},

@@ -62,6 +62,9 @@ public:
     // State.
     [[nodiscard]] bool IsLoading() const noexcept { return loading_; }
     [[nodiscard]] bool IsFailed() const noexcept { return !resultReady_; }
+    // A result to show and save: not loading, not failed. Until then the
+    // bar's save does nothing and is drawn dimmed.
+    [[nodiscard]] bool HasResult() const noexcept;
     [[nodiscard]] int GetLoadingFrame() const noexcept { return static_cast<int>(frame_); }
     [[nodiscard]] SIZE GetPictureSize() const noexcept { return {width_, height_}; }
     // Zoom, drawing origin and picture rectangle, in pixels of the row
@@ -96,7 +99,6 @@ private:
     [[nodiscard]] Gdiplus::RectF FootBar() const noexcept;
     // A picture size and a row size to place it in.
     [[nodiscard]] bool IsPlaced() const noexcept;
-    [[nodiscard]] bool HasPicture() const noexcept;
     [[nodiscard]] bool CanDrag() const noexcept;
     [[nodiscard]] Gdiplus::RectF CropBoxOnRow() const noexcept;
     [[nodiscard]] int ZoneAt(POINT local) const noexcept;

@@ -256,9 +256,16 @@ TEST_F(ListFileRow, TheFootBarDeletesAndSavesAndAFailedRowOnlyDeletes) {
     const std::wstring result = QuadrantsPng(L"result.png", 400, 300);
     RowHost host(300, 170);
     CListFileElementUI* row = host.AddRow(170);
-    row->SetResultFile(result.c_str());
     // The bar: 36 high, its bottom 20 above the row's; halves split at 150.
     const int barY = 170 - 20 - 18;
+    // While the cut-out runs there is nothing to save.
+    row->LoadSourceFile(result.c_str());
+    ASSERT_TRUE(row->IsLoading());
+    host.Press(250, barY);
+    host.Release(250, barY);
+    EXPECT_TRUE(host.BarClicks().empty());
+
+    row->SetResultFile(result.c_str());
     host.Press(150, barY);  // the middle belongs to the left half
     host.Release(150, barY);
     host.Press(151, barY);
