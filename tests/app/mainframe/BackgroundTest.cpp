@@ -28,6 +28,17 @@ protected:
         Click(L"optChangeBg");
         Click(L"optToolChangeBg_customize");
     }
+    // The batch page with the cut-outs of two pictures.
+    void BatchOfTwo() {
+        Open();
+        Picture(L"a.png", 30, 30);
+        Picture(L"b.png", 30, 30, 1);
+        Choose({L"a.png", L"b.png"});
+        WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
+        Click(L"btnHomePortraitBatch");
+        ASSERT_EQ(BatchList()->GetCount(), 2);
+        ASSERT_TRUE(PumpUntil([this] { return CutoutTask::LiveCount() == 0; }));
+    }
     // Clicks a row of a list where the user would: on its thumbnail.
     void ClickRow(DuiLib::CListUI* list, int row) {
         Pm().UpdateLayout();
@@ -74,6 +85,30 @@ TEST_F(Backgrounds, FirstPicturesAddTheNoPictureRowAndThumbnailsFollow) {
     Choose({L"wood.png"});
     Click(L"btnAddFile_bg");
     EXPECT_EQ(list->GetCount(), 4);
+}
+
+// A file that can never load (no picture, cut short, empty) says so in
+// place of "Loading"; the pictures after it still load.
+TEST_F(Backgrounds, APictureThatCannotLoadSaysSoInPlaceOfLoading) {
+    BatchOfTwo();
+    const std::string whole = testing_support::ReadFileBytes(Picture(L"whole.png", 200, 150, 2));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes.png"), "this is no picture"));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"cut.png"), whole.substr(0, whole.size() / 2)));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"empty.png"), ""));
+    Picture(L"sky.png", 300, 200, 3);
+    Choose({L"notes.png", L"cut.png", L"empty.png", L"sky.png"});
+    Click(L"btnAddBatchFile_bg");
+    DuiLib::CListUI* list = List(L"listBatchFile_bg");
+    ASSERT_EQ(list->GetCount(), 5);
+    // Thumbnails come in order: the last one's follows the others' answers.
+    ASSERT_TRUE(PumpUntil([&] { return InRow(list, 4, L"picThumbnail")->GetBitmap() != nullptr; }));
+    for (int row = 1; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(InRow(list, row, L"picText")->IsVisible());
+        EXPECT_EQ(InRow(list, row, L"picText")->GetText(), L"Can't open");
+        EXPECT_EQ(InRow(list, row, L"picThumbnail")->GetBitmap(), nullptr);
+    }
+    EXPECT_FALSE(InRow(list, 4, L"picText")->IsVisible());
 }
 
 TEST_F(Backgrounds, ARowRemovedBeforeItsThumbnailArrivesLeavesTheBitmapToTheLoader) {
@@ -125,14 +160,7 @@ TEST_F(Backgrounds, AClickPutsThePictureBehindTheCanvas) {
 }
 
 TEST_F(Backgrounds, AClickPutsThePictureBehindEveryBatchRow) {
-    Open();
-    Picture(L"a.png", 30, 30);
-    Picture(L"b.png", 30, 30, 1);
-    Choose({L"a.png", L"b.png"});
-    WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
-    Click(L"btnHomePortraitBatch");
-    ASSERT_EQ(BatchList()->GetCount(), 2);
-    ASSERT_TRUE(PumpUntil([this] { return CutoutTask::LiveCount() == 0; }));
+    BatchOfTwo();
 
     Picture(L"sky.png", 300, 200, 3);
     Choose({L"sky.png"});
