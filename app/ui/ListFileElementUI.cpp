@@ -110,18 +110,16 @@ void CListFileElementUI::SetBackgroundColor(COLORREF color) noexcept {
 }
 
 bool CListFileElementUI::SetBackgroundFile(const wchar_t* path) noexcept {
-    if (!path || !*path) {
-        backgroundKind_ = kRowBackgroundPicture;
-        background_.Reset();
-        Invalidate();
-        return true;
-    }
-    CGdiPlusBitmap full;
-    if (!full.LoadFile(path)) return false;
+    std::shared_ptr<const DecodedPicture> picture;
+    if (path && *path && !(picture = DecodedPicture::Load(path))) return false;
+    SetBackgroundPicture(std::move(picture));
+    return true;
+}
+
+void CListFileElementUI::SetBackgroundPicture(std::shared_ptr<const DecodedPicture> picture) noexcept {
     backgroundKind_ = kRowBackgroundPicture;
-    const bool kept = background_.Take(path, full, IsPlaced() ? PlacementSize() : SIZE{});
+    background_.Take(std::move(picture), IsPlaced() ? PlacementSize() : SIZE{});
     Invalidate();
-    return kept;
 }
 
 void CListFileElementUI::SetCropRatio(int preset) noexcept {
@@ -151,7 +149,7 @@ size_t CListFileElementUI::GetKeptPixels() const noexcept { return result_.Pixel
 bool CListFileElementUI::TakeSnapshot(ListFileSnapshot& snapshot) const noexcept try {
     snapshot.sourcePath = sourcePath_;
     snapshot.resultPath = HasResult() ? result_.path() : std::wstring();
-    snapshot.backgroundPath = background_.path();
+    snapshot.background = background_.shared();
     snapshot.width = width_;
     snapshot.height = height_;
     snapshot.backgroundKind = backgroundKind_;
