@@ -326,20 +326,18 @@ void ShowRows(HWND owner, int dpi) {
     send(WM_MOUSEMOVE, along, MK_LBUTTON);
     send(WM_LBUTTONUP, along, 0);
 
-    // The pointer over the foot bar's save half of one row.
-    const RECT& bar = hovered->GetPos();
-    POINT over{bar.left + (bar.right - bar.left) * 3 / 4, bar.bottom - MulDiv(20 + 18, dpi, 96)};
-    send(WM_MOUSEMOVE, over, 0);
-    ClientToScreen(wnd, &over);
-    SetCursorPos(over.x, over.y);
-    Capture(wnd, L"rows_" + std::to_wstring(dpi));
-    // And over the loading row's: nothing to save there yet.
-    const RECT& waiting = loading->GetPos();
-    POINT overWaiting{waiting.left + (waiting.right - waiting.left) * 3 / 4, waiting.bottom - MulDiv(20 + 18, dpi, 96)};
-    send(WM_MOUSEMOVE, overWaiting, 0);
-    ClientToScreen(wnd, &overWaiting);
-    SetCursorPos(overWaiting.x, overWaiting.y);
-    Capture(wnd, L"rows_loading_" + std::to_wstring(dpi));
+    // The pointer over the foot bar's save half of one row; then over the
+    // loading row's, which has nothing to save yet.
+    const auto overSave = [&](CListFileElementUI* row, const std::wstring& name) {
+        const RECT& bar = row->GetPos();
+        POINT over{bar.left + (bar.right - bar.left) * 3 / 4, bar.bottom - MulDiv(20 + 18, dpi, 96)};
+        send(WM_MOUSEMOVE, over, 0);
+        ClientToScreen(wnd, &over);
+        SetCursorPos(over.x, over.y);
+        Capture(wnd, name + std::to_wstring(dpi));
+    };
+    overSave(hovered, L"rows_");
+    overSave(loading, L"rows_loading_");
     DestroyWindow(wnd);
     DeleteFileW(cutout.c_str());
     DeleteFileW(backdrop.c_str());
