@@ -175,9 +175,18 @@ void CAddBatchFileDlg::OnThumbnail(WPARAM wParam) noexcept {
     // thumbnail was asked for: it is used only while it is one of the
     // list's rows and still stands for the same file. Otherwise the bitmap
     // stays in the item, and the loader deletes it.
-    if (!item || !item->bitmap || !list_ || !item->row || list_->GetItemIndex(item->row) < 0) return;
+    if (!item || !list_ || !item->row || list_->GetItemIndex(item->row) < 0) return;
     CControlUI* row = item->row;
     if (row->GetUserData() != item->path) return;
+    if (!item->bitmap) {
+        // It will never load: the placeholder says so instead.
+        RunHandler(L"CAddBatchFileDlg::OnThumbnail", [&] {
+            if (CControlUI* text = m_pm.FindSubControlByName(row, L"picText")) {
+                text->SetText(GetLangString(L"ThumbFailed", L"UI"));
+            }
+        });
+        return;
+    }
     CControlUI* picture = m_pm.FindSubControlByName(row, L"picThumbnail");
     if (!picture) return;
     const DuiLib::CDPI* dpi = m_pm.GetDPIObj();

@@ -9,6 +9,7 @@
 #include "app/ui/ListFileElementUI.h"
 #include "app/ui/MessageBoxes.h"
 #include "core/AppConfig.h"
+#include "core/LangFile.h"
 #include "core/Log.h"
 #include "core/MessageKeys.h"
 #include "core/Utilities.h"
@@ -254,11 +255,18 @@ void CMainFrame::SetItemThumbnail(WPARAM wParam) noexcept {
     // thumbnail was asked for: it is used only while one of the lists holds
     // it and it still stands for the same file. Otherwise the bitmap stays
     // in the item, and the loader deletes it.
-    if (!item || !item->bitmap || !item->row || !PathFileExistsW(item->path.c_str())) return;
-    if (!IsBackgroundRow(item->row)) return;
+    if (!item || !item->row || !IsBackgroundRow(item->row)) return;
     RunHandler(L"CMainFrame::SetItemThumbnail", [&] {
         CControlUI* row = item->row;
         if (row->GetUserData() != item->path) return;
+        if (!item->bitmap || !PathFileExistsW(item->path.c_str())) {
+            // Unreadable, damaged or gone: it will never load, and the
+            // placeholder says so instead.
+            if (CControlUI* text = m_pm.FindSubControlByName(row, L"picText")) {
+                text->SetText(GetLangString(L"ThumbFailed", L"UI"));
+            }
+            return;
+        }
         CControlUI* picture = m_pm.FindSubControlByName(row, L"picThumbnail");
         if (!picture) return;
         const DuiLib::CDPI* dpi = m_pm.GetDPIObj();

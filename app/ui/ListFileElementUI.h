@@ -8,15 +8,18 @@
 // as sender). The main window makes the rows in code and adds them to its
 // list; ask a control for the row with GetInterface(L"ListFileElement").
 //
-// The row keeps screen-size copies of its pictures and the picture's size;
-// saving reads the full-size files again (ListFileSave.h), from a snapshot
-// the row takes on the UI thread.
+// The row keeps a screen-size copy of its result and the picture's size;
+// saving reads the full-size result again (ListFileSave.h), from a snapshot
+// the row takes on the UI thread. A background picture is decoded once and
+// shared by the rows that show it, so saving does not depend on its file.
 #pragma once
 
+#include "app/ui/DecodedPicture.h"
 #include "app/ui/ListFileSave.h"
 #include "app/ui/ScreenSizePicture.h"
 #include "duilib/UIlib.h"
 
+#include <memory>
 #include <string>
 
 class CListFileElementUI : public DuiLib::CListElementUI {
@@ -42,6 +45,9 @@ public:
     // False, leaving the background as it was, when the file cannot be
     // decoded.
     [[nodiscard]] bool SetBackgroundFile(const wchar_t* path) noexcept;
+    // The same with a picture decoded already, shared with other rows; null
+    // shows none.
+    void SetBackgroundPicture(std::shared_ptr<const DecodedPicture> picture) noexcept;
     // Activates the crop with a size preset (1 to 17, see CropGeometry.h):
     // the box becomes the largest of the preset's shape, centred; a number
     // without a shape (9, ...) makes it the whole picture.
@@ -62,6 +68,9 @@ public:
     // State.
     [[nodiscard]] bool IsLoading() const noexcept { return loading_; }
     [[nodiscard]] bool IsFailed() const noexcept { return !resultReady_; }
+    // A result to show and save: not loading, not failed. Until then the
+    // bar's save does nothing and is drawn dimmed.
+    [[nodiscard]] bool HasResult() const noexcept;
     [[nodiscard]] int GetLoadingFrame() const noexcept { return static_cast<int>(frame_); }
     [[nodiscard]] SIZE GetPictureSize() const noexcept { return {width_, height_}; }
     // Zoom, drawing origin and picture rectangle, in pixels of the row
@@ -73,7 +82,8 @@ public:
     [[nodiscard]] int GetCropPreset() const noexcept { return preset_; }
     // In picture pixels.
     [[nodiscard]] Gdiplus::RectF GetCropBox() const noexcept { return cropBox_; }
-    // Pixels of the picture copies the row holds.
+    // Pixels of the picture copies the row holds (not those of the shared
+    // background picture).
     [[nodiscard]] size_t GetKeptPixels() const noexcept;
 
     void SetManager(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent, bool init = true) noexcept override;
@@ -96,7 +106,6 @@ private:
     [[nodiscard]] Gdiplus::RectF FootBar() const noexcept;
     // A picture size and a row size to place it in.
     [[nodiscard]] bool IsPlaced() const noexcept;
-    [[nodiscard]] bool HasPicture() const noexcept;
     [[nodiscard]] bool CanDrag() const noexcept;
     [[nodiscard]] Gdiplus::RectF CropBoxOnRow() const noexcept;
     [[nodiscard]] int ZoneAt(POINT local) const noexcept;

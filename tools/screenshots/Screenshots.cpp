@@ -23,6 +23,7 @@
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
 #include "core/GdiplusHandles.h"
+#include "core/Handles.h"
 #include "core/LangFile.h"
 #include "core/WinSock.h"
 #include "duilib/WkeBinding.h"
@@ -201,6 +202,15 @@ bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path) {
     return false;
 }
 
+// A file named as a picture that holds none, as a broken download leaves it.
+bool WriteDamagedPicture(const std::wstring& path) {
+    core::UniqueFile file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    static constexpr char kText[] = "this is no picture";
+    DWORD written = 0;
+    return file && WriteFile(file.get(), kText, sizeof(kText) - 1, &written, nullptr) && written == sizeof(kText) - 1;
+}
+
 // A cut-out as the matting service returns it: a mug on transparency.
 bool DrawCutout(const std::wstring& path) {
     Gdiplus::Bitmap bitmap(480, 360, PixelFormat32bppARGB);
@@ -316,13 +326,18 @@ void ShowRows(HWND owner, int dpi) {
     send(WM_MOUSEMOVE, along, MK_LBUTTON);
     send(WM_LBUTTONUP, along, 0);
 
-    // The pointer over the foot bar's save half of one row.
-    const RECT& bar = hovered->GetPos();
-    POINT over{bar.left + (bar.right - bar.left) * 3 / 4, bar.bottom - MulDiv(20 + 18, dpi, 96)};
-    send(WM_MOUSEMOVE, over, 0);
-    ClientToScreen(wnd, &over);
-    SetCursorPos(over.x, over.y);
-    Capture(wnd, L"rows_" + std::to_wstring(dpi));
+    // The pointer over the foot bar's save half of one row; then over the
+    // loading row's, which has nothing to save yet.
+    const auto overSave = [&](CListFileElementUI* row, const std::wstring& name) {
+        const RECT& bar = row->GetPos();
+        POINT over{bar.left + (bar.right - bar.left) * 3 / 4, bar.bottom - MulDiv(20 + 18, dpi, 96)};
+        send(WM_MOUSEMOVE, over, 0);
+        ClientToScreen(wnd, &over);
+        SetCursorPos(over.x, over.y);
+        Capture(wnd, name + std::to_wstring(dpi));
+    };
+    overSave(hovered, L"rows_");
+    overSave(loading, L"rows_loading_");
     DestroyWindow(wnd);
     DeleteFileW(cutout.c_str());
     DeleteFileW(backdrop.c_str());
@@ -731,7 +746,7 @@ bool DrawPhoto(const std::wstring& path, Gdiplus::Color top, Gdiplus::Color bott
     return SavePng(bitmap, path);
 }
 
-// Four pictures added, with their thumbnails.
+// Four pictures added, with their thumbnails, and a file that is no picture.
 void ShowAddBatch(HWND owner, int dpi) {
     core::GdiplusSession gdiplus;
     wchar_t temp[MAX_PATH];
@@ -750,6 +765,9 @@ void ShowAddBatch(HWND owner, int dpi) {
             return;
         }
     }
+    const std::wstring damaged = std::wstring(temp) + L"snipvera_add_notes.png";
+    if (!WriteDamagedPicture(damaged)) fwprintf(stderr, L"add batch: the damaged file could not be written\n");
+    paths.insert(paths.begin() + 2, damaged);
     {
         ThumbQueue thumbnails;
         CAddBatchFileDlg dlg(owner, 3, &thumbnails);
@@ -1019,7 +1037,9 @@ void ShowMainWindow(int dpi) {
     const std::wstring mug = folder + L"\\mug_cutout.png";
     std::vector<std::wstring> backdrops;
     for (int i = 0; i < 3; ++i) backdrops.push_back(folder + L"\\backdrop" + std::to_wstring(i) + L".png");
-    const bool drawn = DrawPortrait(photo, cutout, 1200, 900) && DrawCutout(mug) && DrawBackdropPicture(backdrops[0]) &&
+    const std::wstring damaged = folder + L"\\damaged.png";
+    const bool drawn = WriteDamagedPicture(damaged) && DrawPortrait(photo, cutout, 1200, 900) && DrawCutout(mug) &&
+                       DrawBackdropPicture(backdrops[0]) &&
                        DrawPhoto(backdrops[1], {255, 250, 214, 165}, {255, 255, 244, 230}, {255, 230, 170, 120}) &&
                        DrawPhoto(backdrops[2], {255, 160, 220, 190}, {255, 240, 250, 244}, {255, 90, 160, 130});
     if (!drawn) {
@@ -1064,7 +1084,8 @@ void ShowMainWindow(int dpi) {
     ClickControl(*frame, L"optToolChangeBg_color10");
     CaptureFrame(*frame, L"main_background_colour" + suffix);
     ClickControl(*frame, L"optToolChangeBg_customize");
-    g_chosen = backdrops;
+    // The pictures, and a damaged file among them.
+    g_chosen = {backdrops[0], damaged, backdrops[1], backdrops[2]};
     ClickControl(*frame, L"btnAddFile_bg");
     Pump(600);  // the thumbnails arrive
     CPaintManagerUI& pm = frame->GetPaintManager();
@@ -1106,7 +1127,7 @@ void ShowMainWindow(int dpi) {
     DestroyWindow(frame->GetHWND());
     Pump(50);
     SystemCalls = saved;
-    for (const std::wstring& file : {photo, cutout, mug}) DeleteFileW(file.c_str());
+    for (const std::wstring& file : {photo, cutout, mug, damaged}) DeleteFileW(file.c_str());
     for (const std::wstring& file : backdrops) DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
 }

@@ -326,6 +326,43 @@ TEST_F(Road, ABatchOfFiveWithOneFailureMarksOnlyItsRow) {
     EXPECT_EQ(frame->GetJobKind(), kJobGoodsBatch);
 }
 
+// Files added to a batch that can never load (no picture, cut short) say
+// so in the add-batch dialog in place of "Loading"; confirmed, their rows
+// fail on their own.
+TEST_F(Road, FilesThatCannotLoadSaySoWhereTheyAreAdded) {
+    Open();
+    Picture(L"first.png", 30, 30);
+    Choose({L"first.png"});
+    EXPECT_EQ(StartBatch(L"btnHomeGoodsBatch"), 1);
+    ASSERT_TRUE(WaitForRows());
+
+    const std::string whole = testing_support::ReadFileBytes(Picture(L"whole.png", 60, 40, 1));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes.png"), "this is no picture"));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"cut.png"), whole.substr(0, whole.size() / 2)));
+    Picture(L"good.png", 40, 30, 2);
+    Choose({L"notes.png", L"cut.png", L"good.png"});
+    std::vector<std::wstring> placeholders;
+    int looks = 0;
+    WindowWatcher confirm(L"listFile", [&](DuiLib::WindowImplBase& dialog) {
+        DuiLib::CPaintManagerUI& pm = dialog.GetPaintManager();
+        auto* list = static_cast<DuiLib::CListUI*>(pm.FindControl(L"listFile")->GetInterface(L"List"));
+        const auto part = [&](int row, const wchar_t* name) { return pm.FindSubControlByName(list->GetItemAt(row), name); };
+        // Thumbnails come in order: the last one's follows the others' answers.
+        const bool settled = list->GetCount() == 3 && part(2, L"picThumbnail")->IsVisible();
+        if (placeholders.empty() && (settled || ++looks == 10)) {
+            for (int row = 0; row < list->GetCount(); ++row) {
+                placeholders.push_back(part(row, L"picText")->IsVisible() ? part(row, L"picText")->GetText() : L"");
+            }
+        }
+        if (!placeholders.empty()) window_driver::ClickIn(dialog, L"btnYes");
+    });
+    Click(L"btnAddBatchFile");
+    EXPECT_EQ(placeholders, (std::vector<std::wstring>{L"Can't open", L"Can't open", L""}));
+    ASSERT_EQ(BatchList()->GetCount(), 4);
+    ASSERT_TRUE(WaitForRows());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Row(i)->IsFailed(), i == 1 || i == 2) << i;
+}
+
 TEST_F(Road, ARowDeletedWhileItsTaskRunsLosesOnlyItsResult) {
     Open();
     Choose({L"a.png", L"b.png", L"c.png"});
