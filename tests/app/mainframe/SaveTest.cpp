@@ -87,7 +87,7 @@ TEST_F(Saving, AnAppliedSizeHoldsOnEveryPageUntilUndone) {
     const auto saved = [this] {
         SaveWith(L"btnDownload");
         imaging::PixelBuffer file;
-        EXPECT_TRUE(canvas::LoadPixels((Output() + L"\\id.png").c_str(), file));
+        EXPECT_TRUE(LoadPixels((Output() + L"\\id.png").c_str(), file));
         return std::make_pair(file.width(), file.height());
     };
     const std::pair<int, int> preset{295, 413};
