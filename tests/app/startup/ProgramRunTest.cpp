@@ -206,6 +206,41 @@ TEST(ProgramRun, OemTitleExtensionAndACleanEnd) {
     EXPECT_EQ(thisRun.find("still running"), std::string::npos) << thisRun;
 }
 
+// Every language file of the program folder is the build's en.dat with a
+// damaged header (an extension count of 2^31, which made the system's
+// structured storage write past a table and end the process): the program
+// starts without its texts, and the run's log says so once.
+TEST(ProgramRun, ADamagedLanguageFileCountsAsMissingAndTheStartGoesOn) {
+    ProgramFolder folder;
+    const std::string damaged =
+        ReadFileBytes(testing_support::SourcePath(L"tests\\core\\fixtures\\langfile-difat-count.dat"));
+    ASSERT_FALSE(damaged.empty());
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(folder.file(L"language\\*.dat").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        EXPECT_TRUE(testing_support::WriteFileBytes(folder.file(std::wstring(L"language\\") + found.cFileName), damaged));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    const std::string logBefore = ReadFileBytes(UserDataFile(L"run.dat"));
+
+    TestDesktop desktop;
+    ProgramRun run(folder, desktop, L"");
+    const HWND wnd = run.WaitForMainWindow();
+    ASSERT_NE(wnd, nullptr);
+    PostMessageW(wnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    EXPECT_TRUE(run.WaitForAll());
+    const std::string logAfter = ReadFileBytes(UserDataFile(L"run.dat"));
+    ASSERT_GE(logAfter.size(), logBefore.size());
+    const std::string thisRun = logAfter.substr(logBefore.size());
+    size_t lines = 0;
+    for (size_t at = thisRun.find("language file damaged"); at != std::string::npos;
+         at = thisRun.find("language file damaged", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << thisRun;
+}
+
 // The last crash dump goes up at start; the main window closes while the
 // statistics host holds the upload's reply back far longer than the whole
 // run may take. The exit wait gives up on the upload and ends the process
