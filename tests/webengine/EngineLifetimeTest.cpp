@@ -96,20 +96,23 @@ TEST_F(EngineLifetime, AViewDestroyedMidLoadReportsNothingMoreAndItsConnectionCl
     EXPECT_EQ(before, std::vector<std::wstring>{L"navigation:5," + server.Url()});
 }
 
-// Loads that never end, one replaced by the next: once the view is gone no
-// worker of either is left running.
+// A load that never ends, replaced by another: once the view is gone no
+// worker of either is left running. A stopped worker that was let go is
+// often gone by itself a moment later, so the test takes ten views.
 TEST_F(EngineLifetime, AViewTakesItsLoadWorkersWithIt) {
-    SilentServer first;
-    SilentServer second;
-    const int threadsBefore = testing_support::ThreadCount();
-    RecordedView view(host);
-    view.Load(first.Url());
-    ASSERT_TRUE(PumpUntil([&] { return first.Accept(); }));
-    view.Load(second.Url());
-    ASSERT_TRUE(PumpUntil([&] { return second.Accept(); }));
-    EXPECT_GT(testing_support::ThreadCount(), threadsBefore);
-    view.Destroy();
-    EXPECT_EQ(testing_support::ThreadCount(), threadsBefore);
+    for (int round = 0; round < 10; ++round) {
+        SilentServer first;
+        SilentServer second;
+        const int threadsBefore = testing_support::ThreadCount();
+        RecordedView view(host);
+        view.Load(first.Url());
+        ASSERT_TRUE(PumpUntil([&] { return first.Accept(); })) << round;
+        view.Load(second.Url());
+        ASSERT_TRUE(PumpUntil([&] { return second.Accept(); })) << round;
+        EXPECT_GT(testing_support::ThreadCount(), threadsBefore) << round;
+        view.Destroy();
+        EXPECT_EQ(testing_support::ThreadCount(), threadsBefore) << round;
+    }
 }
 
 TEST_F(EngineLifetime, AScriptCallThatDestroysItsViewStopsTheRest) {
