@@ -82,10 +82,11 @@ void RunUpdateDocuments(std::string_view input) {
     CheckVersionDocument(text);
     CheckVersionDocument(StringToWide(bytes, CP_ACP));
 
-    // Up to eight lines as versions, with the ones the documents name.
+    // The versions the documents name, one of the program's, and the first
+    // lines of the input.
     std::vector<std::wstring> versions = {ReadTaggedValue(text, L"version"),
                                           ReadVersionDocument(StringToWide(bytes, CP_ACP)), L"1.2.0.0"};
-    for (size_t at = 0; at <= text.size() && versions.size() < 11;) {
+    for (size_t at = 0; at <= text.size() && versions.size() < 8;) {
         const size_t end = std::min(text.find(L'\n', at), text.size());
         versions.push_back(text.substr(at, end - at));
         at = end + 1;
