@@ -1,6 +1,6 @@
 // A moment by which a blocking operation must end, for operations made of
-// several waits (a fetch: connect, request, reads, and the routes after a
-// failed one) that share one limit in all.
+// several waits (a fetch: connect, request and reads) that share one limit
+// in all.
 #pragma once
 
 #include <windows.h>

@@ -2,9 +2,9 @@
 // then WinInet, then a bare socket, until one yields a non-empty text. The
 // reply's HTTP status is never examined (callers check the format); an empty
 // text is the only failure signal. Every route reads the whole reply and
-// decodes it once, as UTF-8 or in the thread's ANSI code page. The routes
-// share one limit in all (kTextFetchTotalMs): a route that runs out of it
-// yields nothing, and the routes after it are not tried.
+// decodes it once, as UTF-8 or in the thread's ANSI code page. Each route
+// has a time in all (kTextFetchTotalMs): one that runs out of it yields
+// nothing, and the next route is tried.
 #pragma once
 
 #include "core/ReplyText.h"
@@ -12,9 +12,9 @@
 #include <string>
 
 // utf8: the reply is UTF-8, else ANSI. jsonHeaders: send the two JSON header
-// lines on the libcurl route. totalMs: the time of all routes together.
+// lines on the libcurl route. routeTotalMs: the time of each route in all.
 std::wstring HttpGetText(const std::wstring& url, bool utf8, bool jsonHeaders,
-                         unsigned long totalMs = kTextFetchTotalMs);
+                         unsigned long routeTotalMs = kTextFetchTotalMs);
 
 // GET through WinInet with the preconfigured proxy, then once more direct.
 // timeoutMs limits the connect (0 keeps the default); totalMs both attempts

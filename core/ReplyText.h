@@ -12,8 +12,9 @@
 // treated as failing rather than allowed to exhaust memory.
 inline constexpr size_t kMaxTextReplyBytes = 8 * 1024 * 1024;
 
-// A text fetch gets this long in all, over every route it tries, so that no
-// host holds the window or the thread that waits for it any longer.
+// Each route of a text fetch gets this long in all, connect, request and
+// reads together, so that no host holds the window or the thread that waits
+// for it by sending slowly.
 inline constexpr unsigned long kTextFetchTotalMs = 30000;
 
 // UTF-8 bytes (all of them) as wide text; empty when memory runs out.

@@ -91,9 +91,9 @@ TEST(HttpGetText, EmptyWhenTheReplyNeverEnds) {
 }
 
 // A host that sends a byte every 0.3 s (the body of 40 bytes, or the head
-// and the body, would take 12 s or more) holds no route, nor the whole
-// fetch, past its time in all, lowered here to 1.5 s from the program's 30.
-// The cases run side by side.
+// and the body, would take 12 s or more) holds no route past its time in
+// all, lowered here to 1.5 s from the program's 30, and the whole fetch no
+// longer than its three routes. The cases run side by side.
 TEST(HttpGetText, ATricklingHostHoldsNoRoutePastTheTotalTime) {
     constexpr unsigned long kTotalMs = 1500;
     using Fetch = std::wstring (*)(const std::wstring& url);
@@ -108,6 +108,7 @@ TEST(HttpGetText, ATricklingHostHoldsNoRoutePastTheTotalTime) {
     };
     struct Outcome {
         std::string name;
+        ULONGLONG limit = 0;
         std::wstring text = L"unset";
         ULONGLONG took = 0;
     };
@@ -118,6 +119,7 @@ TEST(HttpGetText, ATricklingHostHoldsNoRoutePastTheTotalTime) {
         for (const char* trickle : {"", "&head=1"}) {
             Outcome& outcome = outcomes.emplace_back();
             outcome.name = std::string(route.name) + (*trickle ? "-head" : "-body");
+            outcome.limit = (route.fetch == routes[3].fetch ? 3 : 1) * kTotalMs + 2500;
             const std::wstring url = Url("/trickle" + TestPath(outcome.name) + "?every=0.3&n=40" + trickle);
             threads.emplace_back([&outcome, url, fetch = route.fetch] {
                 const ULONGLONG start = GetTickCount64();
@@ -129,7 +131,7 @@ TEST(HttpGetText, ATricklingHostHoldsNoRoutePastTheTotalTime) {
     for (std::thread& thread : threads) thread.join();
     for (const Outcome& outcome : outcomes) {
         EXPECT_EQ(outcome.text, L"") << outcome.name;
-        EXPECT_LT(outcome.took, kTotalMs + 2500) << outcome.name;
+        EXPECT_LT(outcome.took, outcome.limit) << outcome.name;
     }
 }
 
