@@ -222,6 +222,10 @@ int RunStartUp(HINSTANCE instance, const wchar_t* commandLine) {
     InitEnvironment();
     OemConfig.LoadLanguageCode();
     InitAppDataFolder();
+    // Before any thread that may write a line starts (the remote
+    // configuration's), and before the first language look-up, which logs a
+    // damaged file.
+    SetLogFilePath(UserDataPath(L"run.dat").c_str());
     LoadLanguageCode();
     InitServerUrls();
     AppConfig.LoadSettings();
@@ -230,7 +234,6 @@ int RunStartUp(HINSTANCE instance, const wchar_t* commandLine) {
     services.LoadSavedSession();
     services.StartRemoteConfig();
     LoadProductNames();
-    SetLogFilePath(UserDataPath(L"run.dat").c_str());
     DuiLib::CPaintManagerUI::SetLogFile(GetLogFilePath());
     WriteLogLine(L"start %s %s", GetFileVersionText().c_str(), OsName.c_str());
 

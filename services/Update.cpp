@@ -73,9 +73,11 @@ int CdSwitch(const wchar_t* key, int fallback) {
         GetPrivateProfileIntW(L"Config", key, fallback, UserDataPath(L"cd.dat").c_str()));
 }
 
-// A silent download (no owner, no callback), always creating the file.
-bool DownloadQuietly(const std::wstring& url, const std::wstring& path) {
+// A silent download (no owner, no callback) of at most maxBytes, always
+// creating the file.
+bool DownloadQuietly(const std::wstring& url, const std::wstring& path, DWORD maxBytes) {
     HttpDownloader downloader;
+    downloader.maxBytes = maxBytes;
     return downloader.DownloadFile(url.c_str(), path.c_str(), CREATE_ALWAYS) == S_OK;
 }
 
@@ -286,7 +288,9 @@ void CUpdate::SetFound(const std::wstring& version, const std::wstring& notes) {
 
 void CUpdate::ClearFound() { SetFound({}, {}); }
 
-void CUpdate::DownloadCdConfig() { (void)DownloadQuietly(ServerUrls.CdCabUrl, UserDataPath(L"cd.dat")); }
+void CUpdate::DownloadCdConfig() {
+    (void)DownloadQuietly(ServerUrls.CdCabUrl, UserDataPath(L"cd.dat"), kMaxSwitchFileBytes);
+}
 
 void CUpdate::CheckNow() {
     try {
@@ -325,7 +329,7 @@ void CUpdate::DailyCheck() {
         // plain http and nothing in the program calls it.
         const std::wstring patch = ReadVersionDocument(HttpGetText(ServerUrls.PatchVersionUrl, false, false));
         if (!patch.empty() && CompareVersions(patch, GetPatchVersion()) > 0 &&
-            DownloadQuietly(ServerUrls.PatchCabUrl, UserDataPath(L"patch.dll")))
+            DownloadQuietly(ServerUrls.PatchCabUrl, UserDataPath(L"patch.dll"), HttpDownloader::kMaxProgramFileBytes))
             WriteText(L"patch", patch);
 
         ClearFound();

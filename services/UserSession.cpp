@@ -93,6 +93,7 @@ void UpdateHeadImage(const std::wstring& url) {
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && DeleteFileW(path.c_str()))
         DeleteSessionValue(L"HeadImage");
     HttpDownloader downloader;
+    downloader.maxBytes = kMaxHeadPictureBytes;
     if (downloader.DownloadFile(url.c_str(), path.c_str(), CREATE_ALWAYS) != S_OK) return;
     {
         const std::lock_guard<std::mutex> lock(sessionLock);

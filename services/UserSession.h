@@ -67,8 +67,9 @@ void ClearUserSession();
 // page.
 std::wstring MakeSmsToken(const std::wstring& text);
 
-// Downloads the user's head picture to "head" in the user data folder. The
-// old picture and "HeadImage" go first; on success headImagePath and
-// "HeadImage" name the new one, on failure headImagePath keeps its value.
-// Nothing happens for an empty url.
+// Downloads the user's head picture (at most kMaxHeadPictureBytes) to
+// "head" in the user data folder. The old picture and "HeadImage" go first;
+// on success headImagePath and "HeadImage" name the new one, on failure
+// headImagePath keeps its value. Nothing happens for an empty url.
+inline constexpr unsigned long kMaxHeadPictureBytes = 1 << 20;
 void UpdateHeadImage(const std::wstring& url);

@@ -169,7 +169,6 @@ public:
         const bool saved = downloader.DownloadFile(address_.c_str(), path.c_str(), CREATE_ALWAYS) == S_OK;
         shared_->Withdraw(&downloader);
         if (!saved || shared_->stopRequested) {
-            DeleteFileW((path + L".upd").c_str());
             shared_->Post(kRowFailed, 0, index_);
             return;
         }

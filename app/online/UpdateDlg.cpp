@@ -107,7 +107,6 @@ struct CUpdateDlg::Download final : IDownLoadCallBack {
         }
         if (ok) DeleteFileW(path.c_str());
         else if (!cancelRequested) PostMessageW(window, kFailedMessage, 0, 0);
-        DeleteFileW((path + L".upd").c_str());
     }
 
     static unsigned __stdcall ThreadProc(void* argument) {

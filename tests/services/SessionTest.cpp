@@ -170,6 +170,25 @@ TEST_F(Session, FailedHeadDownloadLeavesNeitherPictureNorValue) {
     EXPECT_EQ(CopyUserSession().headImagePath, folder_.file(L"head"));
 }
 
+// A picture over the cap (1 MiB and a byte) or one whose body stops early
+// leaves neither a picture nor a part of one, and names none.
+TEST_F(Session, HeadPictureOverItsCapOrCutIsNotKept) {
+    ASSERT_EQ(kMaxHeadPictureBytes, 1u << 20);
+    const struct {
+        const char* name;
+        Json::Value reply;
+    } cases[] = {{"over the cap", HugeReply(1)}, {"cut", ResetReply("\x89PNG")}};
+    for (const auto& c : cases) {
+        const std::string url =
+            testing_support::ToUtf8(testing_support::FixtureUrl("account")) + TestSegment() + "/head/1.png";
+        Script("account", "/head/", {c.reply});
+        UpdateHeadImage(FromUtf8(url));
+        EXPECT_EQ(GetFileAttributesW(folder_.file(L"head").c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
+        EXPECT_EQ(GetFileAttributesW(folder_.file(L"head.upd").c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
+        EXPECT_FALSE(SavedBytes(L"HeadImage")) << c.name;
+    }
+}
+
 TEST_F(Session, HeadPictureIsSavedAndNamed) {
     const std::string url = testing_support::ToUtf8(testing_support::FixtureUrl("account")) + TestSegment() +
                             "/head/1.png";

@@ -460,17 +460,31 @@ TEST_F(ToolboxContent, SwitchedOffToolboxCountsTheDownloadAsFirst) {
     EXPECT_EQ(RunCheck("version=2.0"), 1);
 }
 
+// A missing archive, one larger than the program reads (refused before its
+// body) and one whose body stops early: nothing changes, no part is left.
 TEST_F(ToolboxContent, AFailedDownloadKeepsArchiveAndValues) {
-    ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), "old archive"));
-    SetToolboxVersion(L"1.0");
-    Json::Value script;
-    script["path"] = prefix + "/qzsnipvera/toolbox.zip";
-    script["replies"].append(Reply("gone", 404));
-    testing_support::FixtureCall("toolbox", "POST", "/__script", Json::FastWriter().write(script));
-    EXPECT_EQ(RunCheck("version=2.0"), 0);
-    EXPECT_EQ(Archive(), "old archive");
-    EXPECT_EQ(Version(), L"1.0");
-    EXPECT_EQ(GetToolboxDay(), 0);
+    Json::Value over = Reply("");
+    over["filler"] = static_cast<Json::UInt64>(kMaxToolboxBytes + 1);
+    Json::Value cut = Reply("");
+    cut["raw_b64"] = Base64Encode("HTTP/1.1 200 OK\r\nContent-Length: 20000\r\n\r\nPK");
+    const struct {
+        const char* name;
+        Json::Value reply;
+    } cases[] = {{"missing", Reply("gone", 404)}, {"over the cap", over}, {"cut", cut}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), "old archive"));
+        SetToolboxVersion(L"1.0");
+        Json::Value script;
+        script["path"] = prefix + "/qzsnipvera/toolbox.zip";
+        script["replies"].append(c.reply);
+        testing_support::FixtureCall("toolbox", "POST", "/__script", Json::FastWriter().write(script));
+        EXPECT_EQ(RunCheck("version=2.0"), 0) << c.name;
+        EXPECT_EQ(Archive(), "old archive") << c.name;
+        EXPECT_EQ(Version(), L"1.0") << c.name;
+        EXPECT_EQ(GetToolboxDay(), 0) << c.name;
+        EXPECT_FALSE(Exists(folder.file(L"toolbox.dat.tmp"))) << c.name;
+        EXPECT_FALSE(Exists(folder.file(L"toolbox.dat.tmp.upd"))) << c.name;
+    }
 }
 
 TEST_F(ToolboxContent, AnArchiveHeldOpenKeepsTheOldVersion) {
