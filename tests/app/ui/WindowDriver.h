@@ -111,7 +111,7 @@ inline DuiLib::WindowImplBase* WindowOf(HWND wnd) {
 
 // Acts on each message box this thread shows (a visible CMessageDlg) until
 // destroyed; without an action it closes the box with Escape. `seen` counts
-// the boxes, `texts` keeps their texts.
+// the boxes, `texts`, `captions` and `types` keep what each showed.
 class BoxWatcher {
 public:
     explicit BoxWatcher(std::function<void(CMessageDlg&)> act = nullptr) {
@@ -129,6 +129,7 @@ public:
     int seen = 0;
     std::vector<std::wstring> texts;
     std::vector<std::wstring> captions;
+    std::vector<uint32_t> types;
     std::vector<HWND> owners;
 
 private:
@@ -154,6 +155,7 @@ private:
             ++self->seen;
             self->texts.push_back(box->text);
             self->captions.push_back(box->caption);
+            self->types.push_back(box->type);
             self->owners.push_back(GetWindow(box->GetHWND(), GW_OWNER));
             self->Act(*box);
         } else if (++waited->second % 25 == 0) {
