@@ -46,14 +46,19 @@ private:
 };
 
 // Cancels the next system dialog (open file, folder, colour: class
-// "#32770") that this thread shows, from a timer while its loop runs.
+// "#32770") that this thread shows, from a timer while its loop runs;
+// `look` sees the dialog first.
 class SystemDialogCanceller {
 public:
-    SystemDialogCanceller() {
+    explicit SystemDialogCanceller(std::function<void(HWND)> look = nullptr) {
         cancelled = 0;
+        look_ = std::move(look);
         timer_ = SetTimer(nullptr, 0, 50, &Tick);
     }
-    ~SystemDialogCanceller() { KillTimer(nullptr, timer_); }
+    ~SystemDialogCanceller() {
+        KillTimer(nullptr, timer_);
+        look_ = nullptr;
+    }
     SystemDialogCanceller(const SystemDialogCanceller&) = delete;
     SystemDialogCanceller& operator=(const SystemDialogCanceller&) = delete;
 
@@ -71,10 +76,11 @@ private:
         HWND dialog = nullptr;
         EnumThreadWindows(GetCurrentThreadId(), &Find, reinterpret_cast<LPARAM>(&dialog));
         if (!dialog) return;
-        ++cancelled;
+        if (cancelled++ == 0 && look_) look_(dialog);
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     }
 
+    static inline std::function<void(HWND)> look_;
     UINT_PTR timer_ = 0;
 };
 
