@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/OemConfig.h"
 #include "core/OneShotThreads.h"
+#include "core/RegistryText.h"
 #include "core/Utilities.h"
 #include "services/ServerUrls.h"
 #include "services/UserSession.h"
@@ -44,14 +45,10 @@ void WriteDword(const wchar_t* name, DWORD value) {
     (void)RegSetKeyValueW(HKEY_CURRENT_USER, kRegistryKey, name, REG_DWORD, &value, sizeof(value));
 }
 
-// A REG_SZ of at most 260 characters; empty when absent or longer.
+// The REG_SZ as written; empty when absent.
 std::wstring ReadText(HKEY root, const wchar_t* name) {
-    wchar_t text[kRegistryTextMax + 1] = {};
-    DWORD size = kRegistryTextMax * sizeof(wchar_t);
-    if (RegGetValueW(root, kRegistryKey, name, RRF_RT_REG_SZ | RRF_NOEXPAND, nullptr, text, &size) != ERROR_SUCCESS)
-        return {};
-    text[kRegistryTextMax] = L'\0';
-    return text;
+    std::wstring text;
+    return ReadRegistryText(root, kRegistryKey, name, text) ? text : std::wstring();
 }
 
 // Stored without its terminating zero, as other readers of these values expect.

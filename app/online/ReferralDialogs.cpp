@@ -8,35 +8,26 @@
 #include "core/LangFormat.h"
 #include "core/Log.h"
 #include "core/MessageKeys.h"
+#include "core/RegistryText.h"
 #include "services/AccountApi.h"
 #include "services/SessionRegistry.h"
 #include "services/UserSession.h"
 
 #include <cstring>
 #include <cwchar>
-#include <vector>
 
 using DuiLib::CControlUI;
 
 namespace {
 
 constexpr wchar_t kReferralValue[] = L"MyReferralCode";
-// The stored code is read into this many bytes.
-constexpr DWORD kReferralBufferBytes = 520;
 // The check mark drawn into the code's control once it is on the clipboard.
 constexpr wchar_t kCopiedMark[] = L"file='control/menu_check.png' dest='75,5,87,17'";
 
 }  // namespace
 
 bool ReadMyReferralCode(std::wstring& code) {
-    std::vector<wchar_t> buffer(kReferralBufferBytes / sizeof(wchar_t), L'\0');
-    DWORD size = kReferralBufferBytes;
-    if (RegGetValueW(HKEY_CURRENT_USER, kSessionRegistryKey, kReferralValue, RRF_RT_REG_SZ, nullptr, buffer.data(),
-                     &size) != ERROR_SUCCESS) {
-        return false;
-    }
-    code.assign(buffer.data());
-    return true;
+    return ReadRegistryText(HKEY_CURRENT_USER, kSessionRegistryKey, kReferralValue, code);
 }
 
 // --- CReferralActiveDlg -------------------------------------------------------------------

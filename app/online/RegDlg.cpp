@@ -141,7 +141,7 @@ void CRegDlg::RefreshQrLogin() {
 
 void CRegDlg::ShowFailure(const std::wstring& message) {
     if (message.empty()) LangErrorBoxB64(MsgKeyErrNetworkLost, GetHWND());
-    else ShowMessageDlg(GetHWND(), message, GetLangString(L"Error", L"Message"), 0, false);
+    else ShowMessageDlg(GetHWND(), message, GetLangString(L"Error", L"Message"), MB_ICONERROR, false);
 }
 
 bool CRegDlg::ReadPhone(std::wstring& phone) {
@@ -185,15 +185,16 @@ void CRegDlg::Tick() {
     }
 }
 
+// The number first: without one, a code cannot be right either.
 void CRegDlg::LoginBySms() {
+    std::wstring phone;
+    if (!ReadPhone(phone)) return;
     const std::wstring code = GetDlgItemTextW(L"edtCaptcha");
     if (code.empty()) {
         LangErrorBoxB64(MsgKeyInvalidVerifyCode, GetHWND());
         (void)SetFocus(L"edtCaptcha");
         return;
     }
-    std::wstring phone;
-    if (!ReadPhone(phone)) return;
     std::wstring message;
     if (SmsLogin(phone, code, message)) StartCompletion();
     else ShowFailure(message);

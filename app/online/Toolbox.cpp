@@ -7,6 +7,7 @@
 #include "core/HttpDownloader.h"
 #include "core/Log.h"
 #include "core/OneShotThreads.h"
+#include "core/RegistryText.h"
 #include "services/ServerUrls.h"
 #include "services/ToolboxContent.h"
 
@@ -454,12 +455,9 @@ CControlUI* CToolbox::RowPart(CControlUI* row, const wchar_t* name) {
 std::wstring CToolbox::IsToolInstalled(const std::wstring& attributes) {
     const std::wstring key = GetDelimitedValue(attributes, L"regedit");
     if (key.empty()) return {};
-    wchar_t folder[MAX_PATH + 1] = {};
-    DWORD size = MAX_PATH * sizeof(wchar_t);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, (L"Software\\" + key).c_str(), L"Path", RRF_RT_REG_SZ, nullptr, folder,
-                     &size) != ERROR_SUCCESS)
-        return {};
-    return folder;
+    std::wstring folder;
+    return ReadRegistryText(HKEY_LOCAL_MACHINE, (L"Software\\" + key).c_str(), L"Path", folder) ? folder
+                                                                                                : std::wstring();
 }
 
 void CToolbox::UpdateButtonStates() {

@@ -16,6 +16,8 @@
 #include "app/online/Toolbox.h"
 #include "app/online/UpdateDlg.h"
 #include "app/online/WebBrowserDlg.h"
+#include "app/ui/ChooseImageFiles.h"
+#include "app/ui/Folders.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/ListFileElementUI.h"
@@ -30,6 +32,8 @@
 #include "services/ServerUrls.h"
 #include "services/UserSession.h"
 #include "webengine/EngineTest.h"
+
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1132,10 +1136,79 @@ void ShowMainWindow(int dpi) {
     RemoveDirectoryW(folder.c_str());
 }
 
+// The system's file and folder dialogs as the program opens them in
+// Chinese. Wine's own labels stay English; the program's texts in them (the
+// file dialog's title and file types, a Chinese folder name) need the CJK
+// font the prefix gives the dialogs. A process's DPI is fixed when it
+// starts, so they are taken once.
+struct SystemDialogShot {
+    std::wstring name;
+    std::wstring folder;  // selected in the folder dialog; empty for the file dialog
+};
+SystemDialogShot g_systemDialogShot;
+
+BOOL CALLBACK FindSystemDialog(HWND wnd, LPARAM param) {
+    wchar_t name[32] = {};
+    GetClassNameW(wnd, name, 32);
+    if (wcscmp(name, L"#32770") != 0 || !IsWindowVisible(wnd)) return TRUE;
+    *reinterpret_cast<HWND*>(param) = wnd;
+    return FALSE;
+}
+
+void CALLBACK CaptureSystemDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindSystemDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog) return;
+    KillTimer(nullptr, timer);
+    const std::wstring& folder = g_systemDialogShot.folder;
+    if (!folder.empty()) {
+        // Wine's folder dialog now and then ignores a selection made while
+        // it still fills its tree: asked again until its box names the folder.
+        const std::wstring leaf = folder.substr(folder.rfind(L'\\') + 1);
+        const HWND box = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+        wchar_t shown[MAX_PATH] = {};
+        for (int attempt = 0; attempt < 30 && leaf != shown; ++attempt) {
+            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+            Pump(100);
+            GetWindowTextW(box, shown, MAX_PATH);
+        }
+    }
+    // Wine opens the file dialog at the screen's corner, where the margin
+    // of the picture would lie off the screen.
+    SetWindowPos(dialog, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Pump(1000);
+    Capture(dialog, g_systemDialogShot.name);
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+void ShowSystemDialogsInChinese(HWND owner) {
+    LanguageCode = 936;
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring parent = std::wstring(temp) + L"snipvera_screens";
+    const std::wstring output = parent + L"\\" + GetLangString(L"OutputPath", L"UI");
+    CreateDirectoryW(parent.c_str(), nullptr);
+    CreateDirectoryW(output.c_str(), nullptr);
+
+    g_systemDialogShot = {L"system_file_dialog_cn", L""};
+    SetTimer(nullptr, 0, 200, &CaptureSystemDialog);
+    std::vector<std::wstring> paths;
+    (void)ChooseImageFiles(owner, paths, false);
+    g_systemDialogShot = {L"system_folder_dialog_cn", output};
+    SetTimer(nullptr, 0, 200, &CaptureSystemDialog);
+    (void)BrowseForFolder(owner);
+
+    RemoveDirectoryW(output.c_str());
+    RemoveDirectoryW(parent.c_str());
+    LanguageCode = 1033;
+}
+
 // The program as the user starts it (Snipvera.exe beside this program), at
-// 96 and at 144 DPI. Wine takes a process's DPI from HKCU "Control
-// Panel\Desktop" LogPixels when the process starts, so each start gets its
-// value there; the prefix's own value is put back afterwards.
+// 96 and at 144 DPI, in English and in Chinese. Wine takes a process's DPI
+// from HKCU "Control Panel\Desktop" LogPixels when the process starts, so
+// each start gets its value there; the language comes from the user's
+// Config.ini as the local run writes it ([Setting] LCID 2052). The prefix's
+// own values are put back afterwards.
 struct StartedSearch {
     DWORD processId;
     HWND found = nullptr;
@@ -1162,8 +1235,22 @@ void ShowStartedProgram() {
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring program = path;
     program = program.substr(0, program.rfind(L'\\') + 1) + L"Snipvera.exe";
-    for (const DWORD dpi : {96ul, 144ul}) {
+    wchar_t roaming[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, roaming);
+    const std::wstring folder = std::wstring(roaming) + L"\\Snipvera";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring config = folder + L"\\Config.ini";
+    wchar_t savedLcid[32] = {};
+    const bool hadLcid = GetPrivateProfileStringW(L"Setting", L"LCID", L"", savedLcid, 32, config.c_str()) > 0;
+    const struct {
+        const wchar_t* suffix;
+        const wchar_t* lcid;
+        DWORD dpi;
+    } starts[] = {{L"", L"1033", 96}, {L"", L"1033", 144}, {L"_cn", L"2052", 96}, {L"_cn", L"2052", 144}};
+    for (const auto& start : starts) {
+        const DWORD dpi = start.dpi;
         RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &dpi, sizeof(dpi));
+        WritePrivateProfileStringW(L"Setting", L"LCID", start.lcid, config.c_str());
         std::wstring commandLine = L"\"" + program + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
@@ -1182,7 +1269,7 @@ void ShowStartedProgram() {
         }
         if (search.found) {
             Pump(1500);
-            Capture(search.found, L"started_program_" + std::to_wstring(dpi));
+            Capture(search.found, L"started_program" + std::wstring(start.suffix) + L"_" + std::to_wstring(dpi));
             PostMessageW(search.found, WM_CLOSE, 0, 0);
         } else {
             fwprintf(stderr, L"started program: no main window at %lu DPI\n", dpi);
@@ -1197,6 +1284,7 @@ void ShowStartedProgram() {
     } else {
         RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels");
     }
+    WritePrivateProfileStringW(L"Setting", L"LCID", hadLcid ? savedLcid : nullptr, config.c_str());
 }
 
 }  // namespace
@@ -1245,6 +1333,8 @@ int wmain(int argc, wchar_t** argv) {
         ShowReferrals(backdrop, dpi);
         ShowMainWindow(dpi);
     }
+    CPaintManagerUI::SetAllDPI(96);
+    ShowSystemDialogsInChinese(backdrop);
     ShowStartedProgram();
     DestroyWindow(backdrop);
     CPaintManagerUI::Shutdown();

@@ -11,6 +11,8 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 using update_test::Exists;
@@ -143,6 +145,22 @@ TEST_F(ToolboxWindow, LabelsFollowTheRows) {
     ASSERT_TRUE(Show());
     EXPECT_EQ(Label(0), L"Learn more");
     EXPECT_EQ(Label(1), L"Get");
+    EXPECT_EQ(Label(2), L"Open");
+}
+
+// An install folder as long as a path may be (260 characters with its
+// closing backslash, written with its zero) still counts as installed.
+TEST_F(ToolboxWindow, ALongestInstallFolderIsRead) {
+    InstallArchive();
+    testing_support::TempFolder installed;
+    std::wstring deep = installed.path();
+    while (deep.size() < 259) {
+        deep += L'\\' + std::wstring(std::min<size_t>(40, 258 - deep.size()), L'd');
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << testing_support::ToUtf8(deep);
+    }
+    ASSERT_EQ(deep.size(), 259u);
+    SetToolPath(L"SnipveraTestToolB", deep + L'\\');
+    ASSERT_TRUE(Show());
     EXPECT_EQ(Label(2), L"Open");
 }
 
@@ -441,6 +459,15 @@ TEST_F(ToolboxContent, ANewerVersionIsDownloadedAndRecordedAfterTheReplace) {
     RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Snipvera", L"ToolboxDay");
     EXPECT_EQ(RunCheck("version=\n2.1\t"), 0);
     EXPECT_EQ(Version(), L"2.1");
+}
+
+TEST_F(ToolboxContent, ALongestVersionIsDownloadedOnce) {
+    const std::string version = "2." + std::string(258, '1');
+    EXPECT_EQ(RunCheck("version=" + version), 1);
+    EXPECT_EQ(Version(), testing_support::FromUtf8(version));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Snipvera", L"ToolboxDay");
+    EXPECT_EQ(RunCheck("version=" + version), 0);
+    EXPECT_EQ(ArchiveRequests(), 1u);
 }
 
 TEST_F(ToolboxContent, AnEqualVersionWritesNothing) {

@@ -340,6 +340,20 @@ TEST_F(UpdateEngine, PatchIsDownloadedAndRecordedButNeverLoaded) {
     EXPECT_EQ(Requests("patch.dll.cab"), 1u);
 }
 
+// The longest version the engine records (260 characters) is read back, so
+// the next day's check finds it current.
+TEST_F(UpdateEngine, ALongestPatchVersionIsDownloadedOnce) {
+    std::string version = "1";
+    while (version.size() < 260) version += ".1";
+    ASSERT_EQ(version.size(), 261u);
+    version.pop_back();
+    Script("patchversion.htm", {Reply("version=" + version), Reply("version=" + version)});
+    RunDaily();
+    EXPECT_EQ(GetRegText(L"patch").size(), 260u);
+    RunDaily();
+    EXPECT_EQ(Requests("patch.dll.cab"), 1u);
+}
+
 // A reply whose body stops before its announced length.
 Json::Value CutReply(const std::string& body, size_t announced) {
     Json::Value cut = Reply("");
