@@ -18,10 +18,13 @@ public:
 
     // Reads and parses the skin file (by name, from the archive or the skin
     // folder) once, then builds. `callback` is asked first for every class
-    // name; window attributes, fonts and styles go to `manager`; the root
-    // is made a child of `parent` but not added to it. The caller owns the
-    // tree. Null when the file is missing or holds no control, or when the
-    // tree cannot be made (written to the log).
+    // name; window attributes, fonts and styles go to `manager`, which is
+    // bound to the current archive (CPaintManagerUI::BindResourceZip) when
+    // the build succeeds; the root is made a child of `parent` but not added
+    // to it. The caller owns the tree. Null when the file is missing or
+    // holds no control, when the skin goes past a bound of a build
+    // (duilib/README.md), or when the tree cannot be made (written to the
+    // log).
     [[nodiscard]] CControlUI* Create(const std::wstring& skinFile, IDialogBuilderCallback* callback = nullptr,
                                      CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr) noexcept;
     // Builds again from the markup parsed before.
@@ -35,6 +38,11 @@ public:
 
 private:
     struct Markup;
+    class Binding;
+    // The tree from the parsed markup; null when it holds none or the skin
+    // goes past a bound of a build (duilib/README.md).
+    CControlUI* Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent);
+
     std::unique_ptr<Markup> markup_;
 };
 
