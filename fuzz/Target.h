@@ -55,5 +55,7 @@ extern const Target kUrlTarget;
 extern const Target kEncoderTarget;
 extern const Target kHostsTarget;
 extern const Target kWebPageTarget;
+extern const Target kToolboxArchiveTarget;
+extern const Target kImageMarkupTarget;
 
 }  // namespace fuzz
