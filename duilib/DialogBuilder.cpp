@@ -247,15 +247,14 @@ private:
 
 CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, IDialogBuilderCallback* callback,
                                    CPaintManagerUI* manager, CControlUI* parent) noexcept try {
-    Binding binding(manager);
     if (!markup_) {
+        // The file comes from the archive the build binds.
+        const Binding binding(manager);
         auto markup = std::make_unique<Markup>();
         if (!ParseFile(skinFile, markup->doc, manager)) return nullptr;
         markup_ = std::move(markup);
     }
-    CControlUI* root = Build(callback, manager, parent);
-    if (root) binding.Keep();
-    return root;
+    return Create(callback, manager, parent);
 } catch (...) {
     LogCurrentException(L"CDialogBuilder::Create");
     return nullptr;
@@ -263,17 +262,9 @@ CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, IDialogBuilderC
 
 CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
                                    CControlUI* parent) noexcept try {
+    if (!markup_) return nullptr;
     Binding binding(manager);
-    CControlUI* root = Build(callback, manager, parent);
-    if (root) binding.Keep();
-    return root;
-} catch (...) {
-    LogCurrentException(L"CDialogBuilder::Create");
-    return nullptr;
-}
-
-CControlUI* CDialogBuilder::Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent) {
-    const pugi::xml_node top = markup_ ? markup_->doc.document_element() : pugi::xml_node();
+    const pugi::xml_node top = markup_->doc.document_element();
     if (!top) return nullptr;
     TreeBuilder builder(callback, manager);
     std::unique_ptr<CControlUI> root;
@@ -286,7 +277,11 @@ CControlUI* CDialogBuilder::Build(IDialogBuilderCallback* callback, CPaintManage
     if (!root || builder.OverCap()) return nullptr;
     builder.AddFonts();
     if (manager) root->SetManager(manager, parent, false);
+    binding.Keep();
     return root.release();
+} catch (...) {
+    LogCurrentException(L"CDialogBuilder::Create");
+    return nullptr;
 }
 
 CControlUI* CDialogBuilder::CreateStandardControl(const std::wstring& className) noexcept try {

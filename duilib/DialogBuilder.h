@@ -27,7 +27,7 @@ public:
     // log).
     [[nodiscard]] CControlUI* Create(const std::wstring& skinFile, IDialogBuilderCallback* callback = nullptr,
                                      CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr) noexcept;
-    // Builds again from the markup parsed before.
+    // Builds again from the markup parsed before (null as above).
     [[nodiscard]] CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
                                      CControlUI* parent = nullptr) noexcept;
     bool HasMarkup() const noexcept;
@@ -39,9 +39,6 @@ public:
 private:
     struct Markup;
     class Binding;
-    // The tree from the parsed markup; null when it holds none or the skin
-    // goes past a bound of a build (duilib/README.md).
-    CControlUI* Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent);
 
     std::unique_ptr<Markup> markup_;
 };
