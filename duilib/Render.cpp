@@ -264,6 +264,9 @@ std::vector<Run> ParseMarkup(const std::wstring& text, DWORD color, int font) {
         }
         pending.clear();
     };
+    // The first '}' at or after i: looked for again only once i has passed
+    // it, so a long text of '{' without '}' is read once, not once per '{'.
+    size_t nextClose = text.find(L'}');
     size_t i = 0;
     while (i < text.size()) {
         const wchar_t c = text[i];
@@ -278,7 +281,8 @@ std::vector<Run> ParseMarkup(const std::wstring& text, DWORD color, int font) {
             i += 2;
             continue;
         }
-        const size_t close = c == L'{' ? text.find(L'}', i) : std::wstring::npos;
+        if (nextClose != std::wstring::npos && nextClose < i) nextClose = text.find(L'}', i);
+        const size_t close = c == L'{' ? nextClose : std::wstring::npos;
         if (close == std::wstring::npos) {
             if (c != L'\r') pending += c;
             ++i;

@@ -256,6 +256,12 @@ TEST_F(Render, MarkupSizesHoldAndDoubledBracesShowAsWritten) {
     EXPECT_EQ(spaced->MeasureText(500).cx, ab);
     spaced->SetText(L"{x 2147483647}{x 2147483647}ab");
     EXPECT_GT(spaced->MeasureText(500).cx, ab);
+    // Braces that close no tag are text, read once (not once per brace,
+    // which took minutes for this one).
+    std::wstring open;
+    for (int i = 0; i < 1000000; ++i) open += L"{a";
+    spaced->SetText(open);
+    EXPECT_GT(spaced->MeasureText(500).cx, 500);
 
     const auto redIn = [&](CControlUI* label) {
         const Picture p(w.GetHWND());
