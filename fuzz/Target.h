@@ -58,5 +58,7 @@ extern const Target kWebPageTarget;
 extern const Target kUpdateDocumentsTarget;
 extern const Target kReleaseListTarget;
 extern const Target kSocketReplyTarget;
+extern const Target kToolboxArchiveTarget;
+extern const Target kImageMarkupTarget;
 
 }  // namespace fuzz

@@ -62,6 +62,19 @@ std::wstring CellImage(const wchar_t* file, int cell) {
            std::to_wstring(left + 28) + L",28' dest='0,10,28,38'";
 }
 
+// A name from the account service inside the button's markup: every "{"
+// doubled, so that it shows as written and never opens a tag ("{i ...}"
+// would read a picture the name chooses).
+std::wstring AsMarkupText(const std::wstring& text) {
+    std::wstring marked;
+    marked.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (c == L'{') marked += L'{';
+        marked += c;
+    }
+    return marked;
+}
+
 // Releases the record a menu window sent.
 struct MenuCmdRelease {
     void operator()(DuiLib::MenuCmd* cmd) const noexcept { DuiLib::CPaintManagerUI::DeletePtr(cmd); }
@@ -188,14 +201,14 @@ void CMainFrame::UpdateLoginButton() {
     if (look.shortName && name.size() > kShortNameLength) name = name.substr(0, kShortNameLength) + L"...";
     int width = kLoggedOutNameWidth;
     if (session.loggedIn) {
-        button->SetText(L"{f 5}" + name + L"{/f}{x 6}{i icon/arrow.png}");
+        button->SetText(L"{f 5}" + AsMarkupText(name) + L"{/f}{x 6}{i icon/arrow.png}");
         SIZE extent{};
         HDC dc = m_pm.GetPaintDC();
         core::SelectedObject font(dc, m_pm.GetFont(5));
         const bool measured = dc && GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
         width = (measured ? m_pm.GetDPIObj()->ScaleBack(extent.cx) + kNameExtra : kLoggedOutNameWidth) + kNameMargin;
     } else {
-        button->SetText(L"{f 5}" + name + L"{/f}");
+        button->SetText(L"{f 5}" + AsMarkupText(name) + L"{/f}");
     }
     if (CControlUI* area = Find(L"LayoutNameAndKefu")) area->SetFixedWidth(width + kSupportWidth);
     if (CControlUI* nickname = Find(L"LayoutNickname")) nickname->SetFixedWidth(width);

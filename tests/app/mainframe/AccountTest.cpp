@@ -3,6 +3,8 @@
 #include "FrameFixture.h"
 
 #include "app/online/FloatWnd.h"
+#include "FileOpenRecorder.h"
+
 #include "app/ui/WebPages.h"
 #include "core/GdiHandles.h"
 #include "core/OneShotThreads.h"
@@ -188,6 +190,27 @@ TEST_F(Account, TheLoginButtonShowsTheUserByKind) {
         EXPECT_EQ(Control(L"LayoutNickname")->GetFixedWidth(), width);
         EXPECT_EQ(Control(L"LayoutNameAndKefu")->GetFixedWidth(), width + 80);
     }
+}
+
+// The user name comes from the account service: a tag in it is shown as
+// written and reads nothing (an image tag could name a picture anywhere).
+TEST_F(Account, TheUserNameIsShownAsWritten) {
+    Open();
+    const std::wstring picture = folder.file(L"mark.png");
+    ASSERT_TRUE(testing_support::WriteFileBytes(
+        picture, testing_support::ReadFileBytes(testing_support::SourcePath(L"tests\\duilib\\skins\\img\\red.png"))));
+    testing_support::FileOpenRecorder opened(L"duikitu.dll");
+    ASSERT_TRUE(opened.Hooked());
+    LogIn(3, L"{i file='" + picture + L"' restype='fullpath'}");
+    DuiLib::CControlUI* button = Control(L"btnLogin");
+    Pm().UpdateLayout();
+    const testing_support::ClientPicture shown(frame->GetHWND());
+    const RECT& rc = button->GetPos();
+    int red = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x) red += shown.At(x, y) == 0xFF0000u;
+    EXPECT_EQ(red, 0);
+    EXPECT_FALSE(opened.Saw(L"mark.png"));
 }
 
 // The user panel that a click on the account button opens: the program's

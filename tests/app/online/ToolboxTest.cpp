@@ -4,6 +4,7 @@
 #include "services/Update.h"
 #include "DialogTestSupport.h"
 #include "FakeSystemCalls.h"
+#include "FileOpenRecorder.h"
 #include "UpdateHost.h"
 #include "WindowDriver.h"
 
@@ -398,6 +399,39 @@ TEST_F(ToolboxWindow, ARefusedOpeningStopsNothing) {
     Click(1);
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return Label(1) == L"Open" && Part(1, L"button")->IsVisible(); }));
     EXPECT_EQ(FakeSystemCalls::processes.size(), 1u);
+}
+
+// One toolbox, first an archive that builds but has no "list", then a
+// larger good one read into the same buffer (so the first one's bytes are
+// freed): the second shows, drawn from its own bytes.
+TEST_F(ToolboxWindow, AGoodArchiveAfterAFailedOneShows) {
+    SetToolboxVersion(L"9.9");  // the content update leaves the archive alone
+    ASSERT_LT(ReadFileBytes(AppPath(L"TestToolboxNoList.zip")).size(), ReadFileBytes(AppPath(L"TestToolbox.zip")).size());
+    InstallArchive(L"TestToolboxNoList.zip");
+    EXPECT_FALSE(Show());
+    InstallArchive();
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(Label(0), L"Learn more");
+    DuiLib::CControlUI* logo = toolbox->GetPaintManager().FindControl(L"logo");
+    ASSERT_NE(logo, nullptr);
+    toolbox->GetPaintManager().UpdateLayout();
+    const RECT& rc = logo->GetPos();
+    EXPECT_EQ(testing_support::ClientPicture(toolbox->GetHWND()).At(rc.left + 2, rc.top + 12), 0x2F6BFFu);
+}
+
+// The toolbox archive is downloaded: its pictures never name files of the
+// file system, on this computer or on another host.
+TEST_F(ToolboxWindow, ArchivePicturesNeverOpenFiles) {
+    SetToolboxVersion(L"9.9");
+    InstallArchive(L"TestToolboxFiles.zip");
+    testing_support::FileOpenRecorder opened(L"duikitu.dll");
+    ASSERT_TRUE(opened.Hooked());
+    ASSERT_TRUE(Show());
+    InvalidateRect(toolbox->GetHWND(), nullptr, TRUE);
+    UpdateWindow(toolbox->GetHWND());
+    (void)testing_support::ClientPicture(toolbox->GetHWND());
+    for (const wchar_t* name : {L"logo.png", L"toolbox-picture.png", L"mark.png"})
+        EXPECT_FALSE(opened.Saw(name)) << testing::PrintToString(std::wstring(name));
 }
 
 // While the toolbox is open, the program's archive is current: a window
