@@ -1,26 +1,27 @@
-// The handler helper of the program's windows. duikitu.dll calls the
-// program's handlers (Notify, OnClick, the On* slots, DoPaint, ...) as
-// noexcept functions: the program and the library each carry their own C++
-// runtime, so an exception cannot unwind from the program's code back
-// through a library frame, and one that leaves a noexcept function ends the
-// process. A handler whose body can throw (an allocation, a std::wstring, a
-// library of the program's own) runs its body inside RunHandler, which
-// catches everything here in the program's module, writes one log line
-// naming the handler and the exception ("<name> failed: <text>") and returns
-// the handler's neutral result: the window goes on.
-//
-//   void Notify(DuiLib::TNotifyUI& msg) noexcept override {
-//       RunHandler(L"CMainWnd::Notify", [&] { ... });
-//   }
-//   LRESULT OnTimer(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override {
-//       return RunHandler(L"CMainWnd::OnTimer", LRESULT{0}, [&] { ...; return LRESULT{0}; });
-//   }
+// The handler helper of the program. duikitu.dll calls the program's
+// handlers (Notify, OnClick, the On* slots, DoPaint, ...) as noexcept
+// functions: the program and the library each carry their own C++ runtime,
+// so an exception cannot unwind from the program's code back through a
+// library frame, and one that leaves a noexcept function ends the process.
+// A handler whose body can throw (an allocation, a std::wstring, a library
+// of the program's own) runs its body inside RunHandler, which catches
+// everything here in the program's module, writes one log line naming the
+// handler and the exception ("<name> failed: <text>") and returns the
+// handler's neutral result: the window goes on.
 //
 // The program's windows, controls and callbacks do not write these guards
 // themselves: their bases (GuardedWindow.h, GuardedPopup.h,
 // GuardedControl.h, GuardedWebCallback.h, GuardedBuilderCallback.h)
 // implement each library hook once around a virtual that may throw, naming
-// the handler by its class and that virtual (HandlerName).
+// the handler by its class and that virtual (HandlerName);
+// tests/check-guards.py holds app/ to it. Other noexcept functions of the
+// program (thread entries, notification handlers given by pointer) use
+// RunHandler directly:
+//
+//   DWORD WINAPI ThreadProc(void* param) noexcept {
+//       RunHandler(L"CMainWnd::ThreadProc", [&] { ... });
+//       return 0;
+//   }
 #pragma once
 
 #include "core/Log.h"
