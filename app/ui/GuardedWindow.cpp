@@ -22,18 +22,21 @@ void CGuardedWindow::OnFinalMessage(HWND wnd) noexcept {
 
 // --- the hooks -----------------------------------------------------------------
 
+LRESULT CGuardedWindow::GuardMessage(const wchar_t* hook, MessageSlot slot, UINT msg, WPARAM wParam, LPARAM lParam,
+                                     bool& handled) noexcept {
+    return RunHandler(Handler(hook), FailedResult(msg), [&] { return (this->*slot)(msg, wParam, lParam, handled); });
+}
+
 LRESULT CGuardedWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     return RunHandler(Handler(L"RouteMessage"), FailedResult(msg), [&] { return RouteMessage(msg, wParam, lParam); });
 }
 
 LRESULT CGuardedWindow::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    return RunHandler(Handler(L"FilterMessage"), LRESULT{0},
-                      [&] { return FilterMessage(msg, wParam, lParam, handled); });
+    return GuardMessage(L"FilterMessage", &CGuardedWindow::FilterMessage, msg, wParam, lParam, handled);
 }
 
 LRESULT CGuardedWindow::OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    return RunHandler(Handler(L"OnCreateWindow"), FailedResult(msg),
-                      [&] { return OnCreateWindow(msg, wParam, lParam, handled); });
+    return GuardMessage(L"OnCreateWindow", &CGuardedWindow::OnCreateWindow, msg, wParam, lParam, handled);
 }
 
 void CGuardedWindow::Init() noexcept {
@@ -41,33 +44,27 @@ void CGuardedWindow::Init() noexcept {
 }
 
 LRESULT CGuardedWindow::OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    return RunHandler(Handler(L"OnCloseWindow"), LRESULT{0},
-                      [&] { return OnCloseWindow(msg, wParam, lParam, handled); });
+    return GuardMessage(L"OnCloseWindow", &CGuardedWindow::OnCloseWindow, msg, wParam, lParam, handled);
 }
 
 LRESULT CGuardedWindow::OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    return RunHandler(Handler(L"OnDestroyWindow"), LRESULT{0},
-                      [&] { return OnDestroyWindow(msg, wParam, lParam, handled); });
+    return GuardMessage(L"OnDestroyWindow", &CGuardedWindow::OnDestroyWindow, msg, wParam, lParam, handled);
 }
 
 LRESULT CGuardedWindow::OnSize(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    return RunHandler(Handler(L"OnSizeWindow"), LRESULT{0},
-                      [&] { return OnSizeWindow(msg, wParam, lParam, handled); });
+    return GuardMessage(L"OnSizeWindow", &CGuardedWindow::OnSizeWindow, msg, wParam, lParam, handled);
 }
 
 LRESULT CGuardedWindow::OnSysCommand(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    return RunHandler(Handler(L"OnSystemCommand"), LRESULT{0},
-                      [&] { return OnSystemCommand(msg, wParam, lParam, handled); });
+    return GuardMessage(L"OnSystemCommand", &CGuardedWindow::OnSystemCommand, msg, wParam, lParam, handled);
 }
 
 LRESULT CGuardedWindow::OnTimer(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    return RunHandler(Handler(L"OnTimerTick"), LRESULT{0},
-                      [&] { return OnTimerTick(msg, wParam, lParam, handled); });
+    return GuardMessage(L"OnTimerTick", &CGuardedWindow::OnTimerTick, msg, wParam, lParam, handled);
 }
 
 LRESULT CGuardedWindow::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    return RunHandler(Handler(L"OnOtherMessage"), LRESULT{0},
-                      [&] { return OnOtherMessage(msg, wParam, lParam, handled); });
+    return GuardMessage(L"OnOtherMessage", &CGuardedWindow::OnOtherMessage, msg, wParam, lParam, handled);
 }
 
 LRESULT CGuardedWindow::ResponseDefaultKeyEvent(WPARAM wParam) noexcept {

@@ -74,6 +74,11 @@ protected:
     [[nodiscard]] HandlerName Handler(const wchar_t* hook) const noexcept { return {name_, hook}; }
 
 private:
+    using MessageSlot = LRESULT (CGuardedWindow::*)(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+    // Runs the virtual `slot`, named `hook`, with a message.
+    LRESULT GuardMessage(const wchar_t* hook, MessageSlot slot, UINT msg, WPARAM wParam, LPARAM lParam,
+                         bool& handled) noexcept;
+
     const wchar_t* name_;
     WindowOwner owner_;
 };

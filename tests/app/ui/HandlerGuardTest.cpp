@@ -1,9 +1,9 @@
 #include "app/ui/GuardedControl.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MyBaseWindow.h"
-#include "core/AppConfig.h"
 #include "core/Log.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -121,11 +121,7 @@ size_t Count(const std::string& text, const std::string& part) {
 class ProgramHandlers : public testing::Test {
 protected:
     void SetUp() override {
-        CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
-        (void)CPaintManagerUI::SetResourceZip(nullptr, 0);
-        CPaintManagerUI::SetSkinPath(testing_support::SourcePath(L"tests\\duilib\\skins\\"));
-        CPaintManagerUI::SetAllDPI(96);
-        AppConfig.enableShadow = 0;
+        window_driver::UseLibraryTestSkins();
         previousLog_ = GetLogFilePath();
         SetLogFilePath(log_.c_str());
     }

@@ -1,6 +1,5 @@
 #include "app/ui/MyBaseWindow.h"
-#include "core/AppConfig.h"
-#include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +52,7 @@ private:
 class WindowLifetime : public testing::Test {
 protected:
     void SetUp() override {
-        CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
-        (void)CPaintManagerUI::SetResourceZip(nullptr, 0);
-        CPaintManagerUI::SetSkinPath(testing_support::SourcePath(L"tests\\duilib\\skins\\"));
-        CPaintManagerUI::SetAllDPI(96);
-        AppConfig.enableShadow = 0;
+        window_driver::UseLibraryTestSkins();
         CountedWindow::live = 0;
         CountedWindow::deleted = 0;
         CountedWindow::windowsMade = 0;
