@@ -46,7 +46,8 @@ constexpr UINT kLastKey = VK_PROCESSKEY;
 
 }  // namespace
 
-CMainFrame::CMainFrame() : MyBaseWindow(L"CMainFrame", WindowOwner::kWindow), worker_([this] { return window_.load(); }) {}
+CMainFrame::CMainFrame()
+    : MyBaseWindow(L"CMainFrame", WindowOwner::kWindow), worker_([this] { return window_.load(); }) {}
 
 CMainFrame::~CMainFrame() {
     menu_.reset();

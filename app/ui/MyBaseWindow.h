@@ -35,7 +35,8 @@
 
 #include <memory>
 
-inline constexpr DWORD kDialogStyle = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
+inline constexpr DWORD kDialogStyle =
+    WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
 static_assert(kDialogStyle == 0x96C80000, "the dialogs' window style");
 
 // The window class of the dialogs, and its class style.
