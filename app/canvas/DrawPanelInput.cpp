@@ -27,7 +27,8 @@ constexpr float kMinFrameSide = 50;     // a size frame stays larger than this
 constexpr double kDragStep = 5.0;       // pixels the cursor travels before a drag moves anything
 constexpr int kToolRight = 200;         // the tool window's place: this far left of the canvas's right
 constexpr int kToolBottom = 60;         // and this far above its bottom (96-DPI pixels)
-constexpr UINT kToolPlacement = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;  // 0x15
+constexpr UINT kToolPlacement = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+static_assert(kToolPlacement == 0x15, "the tool window's placement flags");
 constexpr UINT kToolStacking = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
 
 POINT PointFrom(LPARAM lParam) noexcept { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }

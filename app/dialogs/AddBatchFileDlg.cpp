@@ -50,37 +50,23 @@ void AcceptMessagesFromLowerIntegrity() {
 }  // namespace
 
 CAddBatchFileDlg::CAddBatchFileDlg(HWND owner, int existingRows, ThumbQueue* thumbnails)
-    : owner_(owner), count_(existingRows), thumbnails_(thumbnails) {}
-
-void CAddBatchFileDlg::OnFinalMessage(HWND wnd) noexcept { MyBaseWindow::OnFinalMessage(wnd); }
+    : MyBaseWindow(L"CAddBatchFileDlg"), owner_(owner), count_(existingRows), thumbnails_(thumbnails) {}
 
 CAddBatchFileDlg::~CAddBatchFileDlg() = default;
 
-std::wstring CAddBatchFileDlg::GetSkinFile() noexcept {
-    return RunHandler(L"CAddBatchFileDlg::GetSkinFile", std::wstring(),
-                      [] { return std::wstring(L"dlg_add_batch_file") + L".xml"; });
-}
-
-LRESULT CAddBatchFileDlg::OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    const LRESULT result = MyBaseWindow::OnCreate(msg, wParam, lParam, handled);
+LRESULT CAddBatchFileDlg::OnCreateWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    const LRESULT result = MyBaseWindow::OnCreateWindow(msg, wParam, lParam, handled);
     if (result != 0) return result;
     DragAcceptFiles(GetHWND(), TRUE);
     AcceptMessagesFromLowerIntegrity();
     return 0;
 }
 
-LRESULT CAddBatchFileDlg::ResponseDefaultKeyEvent(WPARAM key) noexcept { return key == VK_ESCAPE ? TRUE : FALSE; }
+LRESULT CAddBatchFileDlg::OnDialogKey(WPARAM key) { return key == VK_ESCAPE ? TRUE : FALSE; }
 
-void CAddBatchFileDlg::Notify(TNotifyUI& msg) noexcept {
-    MyBaseWindow::Notify(msg);
-    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
-}
-
-void CAddBatchFileDlg::InitWindow(TNotifyUI&) noexcept {
-    RunHandler(L"CAddBatchFileDlg::InitWindow", [&] {
-        if (CControlUI* c = m_pm.FindControl(L"listFile")) list_ = static_cast<DuiLib::CListUI*>(c->GetInterface(L"List"));
-        AddFiles();
-    });
+void CAddBatchFileDlg::InitWindow(TNotifyUI&) {
+    if (CControlUI* c = m_pm.FindControl(L"listFile")) list_ = static_cast<DuiLib::CListUI*>(c->GetInterface(L"List"));
+    AddFiles();
 }
 
 void CAddBatchFileDlg::SetPendingPaths(std::vector<std::wstring> paths) { pending_ = std::move(paths); }
@@ -89,24 +75,19 @@ void CAddBatchFileDlg::GetPaths(std::vector<std::wstring>& paths) const {
     paths.insert(paths.end(), confirmedPaths_.begin(), confirmedPaths_.end());
 }
 
-LRESULT CAddBatchFileDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM, bool& handled) noexcept {
+LRESULT CAddBatchFileDlg::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM, bool& handled) {
     handled = false;
-    if (msg == WM_DROPFILES) {
-        RunHandler(L"CAddBatchFileDlg::OnDropFiles", [&] { OnDropFiles(reinterpret_cast<HDROP>(wParam)); });
-    } else if (msg == WM_THUMBNAIL_READY) {
-        OnThumbnail(wParam);
-    }
+    if (msg == WM_DROPFILES) OnDropFiles(reinterpret_cast<HDROP>(wParam));
+    else if (msg == WM_THUMBNAIL_READY) OnThumbnail(wParam);
     return 0;
 }
 
-void CAddBatchFileDlg::OnClick(TNotifyUI& msg) noexcept {
-    RunHandler(L"CAddBatchFileDlg::OnClick", [&] {
-        const std::wstring& name = msg.pSender->GetName();
-        if (name == L"btnClose") Close(1);
-        else if (name == L"btnAddFile") AddFiles();
-        else if (name == L"btnCloseItem") RemoveRow(msg.pSender);
-        else if (name == L"btnYes") Confirm();
-    });
+void CAddBatchFileDlg::OnClickControl(TNotifyUI& msg) {
+    const std::wstring& name = msg.pSender->GetName();
+    if (name == L"btnClose") Close(1);
+    else if (name == L"btnAddFile") AddFiles();
+    else if (name == L"btnCloseItem") RemoveRow(msg.pSender);
+    else if (name == L"btnYes") Confirm();
 }
 
 void CAddBatchFileDlg::AddFiles() {

@@ -121,12 +121,7 @@ void CMainFrame::OnMenuCommand(WPARAM wParam) {
     } else if (is(L"menuExportLog")) {
         ExportLog();
     } else if (is(L"menuAbout")) {
-        // The dialog deletes itself when its window is gone, also when the
-        // window fails in its creation (a skin that cannot be built).
-        auto* about = new CAboutDlg;
-        if (!about->Create(wnd, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
-        about->CenterWindow();
-        about->ShowModal();
+        RunSelfDeletingDialog(std::make_unique<CAboutDlg>(), wnd);
     } else if (is(L"menuPrivacy")) {
         OpenUrl(ServerUrls.PrivacyPageUrl, wnd);
     } else if (is(L"menuSetting")) {

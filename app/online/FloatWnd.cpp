@@ -1,6 +1,5 @@
 #include "app/online/FloatWnd.h"
 
-#include "app/ui/HandlerGuard.h"
 #include "core/AppConfig.h"
 #include "core/GdiHandles.h"
 #include "services/UserSession.h"
@@ -18,16 +17,12 @@ constexpr double kShortNameWidth = 90.0;
 
 }  // namespace
 
-CFloatWnd::CFloatWnd() = default;
+CFloatWnd::CFloatWnd() : CGuardedPopup(L"CFloatWnd", WindowOwner::kWindow) {}
 
-const wchar_t* CFloatWnd::GetWindowClassName() const noexcept { return L"MenuWnd"; }
-
-void CFloatWnd::OnFinalMessage(HWND) noexcept { delete this; }
-
-LRESULT CFloatWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+LRESULT CFloatWnd::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
-        return RunHandler(L"CFloatWnd::OnCreate", LRESULT{-1}, [&] { return OnCreate(); });
+        return OnCreate();
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) Close(1);
         return 0;
@@ -45,7 +40,7 @@ LRESULT CFloatWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcep
     // The paint manager also gives the window its round corners on WM_SIZE.
     LRESULT result = 0;
     if (paintManager.MessageHandler(msg, wParam, lParam, result)) return result;
-    return CWindowWnd::HandleMessage(msg, wParam, lParam);
+    return CGuardedPopup::RouteMessage(msg, wParam, lParam);
 }
 
 void CFloatWnd::CloseOnDeactivate(HWND gaining) noexcept {
@@ -84,22 +79,20 @@ LRESULT CFloatWnd::OnCreate() {
     return 0;
 }
 
-void CFloatWnd::Notify(DuiLib::TNotifyUI& msg) noexcept {
-    RunHandler(L"CFloatWnd::Notify", [&] {
-        if (msg.sType == DuiLib::DUI_MSGTYPE_WINDOWINIT) {
-            FillUserInfo();
-        } else if (msg.sType == DuiLib::DUI_MSGTYPE_ITEMSELECT) {
-            Close(1);
-        } else if (msg.sType == DuiLib::DUI_MSGTYPE_ITEMCLICK) {
-            if (!ownerControl) return;
-            Close(1);
-            Forward(msg);
-        } else if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) {
-            if (!ownerControl) return;
-            Forward(msg);
-            Close(1);
-        }
-    });
+void CFloatWnd::OnNotify(DuiLib::TNotifyUI& msg) {
+    if (msg.sType == DuiLib::DUI_MSGTYPE_WINDOWINIT) {
+        FillUserInfo();
+    } else if (msg.sType == DuiLib::DUI_MSGTYPE_ITEMSELECT) {
+        Close(1);
+    } else if (msg.sType == DuiLib::DUI_MSGTYPE_ITEMCLICK) {
+        if (!ownerControl) return;
+        Close(1);
+        Forward(msg);
+    } else if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) {
+        if (!ownerControl) return;
+        Forward(msg);
+        Close(1);
+    }
 }
 
 void CFloatWnd::Forward(DuiLib::TNotifyUI& msg) {

@@ -3,21 +3,19 @@
 // id, the two referral dialogs) whose clicks the main window handles. It is
 // a plain window with its own paint manager ("userpanel.xml", class
 // "MenuWnd"); it closes on Escape, when another window takes the focus and
-// after any click in it, and deletes itself with its window.
+// after any click in it, and deletes itself with its window
+// (WindowOwner::kWindow).
 #pragma once
 
-#include "duilib/UIlib.h"
+#include "app/ui/GuardedPopup.h"
 
 #include <string>
 
-class CFloatWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
+class CFloatWnd : public CGuardedPopup {
 public:
     CFloatWnd();
 
-    const wchar_t* GetWindowClassName() const noexcept override;
-    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept override;
-    void OnFinalMessage(HWND wnd) noexcept override;
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
+    const wchar_t* GetWindowClassName() const noexcept override { return L"MenuWnd"; }
 
     // The name shortened to fit the panel: measured in font 5 at 96 DPI.
     std::wstring EllipsizeName(const std::wstring& name);
@@ -34,6 +32,10 @@ public:
     // The panel's top-left corner on the screen.
     int anchorX = 0;
     int anchorY = 0;
+
+protected:
+    LRESULT RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnNotify(DuiLib::TNotifyUI& msg) override;
 
 private:
     LRESULT OnCreate();

@@ -254,14 +254,12 @@ bool Running(HANDLE thread) { return thread && WaitForSingleObject(thread, 0) ==
 
 // --- the window ------------------------------------------------------------------------------
 
-CToolbox::CToolbox() : shared_(std::make_shared<Shared>()) {}
+CToolbox::CToolbox() : CGuardedPopup(L"CToolbox"), shared_(std::make_shared<Shared>()) {}
 
 CToolbox::~CToolbox() {
     if (IsWindow(GetHWND())) DestroyWindow(GetHWND());
     StopThreads();
 }
-
-const wchar_t* CToolbox::GetWindowClassName() const noexcept { return L"OVXToolbox"; }
 
 void CToolbox::CheckDaily(const std::wstring& productKey, HWND window, UINT message) {
     ownerWindow = window;
@@ -316,44 +314,40 @@ void CToolbox::CreatePopup(POINT at) {
     labelInstalling = GetDelimitedValue(labels, L"installing");
 }
 
-LRESULT CToolbox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-    try {
-        switch (msg) {
-        case WM_CREATE:
-            return OnCreate();
-        case WM_SIZE:
-            SetRoundRegion();
-            break;
-        case WM_KEYDOWN:
-            if (wParam == VK_ESCAPE) Hide();
-            return 0;
-        case WM_KILLFOCUS:
-            if (reinterpret_cast<HWND>(wParam) != GetHWND()) Hide();
-            break;
-        case WM_CLOSE:
-            DestroyWindow(GetHWND());
-            return 0;
-        case WM_DESTROY:
-            // A window whose creation was refused (a bad archive) stops nothing.
-            if (listControl) OnDestroy();
-            break;
-        case kRowProgress:
-        case kRowInstalling:
-        case kRowFailed:
-        case kRowInstalled:
-            OnRowMessage(msg, wParam, lParam);
-            return 0;
-        case WM_MOUSEWHEEL:
-            return 0;
-        default:
-            break;
-        }
-    } catch (...) {
-        LogCurrentException(L"CToolbox::HandleMessage");
+LRESULT CToolbox::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_CREATE:
+        return OnCreate();
+    case WM_SIZE:
+        SetRoundRegion();
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) Hide();
+        return 0;
+    case WM_KILLFOCUS:
+        if (reinterpret_cast<HWND>(wParam) != GetHWND()) Hide();
+        break;
+    case WM_CLOSE:
+        DestroyWindow(GetHWND());
+        return 0;
+    case WM_DESTROY:
+        // A window whose creation was refused (a bad archive) stops nothing.
+        if (listControl) OnDestroy();
+        break;
+    case kRowProgress:
+    case kRowInstalling:
+    case kRowFailed:
+    case kRowInstalled:
+        OnRowMessage(msg, wParam, lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        return 0;
+    default:
+        break;
     }
     LRESULT result = 0;
     if (paintManager.MessageHandler(msg, wParam, lParam, result)) return result;
-    return CWindowWnd::HandleMessage(msg, wParam, lParam);
+    return CGuardedPopup::RouteMessage(msg, wParam, lParam);
 }
 
 // Builds the tree from the toolbox's archive, made current only for the
@@ -477,13 +471,9 @@ void CToolbox::UpdateButtonStates() {
     }
 }
 
-void CToolbox::Notify(TNotifyUI& msg) noexcept {
-    try {
-        if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK && msg.pSender && msg.pSender->GetName() == L"button")
-            OnToolButton(msg.pSender);
-    } catch (...) {
-        LogCurrentException(L"CToolbox::Notify");
-    }
+void CToolbox::OnNotify(TNotifyUI& msg) {
+    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK && msg.pSender && msg.pSender->GetName() == L"button")
+        OnToolButton(msg.pSender);
 }
 
 void CToolbox::OnToolButton(CControlUI* button) {

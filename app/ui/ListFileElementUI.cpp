@@ -209,7 +209,7 @@ void CListFileElementUI::Refit(bool keepPictureRect) noexcept {
                                    : Gdiplus::RectF(origin_.X, origin_.Y, placedWidth, placedHeight);
 }
 
-void CListFileElementUI::SetPos(RECT rc) noexcept {
+void CListFileElementUI::OnSetPos(RECT rc) {
     CListElementUI::SetPos(rc);
     const SIZE size{rcItem_.right - rcItem_.left, rcItem_.bottom - rcItem_.top};
     if (size.cx != fittedTo_.cx || size.cy != fittedTo_.cy) Refit(true);
@@ -252,7 +252,7 @@ int CListFileElementUI::ZoneAt(POINT local) const noexcept {
 
 // --- input ------------------------------------------------------------------------
 
-void CListFileElementUI::DoEvent(TEventUI& event) noexcept {
+void CListFileElementUI::OnEvent(TEventUI& event) {
     switch (event.Type) {
     case UIEVENT_TIMER:
         if (event.wParam == kAnimationTimer) OnAnimationTimer();
@@ -355,7 +355,7 @@ void CListFileElementUI::SetZoneCursor(int zone) noexcept {
 
 // --- loading animation --------------------------------------------------------------
 
-void CListFileElementUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) noexcept {
+void CListFileElementUI::OnSetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
     CListElementUI::SetManager(manager, parent, init);
     if (loading_) StartAnimation();
 }
@@ -394,11 +394,10 @@ void CListFileElementUI::OnAnimationTimer() noexcept {
 
 // --- painting -----------------------------------------------------------------------
 
-void CListFileElementUI::DoPaint(HDC dc, const RECT& rcPaint) noexcept {
+void CListFileElementUI::OnPaint(HDC dc, const RECT& rcPaint) {
     CListElementUI::DoPaint(dc, rcPaint);
     RECT clip;
-    if (!IntersectRect(&clip, &rcPaint, &rcItem_)) return;
-    RunHandler(L"CListFileElementUI::DoPaint", [&] { Paint(dc, clip); });
+    if (IntersectRect(&clip, &rcPaint, &rcItem_)) Paint(dc, clip);
 }
 
 void CListFileElementUI::Paint(HDC dc, const RECT& clip) {

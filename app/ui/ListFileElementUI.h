@@ -15,6 +15,7 @@
 #pragma once
 
 #include "app/ui/DecodedPicture.h"
+#include "app/ui/GuardedControl.h"
 #include "app/ui/ListFileSave.h"
 #include "app/ui/ScreenSizePicture.h"
 #include "duilib/UIlib.h"
@@ -22,12 +23,12 @@
 #include <memory>
 #include <string>
 
-class CListFileElementUI : public DuiLib::CListElementUI {
+class CListFileElementUI : public CGuardedControl<DuiLib::CListElementUI> {
 public:
     static constexpr int kPictureMode = 3;
     static constexpr int kCropMode = 4;
 
-    CListFileElementUI() noexcept = default;
+    CListFileElementUI() noexcept : CGuardedControl(L"CListFileElementUI") {}
 
     const wchar_t* GetClass() const noexcept override;
     void* GetInterface(const wchar_t* name) noexcept override;
@@ -86,10 +87,11 @@ public:
     // background picture).
     [[nodiscard]] size_t GetKeptPixels() const noexcept;
 
-    void SetManager(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent, bool init = true) noexcept override;
-    void SetPos(RECT rc) noexcept override;
-    void DoPaint(HDC dc, const RECT& rcPaint) noexcept override;
-    void DoEvent(DuiLib::TEventUI& event) noexcept override;
+protected:
+    void OnSetManager(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent, bool init) override;
+    void OnSetPos(RECT rc) override;
+    void OnPaint(HDC dc, const RECT& rcPaint) override;
+    void OnEvent(DuiLib::TEventUI& event) override;
 
 private:
     struct Hover {

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -157,10 +158,7 @@ void ShowDialog(HWND owner, const Dialog& d, int dpi) {
 class Gallery : public WindowImplBase {
 public:
     const wchar_t* GetWindowClassName() const noexcept override { return L"ScreenshotGallery"; }
-    std::wstring GetSkinFile() noexcept override {
-        return RunHandler(L"Gallery::GetSkinFile", std::wstring(),
-                          [] { return std::wstring(L"../tools/screenshots/gallery.xml"); });
-    }
+    const wchar_t* GetSkinFile() noexcept override { return L"../tools/screenshots/gallery.xml"; }
 };
 
 void ShowGallery(HWND owner, int dpi) {
@@ -259,10 +257,7 @@ bool DrawBackdropPicture(const std::wstring& path) {
 class RowsWindow : public WindowImplBase {
 public:
     const wchar_t* GetWindowClassName() const noexcept override { return L"ScreenshotRows"; }
-    std::wstring GetSkinFile() noexcept override {
-        return RunHandler(L"RowsWindow::GetSkinFile", std::wstring(),
-                          [] { return std::wstring(L"../tools/screenshots/rows.xml"); });
-    }
+    const wchar_t* GetSkinFile() noexcept override { return L"../tools/screenshots/rows.xml"; }
 };
 
 // The batch rows in each of their states.
@@ -709,10 +704,12 @@ void ShowEnginePages(HWND owner, int dpi, const std::wstring& pageUrl) {
 class ProgressShot : public CProgressDlg {
 public:
     using CProgressDlg::CProgressDlg;
-    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override {
+
+protected:
+    LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
         if (msg == WM_BATCH_SAVE_PROGRESS) delete reinterpret_cast<BatchSaveProgress*>(wParam);
         if (msg == WM_BATCH_SAVE_PROGRESS || msg == WM_BATCH_SAVE_DONE) return 0;
-        return CProgressDlg::HandleCustomMessage(msg, wParam, lParam, handled);
+        return CProgressDlg::OnOtherMessage(msg, wParam, lParam, handled);
     }
 };
 
@@ -789,11 +786,9 @@ void ShowAddBatch(HWND owner, int dpi) {
 
 void ShowAbout(HWND owner, int dpi) {
     AppProductName = GetLangString(L"ProductName", L"UI");
-    auto* dlg = new CAboutDlg;  // deletes itself with its window
-    if (!dlg->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
-        delete dlg;
-        return;
-    }
+    auto made = std::make_unique<CAboutDlg>();
+    if (!made->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
+    CAboutDlg* dlg = made.release();  // deletes itself with its window
     dlg->CenterWindow();
     Capture(dlg->GetHWND(), L"dialog_about_" + std::to_wstring(dpi));
     DestroyWindow(dlg->GetHWND());
@@ -802,10 +797,10 @@ void ShowAbout(HWND owner, int dpi) {
 // The update dialog: the offer with the release list of the page server,
 // and the download part-way (its thread's reports held back).
 class UpdateShot : public CUpdateDlg {
-public:
-    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override {
+protected:
+    LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
         if (msg >= WM_USER + 1 && msg <= WM_USER + 3) return 0;
-        return CUpdateDlg::HandleCustomMessage(msg, wParam, lParam, handled);
+        return CUpdateDlg::OnOtherMessage(msg, wParam, lParam, handled);
     }
 };
 

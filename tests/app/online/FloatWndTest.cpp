@@ -20,13 +20,13 @@ namespace {
 // paint manager of the control that opened it, whatever its window.
 class ClickRecorder : public MyBaseWindow {
 public:
+    ClickRecorder() : MyBaseWindow(L"ClickRecorder") {}
     const wchar_t* GetWindowClassName() const noexcept override { return L"ClickRecorder"; }
-    std::wstring GetSkinFile() noexcept override { return L"dlg_message.xml"; }
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override {
-        MyBaseWindow::Notify(msg);
-        if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) clicks.push_back(msg.pSender->GetName());
-    }
+    const wchar_t* GetSkinFile() noexcept override { return L"dlg_message.xml"; }
     std::vector<std::wstring> clicks;
+
+protected:
+    void OnClickControl(DuiLib::TNotifyUI& msg) override { clicks.push_back(msg.pSender->GetName()); }
 };
 
 class UserPanel : public testing::Test {

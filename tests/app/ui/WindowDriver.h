@@ -30,6 +30,15 @@ inline void UseProgramSkinsAndEnglish(int dpi = 96) {
     AppConfig.showDlgBorder = 0;
 }
 
+// The library's test skins (tests/duilib/skins) at 96 DPI, no shadow.
+inline void UseLibraryTestSkins() {
+    DuiLib::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    (void)DuiLib::CPaintManagerUI::SetResourceZip(nullptr, 0);
+    DuiLib::CPaintManagerUI::SetSkinPath(testing_support::SourcePath(L"tests\\duilib\\skins\\"));
+    DuiLib::CPaintManagerUI::SetAllDPI(96);
+    AppConfig.enableShadow = 0;
+}
+
 // A plain top-level window to own the windows under test.
 class OwnerWindow {
 public:
