@@ -1,12 +1,12 @@
 #include "app/CrashHandling.h"
 
 #include "app/ui/SystemCalls.h"
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
-#include "core/Handles.h"
-#include "core/LangFile.h"
-#include "core/LangFormat.h"
-#include "core/Log.h"
+#include "core/base/Handles.h"
+#include "core/base/Log.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
+#include "core/config/LangFile.h"
+#include "core/config/LangFormat.h"
 #include "duilib/PaintManagerUI.h"
 
 #include <dbghelp.h>

@@ -1,6 +1,6 @@
 #include "app/DpiScale.h"
 
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 #include "duilib/DPI.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "app/ExitWait.h"
 
-#include "core/Log.h"
-#include "core/OneShotThreads.h"
+#include "core/base/Log.h"
+#include "core/base/OneShotThreads.h"
 
 void EndOneShotThreadsAtExit() noexcept {
     if (core::WaitOneShotThreads(kOneShotExitWaitMs)) return;

@@ -1,5 +1,5 @@
 // The end of the program's run, after the exit report and before COM and
-// libcurl are released: the one-shot threads (core/OneShotThreads.h) still
+// libcurl are released: the one-shot threads (core/base/OneShotThreads.h) still
 // use the settings, the session and the reporter, which the exit code
 // frees. So the start-up waits a bounded time for them; when one still
 // runs, the process ends here, with exit code 0, without static destruction

@@ -6,12 +6,12 @@
 // Prints one line "key<TAB>value" per result: "rows", "saved", "total_ms",
 // "gap_ms".
 //   batch_save_bench.exe <work folder> <skin folder>
-#include "app/AppMessages.h"
 #include "app/dialogs/ProgressDlg.h"
+#include "app/ui/AppMessages.h"
 #include "app/ui/ListFileElementUI.h"
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
-#include "core/GdiplusHandles.h"
+#include "core/base/GdiplusHandles.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
 
 #include "ListBenchSupport.h"
 

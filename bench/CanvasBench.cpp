@@ -12,7 +12,7 @@
 // plus the program's code, so it stands for that peak (as in RowsBench).
 #include "app/canvas/DrawPanel.h"
 #include "app/canvas/PictureFiles.h"
-#include "core/GdiplusHandles.h"
+#include "core/base/GdiplusHandles.h"
 
 #include <windows.h>
 #include <psapi.h>

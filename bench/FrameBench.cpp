@@ -8,9 +8,9 @@
 //
 // Results are "key<TAB>value" lines for bench/frame_bench.py.
 #include "app/mainframe/MainFrame.h"
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
-#include "core/GdiplusHandles.h"
+#include "core/base/GdiplusHandles.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
 
 #include <windows.h>
 

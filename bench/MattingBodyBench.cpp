@@ -2,7 +2,7 @@
 // of 1, 5 and 20 MB and prints MB/s of picture bytes and the process's peak
 // memory in multiples of the picture. Each size runs in a fresh process
 // (argument: size in MB).
-#include "app/CutoutClient.h"
+#include "app/cutout/CutoutClient.h"
 
 #include <windows.h>
 

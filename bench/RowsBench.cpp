@@ -10,7 +10,7 @@
 // that peak stands for the peak of private bytes.
 #include "app/ui/DecodedPicture.h"
 #include "app/ui/ListFileElementUI.h"
-#include "core/GdiplusHandles.h"
+#include "core/base/GdiplusHandles.h"
 
 #include "ListBenchSupport.h"
 

@@ -6,9 +6,9 @@
 // ("round"), and the time the UI thread spent in each delivery, in
 // milliseconds ("delivery_median", "delivery_worst").
 //   thumb_bench.exe <folder of *.jpg> <rounds>
-#include "app/ThumbQueue.h"
-#include "core/GdiHandles.h"
-#include "core/GdiplusHandles.h"
+#include "app/cutout/ThumbQueue.h"
+#include "core/base/GdiHandles.h"
+#include "core/base/GdiplusHandles.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 #include "duilib/Parse.h"
 #include "duilib/Render.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 namespace DuiLib {
 

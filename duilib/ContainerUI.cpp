@@ -3,8 +3,8 @@
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 
-#include "core/GdiHandles.h"
-#include "core/Log.h"
+#include "core/base/GdiHandles.h"
+#include "core/base/Log.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 // (an allocation that fails is written to the log and the call does nothing).
 #pragma once
 
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 #include "duilib/UIDefs.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "duilib/DPI.h"
 
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 #include "duilib/PaintManagerUI.h"
 
 namespace DuiLib {

@@ -10,7 +10,7 @@
 #include "duilib/SliderUI.h"
 #include "duilib/WkeWebkitUI.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <pugixml.hpp>
 

@@ -1,6 +1,6 @@
 #include "duilib/DuiString.h"
 
-#include "core/TextConvert.h"
+#include "core/base/TextConvert.h"
 
 namespace DuiLib::DuiString {
 

@@ -3,7 +3,7 @@
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 namespace DuiLib {
 namespace {

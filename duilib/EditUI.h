@@ -4,7 +4,7 @@
 // code raises nothing.
 #pragma once
 
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 #include "duilib/LabelUI.h"
 
 namespace DuiLib {

@@ -1,11 +1,11 @@
 #include "duilib/LabelUI.h"
 
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 #include "duilib/Render.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 namespace DuiLib {
 

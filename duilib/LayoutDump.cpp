@@ -1,7 +1,7 @@
 #include "duilib/LayoutDump.h"
 
-#include "core/Handles.h"
-#include "core/Log.h"
+#include "core/base/Handles.h"
+#include "core/base/Log.h"
 #include "duilib/ControlUI.h"
 #include "duilib/OptionUI.h"
 

@@ -3,7 +3,7 @@
 #include "duilib/ContainerUI.h"
 #include "duilib/DialogBuilder.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <algorithm>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "duilib/OptionUI.h"
 #include "duilib/ResourceStore.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <windowsx.h>
 

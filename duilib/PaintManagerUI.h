@@ -11,7 +11,7 @@
 // removed while one of the manager's events runs are deleted when it ends.
 #pragma once
 
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 #include "duilib/ControlUI.h"
 #include "duilib/DPI.h"
 
@@ -84,7 +84,7 @@ public:
     // Releases the record a menu window sent with WM_MENUCLICK.
     static void DeletePtr(MenuCmd* cmd) noexcept;
     // The file the library appends its own failure lines to (the format of
-    // core/Log.h). The library carries its own copy of core and so of the
+    // core/base/Log.h). The library carries its own copy of core and so of the
     // log setting: the program hands it its log file.
     static void SetLogFile(const wchar_t* path) noexcept;
     // The library's own C++ runtime ends the process through std::terminate
@@ -98,7 +98,7 @@ public:
     // GDI+ again. Without it GDI+ stays up until the process ends.
     static void Shutdown() noexcept;
     // GDI objects and device contexts the library holds now (its own count:
-    // see core/GdiHandles.h); for tests that look for leaks.
+    // see core/base/GdiHandles.h); for tests that look for leaks.
     static long GetLiveGdiObjects() noexcept;
 
     // --- per window --------------------------------------------------------

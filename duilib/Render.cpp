@@ -1,7 +1,7 @@
 #include "duilib/Render.h"
 
-#include "core/GdiHandles.h"
-#include "core/Log.h"
+#include "core/base/GdiHandles.h"
+#include "core/base/Log.h"
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 #include "duilib/ResourceStore.h"

@@ -1,10 +1,10 @@
 #include "duilib/ResourceStore.h"
 
-#include "core/GdiplusHandles.h"
-#include "core/Log.h"
-#include "core/MemoryStream.h"
-#include "core/PictureHeaderCheck.h"
-#include "core/Utilities.h"
+#include "core/base/GdiplusHandles.h"
+#include "core/base/Log.h"
+#include "core/base/MemoryStream.h"
+#include "core/base/Utilities.h"
+#include "core/picture/PictureHeaderCheck.h"
 #include "duilib/ZipArchive.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "duilib/Parse.h"
 #include "duilib/Render.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <algorithm>
 

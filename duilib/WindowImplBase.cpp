@@ -4,7 +4,7 @@
 #include "duilib/OptionUI.h"
 #include "duilib/SliderUI.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <windowsx.h>
 

@@ -1,6 +1,6 @@
 #include "duilib/WkeBinding.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <mutex>
 #include <string>

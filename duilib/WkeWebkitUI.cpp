@@ -3,7 +3,7 @@
 #include "duilib/PaintManagerUI.h"
 #include "duilib/WkeBinding.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "duilib/ZipArchive.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <windows.h>
 #include <zlib.h>

@@ -6,7 +6,7 @@
 #include "fuzz/Target.h"
 #include "fuzz/ZipWriter.h"
 
-#include "core/TextConvert.h"
+#include "core/base/TextConvert.h"
 #include "duilib/DialogBuilder.h"
 #include "duilib/PaintManagerUI.h"
 

@@ -8,8 +8,8 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
-#include "core/Aes.h"
-#include "core/Base64.h"
+#include "core/base/Base64.h"
+#include "core/crypto/Aes.h"
 
 #include <array>
 #include <cstdlib>

@@ -13,7 +13,7 @@
 #include "fuzz/Supervisor.h"
 #include "fuzz/Worker.h"
 
-#include "core/TextConvert.h"
+#include "core/base/TextConvert.h"
 
 #include <windows.h>
 

@@ -5,9 +5,9 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
-#include "core/Handles.h"
+#include "core/base/Handles.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
 
 #include <cwchar>
 

@@ -6,9 +6,9 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
-#include "core/TextConvert.h"
-#include "core/UrlEscape.h"
-#include "core/UrlParts.h"
+#include "core/base/TextConvert.h"
+#include "core/net/UrlEscape.h"
+#include "core/net/UrlParts.h"
 #include "httpclient/HttpEncoder.h"
 #include "httpclient/HttpUrlAnalyzer.h"
 

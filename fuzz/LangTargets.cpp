@@ -5,8 +5,8 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
-#include "core/CompoundFileCheck.h"
-#include "core/LangFile.h"
+#include "core/config/CompoundFileCheck.h"
+#include "core/config/LangFile.h"
 
 #include <array>
 

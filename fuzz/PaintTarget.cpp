@@ -8,8 +8,8 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
-#include "core/GdiHandles.h"
-#include "core/TextConvert.h"
+#include "core/base/GdiHandles.h"
+#include "core/base/TextConvert.h"
 #include "duilib/UIlib.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
-#include "core/GdiHandles.h"
-#include "core/GdiplusHandles.h"
-#include "core/ImageLoad.h"
+#include "core/base/GdiHandles.h"
+#include "core/base/GdiplusHandles.h"
+#include "core/picture/ImageLoad.h"
 
 namespace fuzz {
 namespace {

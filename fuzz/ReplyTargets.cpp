@@ -6,11 +6,11 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
-#include "app/CutoutClient.h"
-#include "core/Dechunk.h"
-#include "core/JsonReply.h"
-#include "core/ReplyText.h"
-#include "core/TextConvert.h"
+#include "app/cutout/CutoutClient.h"
+#include "core/base/TextConvert.h"
+#include "core/net/Dechunk.h"
+#include "core/net/JsonReply.h"
+#include "core/net/ReplyText.h"
 #include "services/ServiceReply.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
-#include "core/SocketReply.h"
+#include "core/net/SocketReply.h"
 
 #include <algorithm>
 #include <cctype>

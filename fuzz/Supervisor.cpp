@@ -4,8 +4,8 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Worker.h"
 
-#include "core/Handles.h"
-#include "core/TextConvert.h"
+#include "core/base/Handles.h"
+#include "core/base/TextConvert.h"
 
 #include <algorithm>
 #include <array>

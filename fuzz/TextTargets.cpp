@@ -3,8 +3,8 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
-#include "core/AnsiUtf8.h"
-#include "core/TextConvert.h"
+#include "core/base/AnsiUtf8.h"
+#include "core/base/TextConvert.h"
 
 #include <array>
 #include <cstring>

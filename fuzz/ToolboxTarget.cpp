@@ -11,9 +11,9 @@
 #include "fuzz/ZipWriter.h"
 
 #include "app/online/Toolbox.h"
-#include "core/AppContext.h"
-#include "core/GdiHandles.h"
-#include "core/TextConvert.h"
+#include "core/base/GdiHandles.h"
+#include "core/base/TextConvert.h"
+#include "core/config/AppContext.h"
 
 #include <iterator>
 #include <string>

@@ -6,8 +6,8 @@
 #include "fuzz/Target.h"
 
 #include "app/online/UpdateDlg.h"
-#include "core/TextConvert.h"
-#include "core/Utilities.h"
+#include "core/base/TextConvert.h"
+#include "core/base/Utilities.h"
 #include "services/Update.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "fuzz/Seeds.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <cxxabi.h>
 

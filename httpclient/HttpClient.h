@@ -15,7 +15,7 @@
 // Every failure throws httpclientexceptionA / httpclientexceptionW.
 #pragma once
 
-#include "core/InternetHandles.h"
+#include "core/net/InternetHandles.h"
 #include "httpclient/HttpClientMap.h"
 #include "httpclient/HttpEncoder.h"
 #include "httpclient/HttpPostContext.h"

@@ -1,6 +1,6 @@
 #include "httpclient/HttpErrorText.h"
 
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 #include "httpclient/HttpText.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 // holds when it ends.
 #pragma once
 
-#include "core/Handles.h"
-#include "core/InternetHandles.h"
+#include "core/base/Handles.h"
+#include "core/net/InternetHandles.h"
 #include "httpclient/HttpPostStat.h"
 #include "httpclient/HttpResponse.h"
 #include "httpclient/HttpTool.h"

@@ -7,7 +7,7 @@
 // body is read forward only.
 #pragma once
 
-#include "core/InternetHandles.h"
+#include "core/net/InternetHandles.h"
 #include "httpclient/HttpClientMap.h"
 #include "httpclient/HttpTool.h"
 

@@ -1,7 +1,7 @@
 #include "httpclient/HttpTool.h"
 
 #include "httpclient/HttpText.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <objbase.h>
 #include <urlmon.h>

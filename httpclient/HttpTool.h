@@ -8,8 +8,8 @@
 // core::UniqueFile); handles passed in are views and never closed here.
 #pragma once
 
-#include "core/Handles.h"
-#include "core/InternetHandles.h"
+#include "core/base/Handles.h"
+#include "core/net/InternetHandles.h"
 #include "httpclient/HttpClientException.h"
 
 #include <windows.h>

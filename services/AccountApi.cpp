@@ -1,8 +1,8 @@
 #include "services/AccountApi.h"
 
-#include "core/HttpText.h"
-#include "core/Log.h"
-#include "core/TextConvert.h"
+#include "core/base/Log.h"
+#include "core/base/TextConvert.h"
+#include "core/net/HttpText.h"
 #include "duilib/WaitCursor.h"
 #include "services/ServerUrls.h"
 #include "services/ServiceReply.h"

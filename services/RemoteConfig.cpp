@@ -5,16 +5,16 @@
 // all.
 #include "services/RemoteConfig.h"
 
-#include "core/AppConfig.h"
-#include "core/Base64.h"
-#include "core/HttpText.h"
-#include "core/LangFile.h"
-#include "core/Log.h"
-#include "core/Md5.h"
-#include "core/MessageKeys.h"
-#include "core/OneShotThreads.h"
-#include "core/TextConvert.h"
-#include "core/Utilities.h"
+#include "core/base/Base64.h"
+#include "core/base/Log.h"
+#include "core/base/OneShotThreads.h"
+#include "core/base/TextConvert.h"
+#include "core/config/AppConfig.h"
+#include "core/config/LangFile.h"
+#include "core/config/MessageKeys.h"
+#include "core/config/SizeText.h"
+#include "core/crypto/Md5.h"
+#include "core/net/HttpText.h"
 #include "services/AccountApi.h"
 #include "services/ServerUrls.h"
 #include "services/ServiceReply.h"
@@ -28,31 +28,35 @@ std::wstring Md5HexOfText(const std::wstring& text) {
     return StringToWide(digest, CP_ACP);
 }
 
-void CAppConfig::StartRemoteConfig() {
-    const std::lock_guard<std::mutex> lock(serviceLock);
-    if (remoteConfigThread) return;
-    remoteConfigThread.reset(CreateThread(nullptr, 0, &CAppConfig::RemoteConfigThreadProc, this, 0, nullptr));
-    if (remoteConfigThread) core::TrackOneShotThread(remoteConfigThread.get());
-}
+namespace {
 
-DWORD WINAPI CAppConfig::RemoteConfigThreadProc(LPVOID parameter) noexcept {
+DWORD WINAPI RemoteConfigThreadProc(LPVOID parameter) noexcept {
     auto* config = static_cast<CAppConfig*>(parameter);
     if (!config) return 0;
     try {
-        config->FetchRemoteConfig();
+        FetchRemoteConfig(*config);
     } catch (...) {
-        LogCurrentException(L"CAppConfig::FetchRemoteConfig");  // the defaults stay
+        LogCurrentException(L"FetchRemoteConfig");  // the defaults stay
     }
     try {
         const std::lock_guard<std::mutex> lock(config->serviceLock);
         config->remoteConfigThread.reset();
     } catch (...) {
-        LogCurrentException(L"CAppConfig::RemoteConfigThreadProc");  // the handle stays with the object
+        LogCurrentException(L"RemoteConfigThreadProc");  // the handle stays with the object
     }
     return 0;
 }
 
-void CAppConfig::FetchRemoteConfig() {
+}  // namespace
+
+void StartRemoteConfig(CAppConfig& config) {
+    const std::lock_guard<std::mutex> lock(config.serviceLock);
+    if (config.remoteConfigThread) return;
+    config.remoteConfigThread.reset(CreateThread(nullptr, 0, &RemoteConfigThreadProc, &config, 0, nullptr));
+    if (config.remoteConfigThread) core::TrackOneShotThread(config.remoteConfigThread.get());
+}
+
+void FetchRemoteConfig(CAppConfig& config) {
     std::wstring message;
     const std::wstring time = GetServerTime(message);
     if (time.empty()) return;
@@ -69,12 +73,12 @@ void CAppConfig::FetchRemoteConfig() {
     SizeText(static_cast<uint64_t>(limit), sizeText, static_cast<int>(sizeof(sizeText)));
     std::string url = JsonText(JsonMember(data, "url"));
 
-    const std::lock_guard<std::mutex> lock(serviceLock);
-    open = JsonUInt(JsonMember(data, "open")) != 0;
-    batchCount = static_cast<int32_t>(JsonUInt(JsonMember(data, "batchCount")));
-    fileSize = limit;
-    mattingUrl = std::move(url);
-    fileSizeText = sizeText;
+    const std::lock_guard<std::mutex> lock(config.serviceLock);
+    config.open = JsonUInt(JsonMember(data, "open")) != 0;
+    config.batchCount = static_cast<int32_t>(JsonUInt(JsonMember(data, "batchCount")));
+    config.fileSize = limit;
+    config.mattingUrl = std::move(url);
+    config.fileSizeText = sizeText;
     ActivityBind = static_cast<int32_t>(JsonUInt(JsonMember(data, "activity_bind")));
     ActivityBindDay = static_cast<int32_t>(JsonUInt(JsonMember(data, "activity_bind_day")));
 }

@@ -1,7 +1,7 @@
 #include "services/ServerUrls.h"
 
-#include "core/AppConfig.h"
-#include "core/OemConfig.h"
+#include "core/config/AppConfig.h"
+#include "core/config/OemConfig.h"
 
 #include <algorithm>
 #include <cwctype>

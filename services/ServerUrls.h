@@ -9,7 +9,7 @@
 // the program folder's Config.ini replaces it from section "Hosts" (keys
 // Stat, Update, Service, Client, ToolSite, Feedback; a value is a host name
 // or address, optionally with ":port"; read with ReadHostSetting of
-// core/AppConfig.h). The matting address, a setting of its own, is read
+// core/config/AppConfig.h). The matting address, a setting of its own, is read
 // from the same section (key "Matting", a whole URL).
 #pragma once
 

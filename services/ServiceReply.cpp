@@ -1,7 +1,7 @@
 #include "services/ServiceReply.h"
 
-#include "core/JsonReply.h"
-#include "core/TextConvert.h"
+#include "core/base/TextConvert.h"
+#include "core/net/JsonReply.h"
 
 #include <windows.h>
 

@@ -13,7 +13,7 @@
 // Every failure ends quietly with false: no message, no retry.
 #pragma once
 
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <cstdint>
 #include <list>

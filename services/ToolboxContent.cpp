@@ -1,9 +1,9 @@
 #include "services/ToolboxContent.h"
 
-#include "core/AppContext.h"
-#include "core/HttpDownloader.h"
-#include "core/HttpText.h"
-#include "core/Utilities.h"
+#include "core/base/Utilities.h"
+#include "core/config/AppContext.h"
+#include "core/net/HttpDownloader.h"
+#include "core/net/HttpText.h"
 #include "services/ServerUrls.h"
 #include "services/Update.h"
 

@@ -18,7 +18,7 @@
 // "partner", "SendInstallMessage", "DownloadedUpdateVersion", "patch".
 #pragma once
 
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <windows.h>
 
@@ -41,7 +41,7 @@ struct UpdateHooks {
 void SetUpdateHooks(const UpdateHooks& hooks);
 const UpdateHooks& GetUpdateHooks();
 
-// WM_UPDATE_READY of app/AppMessages.h: a newer release was found.
+// WM_UPDATE_READY of app/ui/AppMessages.h: a newer release was found.
 inline constexpr UINT kUpdateReadyMessage = WM_USER + 8;
 
 class CUpdate {

@@ -1,13 +1,13 @@
 #include "services/UserSession.h"
 
-#include "core/Base64.h"
-#include "core/HttpDownloader.h"
-#include "core/LangFile.h"
-#include "core/MachineCode.h"
-#include "core/Md5.h"
-#include "core/MessageKeys.h"
-#include "core/OemConfig.h"
-#include "core/TextConvert.h"
+#include "core/base/Base64.h"
+#include "core/base/TextConvert.h"
+#include "core/config/LangFile.h"
+#include "core/config/MessageKeys.h"
+#include "core/config/OemConfig.h"
+#include "core/crypto/MachineCode.h"
+#include "core/crypto/Md5.h"
+#include "core/net/HttpDownloader.h"
 #include "services/SessionRegistry.h"
 
 #include <windows.h>

@@ -11,7 +11,7 @@
 // (REG_SZ, written without its closing zero) until the user logs out.
 #pragma once
 
-#include "core/AppContext.h"
+#include "core/config/AppContext.h"
 
 #include <cstddef>
 #include <cstdint>

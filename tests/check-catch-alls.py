@@ -25,7 +25,7 @@ ALLOWED = {
     # The log writer itself: the first names an exception that is no
     # std::exception (its line follows, "unknown exception"); the second is a
     # line that could not be written.
-    ("core/Log.cpp", "LogCurrentException"),
+    ("core/base/Log.cpp", "LogCurrentException"),
     # Sorts an exception its caller has logged already.
     ("app/online/ProgramServicesUpdate.cpp", "DescribeHardwareFault"),
 }
@@ -117,9 +117,9 @@ CASES = [
     ("core/A.cpp", 'void F() {\n    try {\n        G();\n    } catch (...) {\n        LogCurrentException(L"G");\n'
      '        try {\n            H();\n        } catch (...) {\n            LogCurrentException(L"H");\n        }\n'
      "    }\n}\n", False),
-    ("core/Log.cpp", "void LogCurrentException(const wchar_t* where) noexcept {\n    try {\n        W();\n"
+    ("core/base/Log.cpp", "void LogCurrentException(const wchar_t* where) noexcept {\n    try {\n        W();\n"
      "    } catch (...) {\n    }\n}\n", False),
-    ("core/Log.cpp", "void WriteLogLine(const wchar_t* format, ...) {\n    try {\n        W();\n    } catch (...) {\n"
+    ("core/base/Log.cpp", "void WriteLogLine(const wchar_t* format, ...) {\n    try {\n        W();\n    } catch (...) {\n"
      "    }\n}\n", True),
 ]
 

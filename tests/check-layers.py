@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Holds the source folders to the layers of README.md ("Layers").
 
-    check-layers.py includes <source folder>  fails on an include, a link or a
-                                              source file against the layers
+    check-layers.py includes <source folder>  fails on a cycle of the layers, and
+                                              on an include, a link or a source
+                                              file against them
     check-layers.py gdi <source folder>       fails on a raw GDI call in duikitu or node.dll
     check-layers.py self-test <source folder> the rules against a table of lines,
                                               and the table below against README.md
@@ -15,16 +16,29 @@ from cpp_text import without_comments
 
 # Each layer and the layers it stands on, as README.md's "Layers" table says.
 # A layer may include its own headers and those of every layer below it (what
-# it stands on, and what those stand on); never one above or beside it.
+# it stands on, and what those stand on); never one above or beside it. The
+# table has no cycle (`cycle`), so neither has what it lets through. core/ is
+# one library made of its rooms: a layer that stands on core stands on all of
+# them, and core/ itself holds nothing but the rooms.
 STANDS_ON = {
-    "core": [],
+    "core/base": [],
+    "core/crypto": ["core/base"],
+    "core/net": ["core/base"],
+    "core/config": ["core/base"],
+    "core/picture": ["core/base"],
+    "core": ["core/base", "core/crypto", "core/net", "core/config", "core/picture"],
     "duilib": ["core"],
     "httpclient": ["core"],
     "services": ["core", "duilib", "httpclient"],
     "app/imaging": [],
     "app/ui": ["core", "services", "duilib", "app/imaging"],
     "app/canvas": ["app/ui", "app/imaging"],
-    "app": ["core", "duilib", "httpclient", "services", "app/imaging", "app/ui", "app/canvas"],
+    "app/cutout": ["core", "services", "app/ui"],
+    "app/dialogs": ["app/ui", "app/cutout"],
+    "app/mainframe": ["app/ui", "app/canvas", "app/cutout", "app/dialogs"],
+    "app/online": ["core", "services", "duilib", "app/ui"],
+    "app": ["core", "duilib", "httpclient", "services", "app/imaging", "app/ui", "app/canvas", "app/cutout",
+            "app/dialogs", "app/mainframe", "app/online"],
     "webengine": ["core"],
     "liveupdate": [],
 }
@@ -36,8 +50,8 @@ EXCEPTIONS = {
 
 # duikitu and the web engine make, select and free no GDI object by hand:
 # memory DCs, GDI objects and selections go through the owners of core
-# (core/Handles.h and the headers split from it), the only place where these
-# calls stand.
+# (core/base/Handles.h and the headers split from it), the only place where
+# these calls stand.
 RAW_GDI_CALLS = ["CreateCompatibleDC", "DeleteDC", "DeleteObject", "SelectObject"]
 RAW_GDI_FOLDERS = ["duilib", "webengine"]
 
@@ -59,6 +73,30 @@ def below(layer):
     return seen
 
 
+def cycle(table):
+    """A cycle of `table` (each layer and the layers it stands on) as the list
+    of its layers, the first repeated at the end; None when there is none."""
+    done, path = set(), []
+
+    def visit(layer):
+        if layer in path:
+            return path[path.index(layer) :] + [layer]
+        if layer in done:
+            return None
+        path.append(layer)
+        found = next((c for c in map(visit, table.get(layer, [])) if c), None)
+        path.pop()
+        done.add(layer)
+        return found
+
+    return next((c for c in map(visit, table) if c), None)
+
+
+def cycle_problems(table):
+    found = cycle(table)
+    return [f"the layers stand on each other in a cycle: {' -> '.join(found)}"] if found else []
+
+
 def layer_of(path):
     """The layer a repository path belongs to (the longest folder that
     matches), or None outside the layers."""
@@ -69,6 +107,14 @@ def layer_of(path):
 def problem(path, number, layer, what):
     stands = ", ".join(STANDS_ON[layer]) or "nothing"
     return f"{path}:{number}: {layer} {what}, but {layer} stands on {stands}"
+
+
+def room_problems(path, _text):
+    """core/ holds its rooms only: a source file directly in it belongs in one."""
+    if layer_of(path) != "core":
+        return []
+    rooms = ", ".join(STANDS_ON["core"])
+    return [f"{path}: core/ holds only its rooms ({rooms}); the file belongs in one of them"]
 
 
 def include_problems(path, text):
@@ -164,7 +210,9 @@ def report(problems):
 
 def check_includes(root):
     libraries = layer_libraries(root)
-    problems = [p for path, text in layer_files(root, is_source) for p in include_problems(path, text)]
+    problems = cycle_problems(STANDS_ON)
+    for path, text in layer_files(root, is_source):
+        problems += room_problems(path, text) + include_problems(path, text)
     problems += [p for path, text in layer_files(root, is_cmake) for p in cmake_problems(path, text, libraries)]
     return report(problems)
 
@@ -180,44 +228,64 @@ CASE_LIBRARIES = {
     "snipvera_services": "services",
     "snipvera_ui": "app/ui",
     "snipvera_canvas": "app/canvas",
+    "snipvera_cutout": "app/cutout",
+    "snipvera_dialogs": "app/dialogs",
     "snipvera_app": "app",
     "snipvera_webengine": "webengine",
 }
 
 # (file, line, rule, flagged)
 CASES = [
-    ("core/A.cpp", '#include "core/Log.h"', include_problems, False),
-    ("core/A.cpp", '#include "services/ServerUrls.h"', include_problems, True),
-    ("core/A.cpp", '  #  include "duilib/UIlib.h"', include_problems, True),
-    ("core/A.cpp", '// #include "services/ServerUrls.h"', include_problems, False),
-    ("core/A.cpp", '#include <gdiplus.h>', include_problems, False),
-    ("core/A.cpp", '#include "json/json.h"', include_problems, False),
-    ("duilib/A.cpp", '#include "core/Handles.h"', include_problems, False),
+    ("core/net/A.cpp", '#include "core/base/Log.h"', include_problems, False),
+    ("core/net/A.cpp", '#include "services/ServerUrls.h"', include_problems, True),
+    ("core/base/A.cpp", '  #  include "duilib/UIlib.h"', include_problems, True),
+    ("core/base/A.cpp", '// #include "services/ServerUrls.h"', include_problems, False),
+    ("core/base/A.cpp", '#include <gdiplus.h>', include_problems, False),
+    ("core/net/A.cpp", '#include "json/json.h"', include_problems, False),
+    ("core/base/A.cpp", '#include "core/config/LangFile.h"', include_problems, True),
+    ("core/net/A.cpp", '#include "core/crypto/Md5.h"', include_problems, True),
+    ("core/crypto/A.cpp", '#include "core/base/TextConvert.h"', include_problems, False),
+    ("core/config/A.cpp", '#include "core/picture/ImageLoad.h"', include_problems, True),
+    ("core/picture/A.cpp", '#include "core/base/MemoryStream.h"', include_problems, False),
+    ("core/A.cpp", "", room_problems, True),
+    ("core/picture/A.cpp", "", room_problems, False),
+    ("tests/core/A.cpp", "", room_problems, False),
+    ("duilib/A.cpp", '#include "core/base/Handles.h"', include_problems, False),
     ("duilib/A.cpp", '#include "app/ui/MessageDlg.h"', include_problems, True),
-    ("httpclient/A.cpp", '#include "core/Handles.h"', include_problems, False),
+    ("httpclient/A.cpp", '#include "core/base/Handles.h"', include_problems, False),
     ("httpclient/A.cpp", '#include "services/Update.h"', include_problems, True),
     ("services/A.cpp", '#include "httpclient/HttpClient.h"', include_problems, False),
-    ("services/A.cpp", '#include "app/AppMessages.h"', include_problems, True),
+    ("services/A.cpp", '#include "app/ui/AppMessages.h"', include_problems, True),
     ("app/imaging/A.cpp", '#include "app/imaging/Blur.h"', include_problems, False),
-    ("app/imaging/A.cpp", '#include "core/Log.h"', include_problems, True),
+    ("app/imaging/A.cpp", '#include "core/base/Log.h"', include_problems, True),
     ("app/ui/A.cpp", '#include "services/ServerUrls.h"', include_problems, False),
     ("app/ui/A.cpp", '#include "app/imaging/Blur.h"', include_problems, False),
     ("app/ui/A.cpp", '#include "app/canvas/Canvas.h"', include_problems, True),
-    ("app/ui/A.cpp", '#include "app/CutoutWorker.h"', include_problems, True),
+    ("app/ui/A.cpp", '#include "app/cutout/CutoutWorker.h"', include_problems, True),
     ("app/canvas/A.cpp", '#include "duilib/ControlUI.h"', include_problems, False),
     ("app/canvas/A.cpp", '#include "app/imaging/Blur.h"', include_problems, False),
-    ("app/canvas/A.cpp", '#include "app/CutoutWorker.h"', include_problems, True),
+    ("app/canvas/A.cpp", '#include "app/cutout/CutoutWorker.h"', include_problems, True),
+    ("app/cutout/A.cpp", '#include "app/ui/PostOwned.h"', include_problems, False),
+    ("app/cutout/A.cpp", '#include "app/dialogs/ProgressDlg.h"', include_problems, True),
+    ("app/dialogs/A.cpp", '#include "app/cutout/ThumbQueue.h"', include_problems, False),
+    ("app/dialogs/A.cpp", '#include "app/mainframe/MainFrame.h"', include_problems, True),
+    ("app/mainframe/A.cpp", '#include "app/dialogs/AboutDlg.h"', include_problems, False),
+    ("app/mainframe/A.cpp", '#include "app/ui/OnlineServices.h"', include_problems, False),
+    ("app/mainframe/A.cpp", '#include "app/online/ProgramServices.h"', include_problems, True),
+    ("app/online/A.cpp", '#include "app/mainframe/MainFrame.h"', include_problems, True),
+    ("app/online/A.cpp", '#include "app/StartUp.h"', include_problems, True),
     ("app/Main.cpp", '#include "app/canvas/Canvas.h"', include_problems, False),
+    ("app/Main.cpp", '#include "app/online/ProgramServices.h"', include_problems, False),
     ("app/Main.cpp", '#include "webengine/Engine.h"', include_problems, True),
     ("webengine/A.cpp", '#include "duilib/WkeApi.h"', include_problems, False),
     ("webengine/A.cpp", '#include "duilib/ControlUI.h"', include_problems, True),
     ("webengine/A.cpp", '#include "duilib/WkeBinding.h"', include_problems, True),
-    ("webengine/A.cpp", '#include "core/CurlEasy.h"', include_problems, False),
+    ("webengine/A.cpp", '#include "core/net/CurlEasy.h"', include_problems, False),
     ("webengine/CMakeLists.txt", "target_link_libraries(snipvera_webengine PUBLIC snipvera_core)", cmake_problems,
      False),
     ("webengine/CMakeLists.txt", "target_link_libraries(webengine_node PRIVATE duikitu)", cmake_problems, True),
     ("app/CMakeLists.txt", "target_link_libraries(Snipvera PRIVATE snipvera_webengine)", cmake_problems, True),
-    ("tests/core/A.cpp", '#include "app/CutoutWorker.h"', include_problems, False),
+    ("tests/core/A.cpp", '#include "app/cutout/CutoutWorker.h"', include_problems, False),
     ("core/CMakeLists.txt", "target_link_libraries(snipvera_core PUBLIC gdi32)", cmake_problems, False),
     ("core/CMakeLists.txt", "  snipvera_services", cmake_problems, True),
     ("core/CMakeLists.txt", "target_sources(x PRIVATE ${CMAKE_SOURCE_DIR}/services/ServerUrls.cpp)",
@@ -231,6 +299,11 @@ CASES = [
     ("app/canvas/CMakeLists.txt", "target_link_libraries(snipvera_canvas PUBLIC snipvera_ui snipvera_imaging)",
      cmake_problems, False),
     ("app/ui/A.cpp", '#include "app/canvas/DrawPanel.h"', include_problems, True),
+    ("app/dialogs/CMakeLists.txt", "target_link_libraries(snipvera_dialogs PUBLIC snipvera_cutout)", cmake_problems,
+     False),
+    ("app/dialogs/CMakeLists.txt", "target_link_libraries(snipvera_dialogs PUBLIC snipvera_app)", cmake_problems, True),
+    ("app/cutout/CMakeLists.txt", "target_link_libraries(snipvera_cutout PUBLIC snipvera_dialogs)", cmake_problems,
+     True),
     ("duilib/Render.cpp", "    DeleteObject(clip);", gdi_problems, True),
     ("duilib/Render.cpp", "    ::SelectObject(dc, old);", gdi_problems, True),
     ("duilib/Render.h", "HDC dc = CreateCompatibleDC (screen);", gdi_problems, True),
@@ -239,10 +312,19 @@ CASES = [
     ("duilib/Render.cpp", "owner.SelectObject(font);", gdi_problems, False),
     ("duilib/Render.cpp", "// DeleteObject(h) is the owner's job", gdi_problems, False),
     ("duilib/Render.cpp", 'Log(L"DeleteObject(h) failed");', gdi_problems, False),
-    ("core/GdiHandles.h", "static void Close(Handle h) { ::DeleteObject(h); }", gdi_problems, False),
+    ("core/base/GdiHandles.h", "static void Close(Handle h) { ::DeleteObject(h); }", gdi_problems, False),
     ("app/ui/WndShadow.cpp", "DeleteObject(bmp);", gdi_problems, False),
     ("webengine/PageView.cpp", "SelectObject(dc, font);", gdi_problems, True),
     ("webengine/PageView.cpp", "const core::SelectedObject font(dc, title.get());", gdi_problems, False),
+]
+
+# (table, the cycle `cycle` names)
+CYCLE_CASES = [
+    ({"a": [], "b": ["a"], "c": ["a", "b"]}, None),
+    ({"a": ["a"]}, ["a", "a"]),
+    ({"a": ["b"], "b": ["a"]}, ["a", "b", "a"]),
+    ({"x": ["a"], "a": ["b"], "b": ["c"], "c": ["a"]}, ["a", "b", "c", "a"]),
+    ({"a": ["b", "c"], "b": ["d"], "c": ["d"], "d": []}, None),
 ]
 
 
@@ -268,6 +350,9 @@ def self_test(root):
         found = check(path, line, CASE_LIBRARIES) if check is cmake_problems else check(path, line)
         if bool(found) != flagged:
             failures.append(f"{check.__name__} {'missed' if flagged else 'flagged'} {path}: {line}")
+    for table, expected in CYCLE_CASES:
+        if cycle(table) != expected:
+            failures.append(f"cycle of {table} gave {cycle(table)}, not {expected}")
     documented = readme_layers((root / "README.md").read_text(encoding="utf-8"))
     checked = {layer: sorted(lower + EXCEPTIONS.get(layer, [])) for layer, lower in STANDS_ON.items()}
     if {layer: sorted(names) for layer, names in documented.items()} != checked:

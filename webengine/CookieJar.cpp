@@ -1,6 +1,6 @@
 #include "webengine/CookieJar.h"
 
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <windows.h>
 

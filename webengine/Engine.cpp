@@ -3,7 +3,7 @@
 #include "webengine/EngineLog.h"
 #include "webengine/WebView.h"
 
-#include "core/CurlGlobal.h"
+#include "core/net/CurlGlobal.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "webengine/EngineLog.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <atomic>
 #include <cwchar>

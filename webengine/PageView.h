@@ -7,7 +7,7 @@
 
 #include "webengine/Page.h"
 
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include "webengine/Charset.h"
 #include "webengine/EngineLog.h"
 
-#include "core/CurlEasy.h"
+#include "core/net/CurlEasy.h"
 
 #include <algorithm>
 #include <climits>

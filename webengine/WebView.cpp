@@ -3,7 +3,7 @@
 #include "webengine/Engine.h"
 #include "webengine/EngineLog.h"
 
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 
 #include <algorithm>
 #include <atomic>

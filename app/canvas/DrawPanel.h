@@ -28,7 +28,7 @@
 #include "app/imaging/PixelBuffer.h"
 #include "app/ui/GdiPlusBitmap.h"
 #include "app/ui/MouseCapture.h"
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 
 #include <windows.h>
 #include <objidl.h>

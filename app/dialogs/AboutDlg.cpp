@@ -1,8 +1,8 @@
 #include "app/dialogs/AboutDlg.h"
 
 #include "app/ui/WebPages.h"
-#include "core/AppContext.h"
-#include "core/OemConfig.h"
+#include "core/config/AppContext.h"
+#include "core/config/OemConfig.h"
 #include "services/Update.h"
 
 using DuiLib::TNotifyUI;

@@ -1,14 +1,14 @@
 #include "app/dialogs/AddBatchFileDlg.h"
 
-#include "app/AppMessages.h"
-#include "app/ThumbQueue.h"
+#include "app/cutout/ThumbQueue.h"
+#include "app/ui/AppMessages.h"
 #include "app/ui/ChooseImageFiles.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
-#include "core/AppConfig.h"
-#include "core/LangFile.h"
-#include "core/LangFormat.h"
-#include "core/MessageKeys.h"
+#include "core/config/AppConfig.h"
+#include "core/config/LangFile.h"
+#include "core/config/LangFormat.h"
+#include "core/config/MessageKeys.h"
 
 #include <shellapi.h>
 #include <shlwapi.h>

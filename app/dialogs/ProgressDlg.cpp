@@ -1,17 +1,17 @@
 #include "app/dialogs/ProgressDlg.h"
 
-#include "app/AppMessages.h"
+#include "app/ui/AppMessages.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/ListFileElementUI.h"
 #include "app/ui/ListFileSave.h"
 #include "app/ui/OutputFolder.h"
 #include "app/ui/PostOwned.h"
 #include "app/ui/ProcessHelpers.h"
-#include "core/AppConfig.h"
-#include "core/LangFile.h"
-#include "core/LangFormat.h"
-#include "core/Log.h"
-#include "core/MessageKeys.h"
+#include "core/base/Log.h"
+#include "core/config/AppConfig.h"
+#include "core/config/LangFile.h"
+#include "core/config/LangFormat.h"
+#include "core/config/MessageKeys.h"
 
 #include <memory>
 

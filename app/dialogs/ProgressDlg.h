@@ -19,7 +19,7 @@
 #pragma once
 
 #include "app/ui/MyBaseWindow.h"
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <atomic>
 #include <cstdint>

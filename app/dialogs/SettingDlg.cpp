@@ -1,7 +1,7 @@
 #include "app/dialogs/SettingDlg.h"
 
 #include "app/ui/MessageBoxes.h"
-#include "core/AppConfig.h"
+#include "core/config/AppConfig.h"
 
 #include <cwchar>
 #include <limits>

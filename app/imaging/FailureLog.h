@@ -1,7 +1,7 @@
 // Where the picture kernels report a failure they absorb: a worker of the
 // parallel loops that could not be started, or a part that threw on a
 // worker. The kernels stand on nothing of the program, so the program's
-// start-up registers its log writer (LogCurrentException of core/Log.h);
+// start-up registers its log writer (LogCurrentException of core/base/Log.h);
 // until then such a failure goes unreported.
 #pragma once
 

@@ -1,17 +1,17 @@
 #include "app/mainframe/MainFrame.h"
 
-#include "app/AppMessages.h"
 #include "app/mainframe/PageControls.h"
+#include "app/ui/AppMessages.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/PostOwned.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/WebPages.h"
-#include "core/AppContext.h"
-#include "core/LangFile.h"
-#include "core/Log.h"
-#include "core/MessageKeys.h"
-#include "core/OemConfig.h"
+#include "core/base/Log.h"
+#include "core/config/AppContext.h"
+#include "core/config/LangFile.h"
+#include "core/config/MessageKeys.h"
+#include "core/config/OemConfig.h"
 
 #include <imm.h>
 #include <shlwapi.h>

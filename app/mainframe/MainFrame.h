@@ -24,11 +24,11 @@
 // page and panel controls the skin names.
 #pragma once
 
-#include "app/ThumbQueue.h"
-#include "app/CutoutWorker.h"
-#include "app/OnlineServices.h"
 #include "app/canvas/DrawPanel.h"
+#include "app/cutout/CutoutWorker.h"
+#include "app/cutout/ThumbQueue.h"
 #include "app/ui/MyBaseWindow.h"
+#include "app/ui/OnlineServices.h"
 
 #include <atomic>
 #include <memory>

@@ -3,9 +3,9 @@
 // of the user's data (on a thread of its own at start-up).
 #include "app/mainframe/MainFrame.h"
 
-#include "app/AppMessages.h"
 #include "app/dialogs/AboutDlg.h"
 #include "app/dialogs/SettingDlg.h"
+#include "app/ui/AppMessages.h"
 #include "app/ui/Clipboard.h"
 #include "app/ui/Folders.h"
 #include "app/ui/HandlerGuard.h"
@@ -13,13 +13,13 @@
 #include "app/ui/PostOwned.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/WebPages.h"
-#include "core/Handles.h"
-#include "core/GdiHandles.h"
-#include "core/LangFile.h"
-#include "core/Log.h"
-#include "core/MessageKeys.h"
-#include "core/OneShotThreads.h"
-#include "core/Utilities.h"
+#include "core/base/GdiHandles.h"
+#include "core/base/Handles.h"
+#include "core/base/Log.h"
+#include "core/base/OneShotThreads.h"
+#include "core/base/Utilities.h"
+#include "core/config/LangFile.h"
+#include "core/config/MessageKeys.h"
 #include "services/ServerUrls.h"
 
 #include <shlobj.h>

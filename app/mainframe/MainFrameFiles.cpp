@@ -8,11 +8,11 @@
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/ListFileElementUI.h"
 #include "app/ui/MessageBoxes.h"
-#include "core/AppConfig.h"
-#include "core/LangFile.h"
-#include "core/Log.h"
-#include "core/MessageKeys.h"
-#include "core/Utilities.h"
+#include "core/base/Log.h"
+#include "core/base/Utilities.h"
+#include "core/config/AppConfig.h"
+#include "core/config/LangFile.h"
+#include "core/config/MessageKeys.h"
 
 #include <shlwapi.h>
 

@@ -8,7 +8,7 @@
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/ListFileElementUI.h"
 #include "app/ui/SystemCalls.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <commdlg.h>
 

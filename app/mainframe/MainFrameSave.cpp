@@ -7,9 +7,9 @@
 #include "app/ui/ListFileElementUI.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/OutputFolder.h"
-#include "core/AppConfig.h"
-#include "core/LangFile.h"
-#include "core/MessageKeys.h"
+#include "core/config/AppConfig.h"
+#include "core/config/LangFile.h"
+#include "core/config/MessageKeys.h"
 
 #include <shlobj.h>
 

@@ -1,7 +1,7 @@
 #include "app/online/FloatWnd.h"
 
-#include "core/AppConfig.h"
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
+#include "services/RemoteConfig.h"
 #include "services/UserSession.h"
 
 using DuiLib::CControlUI;

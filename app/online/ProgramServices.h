@@ -4,7 +4,7 @@
 // ProgramServicesLogin.cpp, ProgramServicesUpdate.cpp).
 #pragma once
 
-#include "app/OnlineServices.h"
+#include "app/ui/OnlineServices.h"
 
 class CProgramServices final : public IOnlineServices {
 public:

@@ -1,7 +1,8 @@
 #include "app/online/ProgramServices.h"
 
-#include "core/AppConfig.h"
+#include "core/config/AppConfig.h"
 #include "services/AccountApi.h"
+#include "services/RemoteConfig.h"
 #include "services/StatReporter.h"
 #include "services/UserSession.h"
 
@@ -16,7 +17,7 @@ SessionSnapshot CProgramServices::SessionCopy() {
 
 void CProgramServices::LoadSavedSession() { ::LoadSavedSession(); }
 
-void CProgramServices::StartRemoteConfig() { AppConfig.StartRemoteConfig(); }
+void CProgramServices::StartRemoteConfig() { ::StartRemoteConfig(AppConfig); }
 
 void CProgramServices::InitStatReporterFields() { ::InitStatReporterFields(); }
 

@@ -4,10 +4,10 @@
 // its window can have gone; one whose Create fails is freed here.
 #include "app/online/ProgramServices.h"
 
-#include "app/AppMessages.h"
 #include "app/online/FloatWnd.h"
 #include "app/online/ReferralDialogs.h"
 #include "app/online/RegDlg.h"
+#include "app/ui/AppMessages.h"
 #include "services/UserSession.h"
 
 #include <memory>

@@ -1,13 +1,13 @@
 #include "app/online/ProgramServices.h"
 
-#include "app/AppMessages.h"
-#include "app/SEHException.h"
+#include "app/online/SEHException.h"
 #include "app/online/Toolbox.h"
 #include "app/online/UpdateDlg.h"
 #include "app/online/UpdateHooks.h"
+#include "app/ui/AppMessages.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/SystemCalls.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
 #include "services/ToolboxContent.h"
 #include "services/Update.h"
 

@@ -13,7 +13,7 @@
 
 #include "app/ui/GuardedWebCallback.h"
 #include "app/ui/MyBaseWindow.h"
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <string>
 

@@ -2,12 +2,12 @@
 
 #include "app/ui/SystemCalls.h"
 #include "app/ui/WebPages.h"
-#include "core/AppContext.h"
-#include "core/GdiHandles.h"
-#include "core/HttpDownloader.h"
-#include "core/Log.h"
-#include "core/OneShotThreads.h"
-#include "core/RegistryText.h"
+#include "core/base/GdiHandles.h"
+#include "core/base/Log.h"
+#include "core/base/OneShotThreads.h"
+#include "core/base/RegistryText.h"
+#include "core/config/AppContext.h"
+#include "core/net/HttpDownloader.h"
 #include "services/ServerUrls.h"
 #include "services/ToolboxContent.h"
 

@@ -20,9 +20,9 @@
 // freed object. Installers are saved in "tools" under the user data folder.
 #pragma once
 
-#include "app/OnlineServices.h"
 #include "app/ui/GuardedPopup.h"
-#include "core/Handles.h"
+#include "app/ui/OnlineServices.h"
+#include "core/base/Handles.h"
 
 #include <map>
 #include <memory>

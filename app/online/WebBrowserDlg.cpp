@@ -2,8 +2,8 @@
 
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/WebPages.h"
-#include "core/LangFile.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
+#include "core/config/LangFile.h"
 #include "duilib/WkeBinding.h"
 
 #include <cwchar>

@@ -2,11 +2,11 @@
 
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/SystemCalls.h"
-#include "core/AppConfig.h"
-#include "core/LangFile.h"
-#include "core/LangFormat.h"
-#include "core/MessageKeys.h"
-#include "core/Utilities.h"
+#include "core/base/Utilities.h"
+#include "core/config/AppConfig.h"
+#include "core/config/LangFile.h"
+#include "core/config/LangFormat.h"
+#include "core/config/MessageKeys.h"
 
 #include <cwchar>
 

@@ -1,6 +1,6 @@
 #include "app/ui/Clipboard.h"
 
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <cstring>
 

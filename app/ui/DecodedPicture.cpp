@@ -1,7 +1,7 @@
 #include "app/ui/DecodedPicture.h"
 
 #include "app/ui/PicturePixels.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 std::shared_ptr<const DecodedPicture> DecodedPicture::Load(const wchar_t* path) noexcept try {
     auto picture = std::make_shared<DecodedPicture>();

@@ -2,7 +2,7 @@
 
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/SystemCalls.h"
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>

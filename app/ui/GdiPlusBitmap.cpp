@@ -1,9 +1,9 @@
 #include "app/ui/GdiPlusBitmap.h"
 
-#include "core/MemoryStream.h"
-#include "core/PictureHeaderCheck.h"
-#include "core/SystemHelpers.h"
-#include "core/Utilities.h"
+#include "core/base/MemoryStream.h"
+#include "core/base/SystemHelpers.h"
+#include "core/base/Utilities.h"
+#include "core/picture/PictureHeaderCheck.h"
 
 #include <string>
 

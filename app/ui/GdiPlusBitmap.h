@@ -6,7 +6,7 @@
 // decoded from, so the frames of an animation stay readable.
 #pragma once
 
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <windows.h>
 #include <objidl.h>

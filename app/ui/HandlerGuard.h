@@ -24,7 +24,7 @@
 //   }
 #pragma once
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <cwchar>
 #include <iterator>

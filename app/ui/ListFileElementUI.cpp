@@ -2,8 +2,8 @@
 
 #include "app/imaging/CropGeometry.h"
 #include "app/ui/HandlerGuard.h"
-#include "core/LangFile.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
+#include "core/config/LangFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "app/imaging/CropGeometry.h"
 #include "app/imaging/GdiplusImaging.h"
 #include "app/ui/GdiPlusBitmap.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <algorithm>
 #include <cmath>

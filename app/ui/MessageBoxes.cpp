@@ -1,10 +1,10 @@
 #include "app/ui/MessageBoxes.h"
 
 #include "app/ui/MessageDlg.h"
-#include "core/Base64.h"
-#include "core/LangFile.h"
-#include "core/Log.h"
-#include "core/TextConvert.h"
+#include "core/base/Base64.h"
+#include "core/base/Log.h"
+#include "core/base/TextConvert.h"
+#include "core/config/LangFile.h"
 
 #include <shlwapi.h>
 

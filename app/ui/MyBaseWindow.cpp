@@ -1,6 +1,6 @@
 #include "app/ui/MyBaseWindow.h"
 
-#include "core/AppConfig.h"
+#include "core/config/AppConfig.h"
 
 MyBaseWindow::MyBaseWindow(const wchar_t* name, WindowOwner owner) : CGuardedWindow(name, owner) {
     if (AppConfig.enableShadow) EnableShadow(true);

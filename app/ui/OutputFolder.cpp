@@ -2,8 +2,8 @@
 
 #include "app/ui/MessageDlg.h"
 #include "app/ui/SystemCalls.h"
-#include "core/LangFile.h"
-#include "core/Utilities.h"
+#include "core/base/Utilities.h"
+#include "core/config/LangFile.h"
 
 #include <shlwapi.h>
 

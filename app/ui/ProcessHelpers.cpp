@@ -1,6 +1,6 @@
 #include "app/ui/ProcessHelpers.h"
 
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 #include "duilib/WaitCursor.h"
 
 #include <vector>

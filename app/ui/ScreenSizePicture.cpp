@@ -1,7 +1,7 @@
 #include "app/ui/ScreenSizePicture.h"
 
 #include "app/imaging/GdiplusImaging.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/ui/WebPages.h"
 
 #include "app/ui/SystemCalls.h"
-#include "core/LangFile.h"
+#include "core/config/LangFile.h"
 #include "services/ServerUrls.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "app/ui/WndShadow.h"
 
 #include "app/ui/HandlerGuard.h"
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 
 #include <algorithm>
 #include <cmath>

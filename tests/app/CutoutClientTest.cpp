@@ -1,8 +1,8 @@
-#include "app/CutoutClient.h"
-#include "app/CutoutWorker.h"
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
-#include "core/CurlRequest.h"
+#include "app/cutout/CutoutClient.h"
+#include "app/cutout/CutoutWorker.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
+#include "core/net/CurlRequest.h"
 
 #include "MattingService.h"
 #include "TestSupport.h"

@@ -1,8 +1,8 @@
-#include "app/CutoutWorker.h"
+#include "app/cutout/CutoutWorker.h"
 #include "app/ui/PostOwned.h"
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
 
 #include "MattingService.h"
 #include "TestSupport.h"

@@ -2,8 +2,8 @@
 
 #include "TestSupport.h"
 #include "app/imaging/GdiplusImaging.h"
-#include "core/Base64.h"
-#include "core/GdiplusHandles.h"
+#include "core/base/Base64.h"
+#include "core/base/GdiplusHandles.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "app/ThumbQueue.h"
-#include "core/GdiHandles.h"
-#include "core/GdiplusHandles.h"
-#include "core/Log.h"
+#include "app/cutout/ThumbQueue.h"
+#include "core/base/GdiHandles.h"
+#include "core/base/GdiplusHandles.h"
+#include "core/base/Log.h"
 
 #include "MattingService.h"
 #include "TestSupport.h"

@@ -1,4 +1,4 @@
-#include "core/Aes.h"
+#include "core/crypto/Aes.h"
 
 #include "TestSupport.h"
 

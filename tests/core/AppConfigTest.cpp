@@ -1,5 +1,5 @@
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
 
 #include "TestSupport.h"
 

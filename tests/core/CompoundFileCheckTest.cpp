@@ -1,4 +1,4 @@
-#include "core/CompoundFileCheck.h"
+#include "core/config/CompoundFileCheck.h"
 
 #include "CompoundFiles.h"
 #include "TestSupport.h"

@@ -2,9 +2,9 @@
 // it gives up a stalled transfer; the names of libcurl's result codes.
 #include "TransportFixture.h"
 
-#include "core/CurlClient.h"
-#include "core/CurlErrors.h"
-#include "core/TextConvert.h"
+#include "core/base/TextConvert.h"
+#include "core/net/CurlClient.h"
+#include "core/net/CurlErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // travel byte for byte; the ANSI conversion sees the whole reply at once.
 #include "TransportFixture.h"
 
-#include "core/CurlRequest.h"
-#include "core/TextConvert.h"
+#include "core/base/TextConvert.h"
+#include "core/net/CurlRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "TestSupport.h"
 #include "TransportFixture.h"
 
-#include "core/AnsiUtf8.h"
-#include "core/CurlDownload.h"
-#include "core/CurlResolve.h"
-#include "core/CurlUpload.h"
-#include "core/TextConvert.h"
-#include "core/UrlEscape.h"
+#include "core/base/AnsiUtf8.h"
+#include "core/base/TextConvert.h"
+#include "core/net/CurlDownload.h"
+#include "core/net/CurlResolve.h"
+#include "core/net/CurlUpload.h"
+#include "core/net/UrlEscape.h"
 
 #include <gtest/gtest.h>
 

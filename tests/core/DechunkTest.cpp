@@ -1,6 +1,6 @@
-#include "core/Dechunk.h"
+#include "core/net/Dechunk.h"
 
-#include "core/ReplyText.h"
+#include "core/net/ReplyText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/HmacSha256.h"
-#include "core/Md5.h"
-#include "core/Sha1.h"
+#include "core/crypto/HmacSha256.h"
+#include "core/crypto/Md5.h"
+#include "core/crypto/Sha1.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "TestSupport.h"
 #include "TransportFixture.h"
 
-#include "core/Handles.h"
-#include "core/HttpDownloader.h"
+#include "core/base/Handles.h"
+#include "core/net/HttpDownloader.h"
 
 #include <gtest/gtest.h>
 

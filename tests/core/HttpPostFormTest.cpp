@@ -2,7 +2,7 @@
 // belongs to the route that answered.
 #include "TransportFixture.h"
 
-#include "core/HttpPostForm.h"
+#include "core/net/HttpPostForm.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // one before yields nothing.
 #include "TransportFixture.h"
 
-#include "core/CurlClient.h"
-#include "core/HttpText.h"
-#include "core/TextConvert.h"
+#include "core/base/TextConvert.h"
+#include "core/net/CurlClient.h"
+#include "core/net/HttpText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "core/ImageLoad.h"
+#include "core/picture/ImageLoad.h"
 
 #include "TestSupport.h"
-#include "core/GdiHandles.h"
-#include "core/GdiplusHandles.h"
-#include "core/Handles.h"
+#include "core/base/GdiHandles.h"
+#include "core/base/GdiplusHandles.h"
+#include "core/base/Handles.h"
 
 #include <gtest/gtest.h>
 

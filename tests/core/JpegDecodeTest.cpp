@@ -1,4 +1,4 @@
-#include "core/JpegDecode.h"
+#include "core/picture/JpegDecode.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/JsonReply.h"
+#include "core/net/JsonReply.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/AppContext.h"
-#include "core/LangFile.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
+#include "core/config/AppContext.h"
+#include "core/config/LangFile.h"
 
 #include "CompoundFiles.h"
 #include "TestSupport.h"

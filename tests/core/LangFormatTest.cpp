@@ -1,4 +1,4 @@
-#include "core/LangFormat.h"
+#include "core/config/LangFormat.h"
 
 #include <gtest/gtest.h>
 

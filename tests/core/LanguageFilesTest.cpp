@@ -1,10 +1,10 @@
 // The twelve language files that the build writes beside the executables,
 // read through the program's own reader.
-#include "core/AppContext.h"
-#include "core/Base64.h"
-#include "core/LangFile.h"
-#include "core/MessageKeys.h"
-#include "core/Utilities.h"
+#include "core/base/Base64.h"
+#include "core/config/AppContext.h"
+#include "core/config/LangFile.h"
+#include "core/config/MessageKeys.h"
+#include "core/config/SizeText.h"
 
 #include "TestSupport.h"
 

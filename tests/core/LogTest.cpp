@@ -1,7 +1,7 @@
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include "TestSupport.h"
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <shlwapi.h>
 

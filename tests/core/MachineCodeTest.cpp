@@ -1,4 +1,4 @@
-#include "core/MachineCode.h"
+#include "core/crypto/MachineCode.h"
 
 #include <gtest/gtest.h>
 

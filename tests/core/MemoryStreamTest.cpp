@@ -1,4 +1,4 @@
-#include "core/MemoryStream.h"
+#include "core/base/MemoryStream.h"
 
 #include <gtest/gtest.h>
 

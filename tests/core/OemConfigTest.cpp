@@ -1,5 +1,5 @@
-#include "core/AppContext.h"
-#include "core/OemConfig.h"
+#include "core/config/AppContext.h"
+#include "core/config/OemConfig.h"
 #include "services/ServerUrls.h"
 
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
-#include "core/Handles.h"
-#include "core/Log.h"
-#include "core/OneShotThreads.h"
+#include "core/base/Handles.h"
+#include "core/base/Log.h"
+#include "core/base/OneShotThreads.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/PictureHeaderCheck.h"
+#include "core/picture/PictureHeaderCheck.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/RegistryText.h"
+#include "core/base/RegistryText.h"
 
 #include "TestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "core/SystemHelpers.h"
+#include "core/base/SystemHelpers.h"
 
 #include "TestSupport.h"
-#include "core/AppContext.h"
-#include "core/Handles.h"
+#include "core/base/Handles.h"
+#include "core/config/AppContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/TextConvert.h"
+#include "core/base/TextConvert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TransportFixture.h"
 
 #include "TestSupport.h"
-#include "core/Base64.h"
+#include "core/base/Base64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
-#include "core/AppContext.h"
-#include "core/Utilities.h"
+#include "core/base/Utilities.h"
+#include "core/config/AppContext.h"
+#include "core/config/SizeText.h"
 
 #include "TestSupport.h"
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <shlwapi.h>
 

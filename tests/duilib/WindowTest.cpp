@@ -1,6 +1,6 @@
 #include "DuiTestSupport.h"
 
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <gtest/gtest.h>
 

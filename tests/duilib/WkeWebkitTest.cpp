@@ -1,7 +1,7 @@
 #include "DuiTestSupport.h"
 #include "TestSupport.h"
 
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <gtest/gtest.h>
 

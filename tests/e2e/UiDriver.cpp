@@ -14,7 +14,7 @@
 //   ui_driver probe-click X Y TIMEOUT_MS             prints the clicked point
 //
 // Exit code 0 on success, 2 when a wait timed out, 1 on bad arguments.
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <windows.h>
 #include <shlobj.h>

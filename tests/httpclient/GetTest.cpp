@@ -2,7 +2,7 @@
 // handles, and the failures on the way.
 #include "HttpTestSupport.h"
 
-#include "core/Base64.h"
+#include "core/base/Base64.h"
 
 #include <gtest/gtest.h>
 

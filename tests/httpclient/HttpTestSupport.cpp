@@ -1,7 +1,7 @@
 #include "HttpTestSupport.h"
 
 #include "TestSupport.h"
-#include "core/Base64.h"
+#include "core/base/Base64.h"
 
 namespace httptest {
 

@@ -3,7 +3,7 @@
 // change while they are sent, or a server that hangs up.
 #include "HttpTestSupport.h"
 
-#include "core/Base64.h"
+#include "core/base/Base64.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // the seven values, the 64-bit size limit, and replies that change nothing.
 #include "StandIns.h"
 
-#include "core/AppConfig.h"
-#include "core/OneShotThreads.h"
-#include "core/Utilities.h"
+#include "core/base/OneShotThreads.h"
+#include "core/config/AppConfig.h"
+#include "core/config/SizeText.h"
 #include "services/RemoteConfig.h"
 #include "services/ServerUrls.h"
 
@@ -77,7 +77,7 @@ TEST(RemoteConfigSign, DigestsOfTheWorkedExamples) {
 
 TEST_F(RemoteConfig, ThreadWritesTheServiceValues) {
     SetValues({false, 3, 100, L"100", "", 0, 0});
-    AppConfig.StartRemoteConfig();
+    StartRemoteConfig(AppConfig);
     ASSERT_TRUE(core::WaitOneShotThreads(90000));
     const std::string matting = ToUtf8(testing_support::FixtureUrl("matting"));
     EXPECT_EQ(Values(), (ServiceValues{true, 50, 20480LL * 1024, SizeText(20480LL * 1024),
@@ -99,9 +99,9 @@ TEST_F(RemoteConfig, RunningThreadIsTracked) {
     Json::Value slow = BodyReply("{\"code\":1,\"data\":{\"open\":1,\"batchCount\":7,\"fileSize\":1}}");
     slow["stall"] = 2;
     Script("account", "/api_ovx/", {slow});
-    AppConfig.StartRemoteConfig();
+    StartRemoteConfig(AppConfig);
     EXPECT_GE(core::CountOneShotThreads(), 1u);
-    AppConfig.StartRemoteConfig();  // one thread at a time
+    StartRemoteConfig(AppConfig);  // one thread at a time
     ASSERT_TRUE(core::WaitOneShotThreads(90000));
     EXPECT_EQ(AppConfig.batchCount, 7);
     EXPECT_EQ(Requests("account").size(), 2u);
@@ -126,7 +126,7 @@ TEST_F(RemoteConfig, ReplyValuesAndTheirConversions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Answer(c.name, std::string("{\"code\":1,\"data\":") + c.data + "}");
-        AppConfig.FetchRemoteConfig();
+        FetchRemoteConfig(AppConfig);
         EXPECT_EQ(Values(), c.expected);
     }
 }
@@ -145,17 +145,17 @@ TEST_F(RemoteConfig, FailuresKeepEveryValue) {
     for (const char* body : bodies) {
         SCOPED_TRACE(body);
         Answer("case" + std::to_string(n++), body);
-        EXPECT_NO_THROW(AppConfig.FetchRemoteConfig());
+        EXPECT_NO_THROW(FetchRemoteConfig(AppConfig));
         EXPECT_EQ(Values(), before);
     }
     Script("account", "/reset/api_ovx/", {ResetReply("{\"code\":1,\"data\":{\"open\":0"), CloseReply(), CloseReply()});
     Answer("reset", "");
-    AppConfig.FetchRemoteConfig();
+    FetchRemoteConfig(AppConfig);
     EXPECT_EQ(Values(), before);
 
     // No server time: no configuration request at all.
     ServerUrls.ClientApiBase = L"http://" + RefusedHost() + L"/api";
-    AppConfig.FetchRemoteConfig();
+    FetchRemoteConfig(AppConfig);
     EXPECT_EQ(Values(), before);
 }
 

@@ -2,8 +2,8 @@
 // sandbox), and the head picture against the account stand-in.
 #include "StandIns.h"
 
-#include "core/Handles.h"
-#include "core/OemConfig.h"
+#include "core/base/Handles.h"
+#include "core/config/OemConfig.h"
 #include "services/AccountApi.h"
 #include "services/ServerUrls.h"
 #include "services/SessionRegistry.h"

@@ -1,7 +1,7 @@
 #include "StandIns.h"
 
-#include "core/AppContext.h"
-#include "core/Base64.h"
+#include "core/base/Base64.h"
+#include "core/config/AppContext.h"
 #include "services/ServerUrls.h"
 #include "services/UserSession.h"
 

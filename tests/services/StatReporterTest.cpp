@@ -3,10 +3,10 @@
 // crash-dump upload.
 #include "StandIns.h"
 
-#include "core/AppContext.h"
-#include "core/Base64.h"
-#include "core/OneShotThreads.h"
-#include "core/Utilities.h"
+#include "core/base/Base64.h"
+#include "core/base/OneShotThreads.h"
+#include "core/base/Utilities.h"
+#include "core/config/AppContext.h"
 #include "services/ServerUrls.h"
 #include "services/StatReporter.h"
 

@@ -1,8 +1,8 @@
 #include "LanguageFiles.h"
 
-#include "core/AppContext.h"
-#include "core/Handles.h"
-#include "core/LangFile.h"
+#include "core/base/Handles.h"
+#include "core/config/AppContext.h"
+#include "core/config/LangFile.h"
 
 #include <objbase.h>
 

@@ -1,5 +1,5 @@
-// core/WinSock.h comes first: it must precede windows.h.
-#include "core/WinSock.h"
+// core/net/WinSock.h comes first: it must precede windows.h.
+#include "core/net/WinSock.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 // Entry point of every test executable: one COM apartment for the process's
 // main thread and libcurl's process-wide state, then GoogleTest.
-#include "core/CurlGlobal.h"
-#include "core/Handles.h"
+#include "core/base/Handles.h"
+#include "core/net/CurlGlobal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "core/Handles.h"
-#include "core/InternetHandles.h"
+#include "core/base/Handles.h"
+#include "core/net/InternetHandles.h"
 
 #include <shlwapi.h>
 #include <tlhelp32.h>

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "TransportFixture.h"
 
-#include "core/WinSock.h"
+#include "core/net/WinSock.h"
 
 #include <gtest/gtest.h>
 

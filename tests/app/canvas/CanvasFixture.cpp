@@ -1,8 +1,8 @@
 #include "CanvasFixture.h"
 
 #include "app/canvas/PictureFiles.h"
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "app/canvas/DrawPanel.h"
 #include "app/canvas/DrawPanelTool.h"
 #include "app/imaging/PixelBuffer.h"
-#include "core/GdiplusHandles.h"
+#include "core/base/GdiplusHandles.h"
 
 #include "TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "CanvasFixture.h"
 #include "WindowDriver.h"
 
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 
 using namespace canvas_test;
 

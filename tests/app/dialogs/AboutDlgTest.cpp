@@ -1,6 +1,6 @@
 #include "app/dialogs/AboutDlg.h"
-#include "core/AppContext.h"
-#include "core/OemConfig.h"
+#include "core/config/AppContext.h"
+#include "core/config/OemConfig.h"
 #include "services/Update.h"
 #include "DialogTestSupport.h"
 #include "FakeSystemCalls.h"

@@ -2,14 +2,14 @@
 // back every GDI object, the thumbnails the add-batch rows hold included.
 // The count is the one kept by core's GDI owners, in this program and in
 // duikitu.dll.
-#include "app/ThumbQueue.h"
+#include "app/cutout/ThumbQueue.h"
 #include "app/dialogs/AboutDlg.h"
 #include "app/dialogs/AddBatchFileDlg.h"
 #include "app/dialogs/ProgressDlg.h"
 #include "app/dialogs/SettingDlg.h"
-#include "core/AppConfig.h"
-#include "core/GdiHandles.h"
-#include "core/GdiplusHandles.h"
+#include "core/base/GdiHandles.h"
+#include "core/base/GdiplusHandles.h"
+#include "core/config/AppConfig.h"
 #include "DialogTestSupport.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"

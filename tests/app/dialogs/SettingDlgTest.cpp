@@ -1,6 +1,6 @@
 #include "app/dialogs/SettingDlg.h"
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
 #include "DialogTestSupport.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"

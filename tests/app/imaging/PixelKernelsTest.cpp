@@ -9,7 +9,7 @@
 #include "app/imaging/Sharpen.h"
 #include "app/imaging/Silhouette.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include "ImageFixtures.h"
 #include "TestSupport.h"

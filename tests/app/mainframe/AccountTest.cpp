@@ -6,8 +6,8 @@
 #include "FileOpenRecorder.h"
 
 #include "app/ui/WebPages.h"
-#include "core/GdiHandles.h"
-#include "core/OneShotThreads.h"
+#include "core/base/GdiHandles.h"
+#include "core/base/OneShotThreads.h"
 #include "services/ServerUrls.h"
 #include "services/UserSession.h"
 

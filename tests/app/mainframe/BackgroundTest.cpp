@@ -5,7 +5,7 @@
 
 #include "app/imaging/GdiplusImaging.h"
 #include "app/ui/ListFileSave.h"
-#include "core/GdiHandles.h"
+#include "core/base/GdiHandles.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "FrameFixture.h"
 
 #include "MattingService.h"
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
 
 
 namespace frame_test {

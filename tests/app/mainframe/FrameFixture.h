@@ -5,11 +5,11 @@
 // WindowWatcher), and its cut-outs made by the stand-in matting service.
 #pragma once
 
-#include "app/OnlineServices.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/online/ProgramServices.h"
 #include "app/ui/ListFileElementUI.h"
-#include "core/GdiplusHandles.h"
+#include "app/ui/OnlineServices.h"
+#include "core/base/GdiplusHandles.h"
 
 #include "DialogTestSupport.h"
 #include "FakeSystemCalls.h"

@@ -2,10 +2,10 @@
 #include "FrameFixture.h"
 
 #include "app/canvas/DrawPanelTool.h"
-#include "core/AppContext.h"
-#include "core/Log.h"
-#include "core/OemConfig.h"
-#include "core/TextConvert.h"
+#include "core/base/Log.h"
+#include "core/base/TextConvert.h"
+#include "core/config/AppContext.h"
+#include "core/config/OemConfig.h"
 
 namespace frame_test {
 namespace {

@@ -6,7 +6,7 @@
 #include "MattingService.h"
 #include "app/canvas/DrawPanelTool.h"
 #include "app/ui/PostOwned.h"
-#include "core/AppConfig.h"
+#include "core/config/AppConfig.h"
 
 namespace frame_test {
 namespace {

@@ -3,7 +3,7 @@
 #include "FrameFixture.h"
 
 #include "app/canvas/PictureFiles.h"
-#include "core/AppConfig.h"
+#include "core/config/AppConfig.h"
 
 #include <shlwapi.h>
 

@@ -1,6 +1,6 @@
 #include "app/online/FloatWnd.h"
 #include "app/online/ProgramServices.h"
-#include "core/AppConfig.h"
+#include "services/RemoteConfig.h"
 #include "services/UserSession.h"
 #include "DialogTestSupport.h"
 #include "OnlineTestSupport.h"

@@ -1,5 +1,5 @@
-#include "app/OnlineServices.h"
 #include "app/online/UpdateDlg.h"
+#include "app/ui/OnlineServices.h"
 #include "services/Update.h"
 #include "DialogTestSupport.h"
 #include "UpdateHost.h"

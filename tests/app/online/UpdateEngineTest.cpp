@@ -1,7 +1,7 @@
-#include "core/AppContext.h"
-#include "core/Log.h"
-#include "core/OneShotThreads.h"
-#include "core/Utilities.h"
+#include "core/base/Log.h"
+#include "core/base/OneShotThreads.h"
+#include "core/base/Utilities.h"
+#include "core/config/AppContext.h"
 #include "services/Update.h"
 #include "UpdateHost.h"
 

@@ -3,10 +3,10 @@
 // on the update stand-in, and replies scripted for that prefix.
 #pragma once
 
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
-#include "core/Base64.h"
-#include "core/OemConfig.h"
+#include "core/base/Base64.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
+#include "core/config/OemConfig.h"
 #include "services/ServerUrls.h"
 #include "TestSupport.h"
 

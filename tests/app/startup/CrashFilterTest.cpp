@@ -3,7 +3,7 @@
 // program here.
 #include "app/CrashHandling.h"
 #include "app/ui/SystemCalls.h"
-#include "core/AppContext.h"
+#include "core/config/AppContext.h"
 #include "duilib/PaintManagerUI.h"
 
 #include "LanguageFiles.h"

@@ -17,10 +17,10 @@
 // beside it.
 #include "app/CrashHandling.h"
 #include "app/ExitWait.h"
-#include "core/AppContext.h"
-#include "core/Handles.h"
-#include "core/Log.h"
-#include "core/OneShotThreads.h"
+#include "core/base/Handles.h"
+#include "core/base/Log.h"
+#include "core/base/OneShotThreads.h"
+#include "core/config/AppContext.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -2,7 +2,7 @@
 
 #include "ProcessJob.h"
 
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <dbghelp.h>
 

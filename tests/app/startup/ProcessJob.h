@@ -4,7 +4,7 @@
 // completion port when the last of them has ended.
 #pragma once
 
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include <windows.h>
 

@@ -10,7 +10,7 @@
 // use this share one lock (ctest RESOURCE_LOCK).
 #pragma once
 
-#include "core/Handles.h"
+#include "core/base/Handles.h"
 
 #include "ProcessJob.h"
 #include "TestSupport.h"

@@ -4,7 +4,7 @@
 // stalls.
 #include "ProgramRun.h"
 
-#include "core/AppContext.h"
+#include "core/config/AppContext.h"
 
 #include "TestSupport.h"
 

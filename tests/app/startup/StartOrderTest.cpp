@@ -8,8 +8,8 @@
 
 #include "app/CrashHandling.h"
 #include "app/StartUp.h"
-#include "core/AppContext.h"
-#include "core/SystemHelpers.h"
+#include "core/base/SystemHelpers.h"
+#include "core/config/AppContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "app/CrashHandling.h"
 #include "app/StartUp.h"
-#include "core/AppConfig.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
+#include "core/config/AppConfig.h"
 #include "duilib/PaintManagerUI.h"
 #include "services/ServerUrls.h"
 

@@ -9,9 +9,9 @@
 // test sees each step find what the steps before it made.
 #pragma once
 
-#include "app/OnlineServices.h"
+#include "app/ui/OnlineServices.h"
 #include "app/ui/SystemCalls.h"
-#include "core/AppContext.h"
+#include "core/config/AppContext.h"
 
 #include "TestSupport.h"
 

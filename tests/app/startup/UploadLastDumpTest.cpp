@@ -1,9 +1,9 @@
 // The upload of the last crash dump at start-up, with a recording reporter
 // and the registry of the test's own.
 #include "app/CrashHandling.h"
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
-#include "core/Handles.h"
+#include "core/base/Handles.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
 
 #include "TestSupport.h"
 

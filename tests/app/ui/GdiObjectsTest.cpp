@@ -4,10 +4,10 @@
 // one kept by core's GDI owners, in this program and in duikitu.dll.
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageDlg.h"
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
-#include "core/GdiHandles.h"
-#include "core/LangFile.h"
+#include "core/base/GdiHandles.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
+#include "core/config/LangFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/ui/GdiPlusBitmap.h"
 
-#include "core/GdiplusHandles.h"
+#include "core/base/GdiplusHandles.h"
 
 #include "TestSupport.h"
 

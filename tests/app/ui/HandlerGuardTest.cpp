@@ -1,7 +1,7 @@
 #include "app/ui/GuardedControl.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MyBaseWindow.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 

@@ -2,8 +2,8 @@
 #include "app/imaging/CropGeometry.h"
 #include "app/imaging/GdiplusImaging.h"
 #include "app/ui/ListFileElementUI.h"
-#include "core/AppContext.h"
-#include "core/GdiplusHandles.h"
+#include "core/base/GdiplusHandles.h"
+#include "core/config/AppContext.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "app/ui/Folders.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/MessageDlg.h"
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
-#include "core/Base64.h"
-#include "core/LangFile.h"
+#include "core/base/Base64.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
+#include "core/config/LangFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/ui/MessageDlg.h"
-#include "core/AppConfig.h"
-#include "core/AppContext.h"
+#include "core/config/AppConfig.h"
+#include "core/config/AppContext.h"
 #include "TestSupport.h"
 
 #include <windows.h>

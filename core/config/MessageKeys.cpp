@@ -1,0 +1,33 @@
+#include "core/config/MessageKeys.h"
+
+const std::string MsgKeyApiClose = "QXBpQ2xvc2U=";
+const std::string MsgKeyApiKey = "QXBpS2V5";
+const std::string MsgKeyAuthorizationFailed = "QXV0aG9yaXphdGlvbkZhaWxlZA==";
+const std::string MsgKeyBatchSaveFileResult = "QmF0Y2hTYXZlRmlsZVJlc3VsdA==";
+const std::string MsgKeyOvxApiKey = "T3Z4QXBpS2V5";
+const std::string MsgKeyCopyClipboard = "Q29weUNsaXBib2FyZA==";
+const std::string MsgKeySnipvraFailed = "U25pcHZyYUZhaWxlZA==";
+const std::string MsgKeyDownloadErr = "RG93bmxvYWRFcnI=";
+const std::string MsgKeyErrNetworkLost = "RXJyTmV0d29ya0xvc3Q=";
+const std::string MsgKeyErrVerifySend = "RXJyVmVyaWZ5U2VuZA==";
+const std::string MsgKeyErrWhenRunUpdateInstallFile = "RXJyV2hlblJ1blVwZGF0ZUluc3RhbGxGaWxl";
+const std::string MsgKeyHasUpdate = "SGFzVXBkYXRl";
+const std::string MsgKeyInvalidMobile = "SW52YWxpZE1vYmlsZQ==";
+const std::string MsgKeyInvalidVerifyCode = "SW52YWxpZFZlcmlmeUNvZGU=";
+const std::string MsgKeyLimitBigSize = "TGltaXRCaWdTaXpl";
+const std::string MsgKeyMaxAddLimit = "TWF4QWRkTGltaXQ=";
+const std::string MsgKeyNoVersion = "Tm9WZXJzaW9u";
+const std::string MsgKeyNotUpdate = "Tm90VXBkYXRl";
+const std::string MsgKeyOpenPictureFailed = "T3BlblBpY3R1cmVGYWlsZWQ=";
+const std::string MsgKeyRCodeIsEmpty = "UkNvZGVJc0VtcHR5";
+const std::string MsgKeyRepeatBindSuccess = "UmVwZWF0QmluZFN1Y2Nlc3M=";
+const std::string MsgKeySMSKey = "U01TS2V5";
+const std::string MsgKeySaveFileFailed = "U2F2ZUZpbGVGYWlsZWQ=";
+const std::string MsgKeySaveFileSuccess = "U2F2ZUZpbGVTdWNjZXNz";
+const std::string MsgKeySureClean = "U3VyZUNsZWFu";
+const std::string MsgKeySureGoHome = "U3VyZUdvSG9tZQ==";
+const std::string MsgKeySureLogout = "U3VyZUxvZ291dA==";
+const std::string MsgKeySureReload = "U3VyZVJlbG9hZA==";
+const std::string MsgKeySureReset = "U3VyZVJlc2V0";
+const std::string MsgKeyUpdating = "VXBkYXRpbmc=";
+const std::string MsgKeyVerifySendByPhone = "VmVyaWZ5U2VuZEJ5UGhvbmU=";

@@ -1,0 +1,133 @@
+#include "core/picture/PictureHeaderCheck.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Bounds-checked reads of little- or big-endian numbers.
+class Bytes {
+public:
+    Bytes(const void* data, size_t size) : data_(static_cast<const unsigned char*>(data)), size_(size) {}
+
+    [[nodiscard]] bool Has(uint64_t at, uint64_t count) const { return at <= size_ && count <= size_ - at; }
+    [[nodiscard]] bool StartsWith(const char* prefix, size_t length) const {
+        return Has(0, length) && std::memcmp(data_, prefix, length) == 0;
+    }
+    // The caller checked Has(at, 2) or Has(at, 4).
+    [[nodiscard]] uint32_t U16(size_t at) const {
+        return bigEndian_ ? (uint32_t(data_[at]) << 8) | data_[at + 1] : data_[at] | (uint32_t(data_[at + 1]) << 8);
+    }
+    [[nodiscard]] uint32_t U32(size_t at) const {
+        return bigEndian_ ? (U16(at) << 16) | U16(at + 2) : U16(at) | (U16(at + 2) << 16);
+    }
+    void SetBigEndian(bool big) { bigEndian_ = big; }
+    [[nodiscard]] size_t size() const { return size_; }
+
+private:
+    const unsigned char* data_;
+    size_t size_;
+    bool bigEndian_ = false;
+};
+
+bool PlausibleSize(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPicturePixels && height <= kMaxPicturePixels / width;
+}
+
+// A BITMAPCOREHEADER (12 bytes, 16-bit sizes) or a larger header with
+// 32-bit signed sizes (a negative height means rows from the top).
+bool SoundBitmapHeader(const Bytes& b, uint64_t at) {
+    if (!b.Has(at, 4)) return false;
+    const uint32_t headerSize = b.U32(size_t(at));
+    if (headerSize == 12) return b.Has(at, 12) && PlausibleSize(b.U16(size_t(at) + 4), b.U16(size_t(at) + 6));
+    if (headerSize < 16 || !b.Has(at, 16)) return false;
+    const auto width = static_cast<int32_t>(b.U32(size_t(at) + 4));
+    const auto height = static_cast<int32_t>(b.U32(size_t(at) + 8));
+    if (width <= 0 || height == INT32_MIN) return false;
+    return PlausibleSize(uint64_t(width), height < 0 ? uint64_t(-int64_t(height)) : uint64_t(height));
+}
+
+// The width and height of a PNG's header chunk (big-endian).
+bool SoundPngHeader(const Bytes& b, uint64_t at) {
+    Bytes big = b;
+    big.SetBigEndian(true);
+    return big.Has(at, 24) && PlausibleSize(big.U32(size_t(at) + 16), big.U32(size_t(at) + 20));
+}
+
+// Every image of the directory lies in the bytes and declares a sound size.
+bool SoundIcon(const Bytes& b) {
+    const uint32_t count = b.U16(4);
+    if (count == 0 || !b.Has(6, uint64_t(count) * 16)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = 6 + size_t(i) * 16;
+        const uint32_t length = b.U32(entry + 8);
+        const uint32_t offset = b.U32(entry + 12);
+        if (!b.Has(offset, length)) return false;
+        const bool png = b.Has(offset, 8) && b.U32(offset) == 0x474E5089;  // "\x89PNG" read little-endian
+        if (png ? !SoundPngHeader(b, offset) : !SoundBitmapHeader(b, offset)) return false;
+    }
+    return true;
+}
+
+// Bytes per value of each TIFF field type (1 to 13); 0 for types that
+// decoders skip.
+constexpr std::array<uint32_t, 14> kTiffTypeBytes = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+
+// The offset of the directory after the one at `directory`; false when the
+// directory does not lie in the bytes.
+bool NextDirectory(const Bytes& b, uint64_t directory, uint64_t& next) {
+    if (!b.Has(directory, 2)) return false;
+    const uint32_t entries = b.U16(size_t(directory));
+    if (!b.Has(directory + 2, uint64_t(entries) * 12 + 4)) return false;
+    next = b.U32(size_t(directory) + 2 + size_t(entries) * 12);
+    return true;
+}
+
+// The directory's values lie in the bytes and its image size is sound.
+bool SoundDirectory(const Bytes& b, uint64_t directory) {
+    const uint32_t entries = b.U16(size_t(directory));
+    uint64_t width = 1;
+    uint64_t height = 1;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t entry = size_t(directory) + 2 + size_t(i) * 12;
+        const uint32_t tag = b.U16(entry);
+        const uint32_t type = b.U16(entry + 2);
+        const uint32_t count = b.U32(entry + 4);
+        const uint64_t bytes = type < kTiffTypeBytes.size() ? uint64_t(kTiffTypeBytes[type]) * count : 0;
+        if (bytes > 4 && !b.Has(b.U32(entry + 8), bytes)) return false;
+        if ((tag == 256 || tag == 257) && count == 1 && (type == 3 || type == 4)) {
+            (tag == 256 ? width : height) = type == 3 ? b.U16(entry + 8) : b.U32(entry + 8);
+        }
+    }
+    return PlausibleSize(width, height);
+}
+
+// Every directory of the chain is sound and the chain ends: a second walker
+// at twice the pace meets the first only inside a loop.
+bool SoundTiff(Bytes& b) {
+    b.SetBigEndian(b.StartsWith("MM", 2));
+    if (b.U16(2) != 42) return false;
+    uint64_t slow = b.U32(4);
+    uint64_t fast = slow;
+    while (slow != 0) {
+        uint64_t next = 0;
+        if (!NextDirectory(b, slow, next) || !SoundDirectory(b, slow)) return false;
+        slow = next;
+        for (int step = 0; step < 2 && fast != 0; ++step) {
+            if (!NextDirectory(b, fast, fast)) return false;
+        }
+        if (slow != 0 && slow == fast) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsSoundPictureHeader(const void* bytes, size_t size) noexcept {
+    if (!bytes) return size == 0;
+    Bytes b(bytes, size);
+    if (b.StartsWith("BM", 2)) return SoundBitmapHeader(b, 14);
+    if (b.StartsWith("\0\0\1\0", 4)) return b.Has(0, 6) && SoundIcon(b);
+    if (b.StartsWith("II*\0", 4) || b.StartsWith("MM\0*", 4)) return b.Has(0, 8) && SoundTiff(b);
+    return true;
+}
