@@ -5,6 +5,7 @@
 #include "app/ExitWait.h"
 #include "app/OnlineServices.h"
 #include "app/StartSwitches.h"
+#include "app/StartupClock.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/WndShadow.h"
@@ -109,29 +110,8 @@ private:
     bool ok_ = false;
 };
 
-// The start-up benchmark's clock: the named event is set after the main
-// window's first WM_PAINT.
-LRESULT CALLBACK FirstPaintProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                DWORD_PTR event) noexcept {
-    const LRESULT result = DefSubclassProc(wnd, msg, wParam, lParam);
-    if (msg == WM_PAINT) {
-        SetEvent(reinterpret_cast<HANDLE>(event));
-        CloseHandle(reinterpret_cast<HANDLE>(event));
-        RemoveWindowSubclass(wnd, &FirstPaintProc, id);
-    }
-    return result;
-}
-
-void WatchFirstPaint(HWND wnd) {
-    wchar_t name[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(kFirstPaintEventVariable, name, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return;
-    const HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name);
-    if (!event) return;
-    if (!SetWindowSubclass(wnd, &FirstPaintProc, 1, reinterpret_cast<DWORD_PTR>(event))) CloseHandle(event);
-}
-
 void RunMainWindow(IOnlineServices& services) {
+    MarkStartup(StartupMark::kWindowCreating);
     // Closing the window deletes the object, whose destructor posts WM_QUIT.
     auto* frame = new (std::nothrow) CMainFrame;
     if (!frame) {
@@ -148,8 +128,10 @@ void RunMainWindow(IOnlineServices& services) {
     }
     frame->CenterWindow();
     frame->SetIcon(kProgramIcon);
+    MarkStartup(StartupMark::kWindowCreated);
     WatchFirstPaint(wnd);
     if (!services.IsUpdateChecking()) services.StartDailyCheck(wnd);
+    MarkStartup(StartupMark::kLoopEntered);
     DuiLib::CPaintManagerUI::MessageLoop();
 }
 
