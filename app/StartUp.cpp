@@ -110,6 +110,13 @@ private:
     bool ok_ = false;
 };
 
+// A thread timer's message comes only when no other message, and no paint,
+// is waiting: the main window has painted, and the network may start.
+void CALLBACK ReleaseNetworkWhenIdle(HWND, UINT, UINT_PTR timer, DWORD) noexcept {
+    KillTimer(nullptr, timer);
+    core::ReleaseCurlInit();
+}
+
 void RunMainWindow(IOnlineServices& services) {
     MarkStartup(StartupMark::kWindowCreating);
     // Closing the window deletes the object, whose destructor posts WM_QUIT.
@@ -131,6 +138,7 @@ void RunMainWindow(IOnlineServices& services) {
     MarkStartup(StartupMark::kWindowCreated);
     WatchFirstPaint(wnd);
     if (!services.IsUpdateChecking()) services.StartDailyCheck(wnd);
+    if (!SetTimer(nullptr, 0, 0, &ReleaseNetworkWhenIdle)) core::ReleaseCurlInit();
     MarkStartup(StartupMark::kLoopEntered);
     DuiLib::CPaintManagerUI::MessageLoop();
 }
@@ -194,9 +202,10 @@ int RunStartUp(HINSTANCE instance, const wchar_t* commandLine) {
 
     const core::ComApartment com;
     // The one libcurl owner of the process, made before any thread starts
-    // and released only after the exit wait. Its init runs beside the
-    // start-up: nothing before the first paint makes a request.
-    const core::CurlGlobal curl(core::CurlGlobal::Start::kInBackground);
+    // and released only after the exit wait. Its init waits for the main
+    // window's first paint (or the end of a run without one), then runs
+    // beside the UI: nothing before the first paint needs a request done.
+    const core::CurlGlobal curl(core::CurlGlobal::Start::kWhenReleased);
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     CWndShadow::Initialize(instance);
@@ -221,6 +230,7 @@ int RunStartUp(HINSTANCE instance, const wchar_t* commandLine) {
     ChooseDpi();
 
     RunApp(instance, commandLine);
+    core::ReleaseCurlInit();
 
     if (AppConfig.sendAction != 0) services.SendEventLog();
     EndOneShotThreadsAtExit();
