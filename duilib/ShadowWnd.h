@@ -4,6 +4,8 @@
 // that follows it.
 #pragma once
 
+#include "core/GdiHandles.h"
+
 #include <windows.h>
 
 namespace DuiLib {
@@ -23,12 +25,28 @@ public:
     HWND GetHWND() const noexcept { return wnd_; }
 
 private:
+    // What the shadow's pixels depend on: its size, and the soft edge's
+    // width and downward offset in device pixels.
+    struct Shape {
+        int width = 0;
+        int height = 0;
+        int radius = 0;
+        int offset = 0;
+        bool operator==(const Shape&) const = default;
+    };
+
     void Update() noexcept;
+    // Draws the shadow of `shape` into a new bitmap_; false, keeping the
+    // old one, when the bitmap cannot be made.
+    [[nodiscard]] bool Draw(const Shape& shape) noexcept;
     void Destroy() noexcept;
 
     HWND host_ = nullptr;  // not owned
     HWND wnd_ = nullptr;   // owned
     const CDPI* dpi_ = nullptr;  // not owned
+    core::UniqueBitmap bitmap_;  // the shadow last drawn, of drawn_
+    Shape drawn_;
+    POINT placed_{};  // where the shadow was last shown
 };
 
 }  // namespace DuiLib
