@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace DuiLib {
 namespace {
@@ -13,6 +16,24 @@ constexpr wchar_t kClassName[] = L"DuiLibShadow";
 constexpr int kRadius = 12;       // 96-DPI width of the soft edge
 constexpr int kOffsetY = 2;       // the light comes slightly from above
 constexpr double kMaxAlpha = 56;  // darkness next to the window
+
+// Shadows waiting for their first idle moment, by their thread and timer.
+using IdleKey = std::pair<DWORD, UINT_PTR>;
+std::mutex g_idleLock;
+std::map<IdleKey, ShadowWnd*> g_idle;
+
+// The shadow that waits for this thread's timer, taken off the list; null
+// when none does (or the list cannot be had).
+ShadowWnd* TakeWaiting(UINT_PTR timer) noexcept try {
+    const std::lock_guard guard(g_idleLock);
+    const auto it = g_idle.find({GetCurrentThreadId(), timer});
+    if (it == g_idle.end()) return nullptr;
+    ShadowWnd* shadow = it->second;
+    g_idle.erase(it);
+    return shadow;
+} catch (...) {
+    return nullptr;
+}
 
 bool RegisterShadowClass() noexcept {
     WNDCLASSEXW wc{};
@@ -28,6 +49,11 @@ bool RegisterShadowClass() noexcept {
 ShadowWnd::~ShadowWnd() { Destroy(); }
 
 void ShadowWnd::Destroy() noexcept {
+    if (idleTimer_) {
+        KillTimer(nullptr, idleTimer_);
+        (void)TakeWaiting(idleTimer_);
+        idleTimer_ = 0;
+    }
     if (wnd_) DestroyWindow(wnd_);
     wnd_ = nullptr;
     bitmap_.reset();
@@ -73,6 +99,7 @@ void ShadowWnd::Update() noexcept {
     const int dy = dpi_ ? dpi_->Scale(kOffsetY) : kOffsetY;
     const Shape shape{host.right - host.left + 2 * r, host.bottom - host.top + 2 * r, r, dy};
     if (shape.width <= 2 * r || shape.height <= 2 * r) return;
+    if (!shownOnce_) return UpdateWhenIdle();
     POINT dst{host.left - r, host.top - r};
     // One move or resize of the host arrives as several messages
     // (WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE): only a change is shown, and
@@ -91,6 +118,35 @@ void ShadowWnd::Update() noexcept {
     UpdateLayeredWindow(wnd_, screen.get(), &dst, &size, dc.get(), &src, 0, &blend, ULW_ALPHA);
     ShowWindow(wnd_, SW_SHOWNOACTIVATE);
     placed_ = dst;
+}
+
+void ShadowWnd::UpdateWhenIdle() noexcept {
+    if (idleTimer_) return;
+    // A thread timer's message comes only when no other message and no
+    // paint waits.
+    idleTimer_ = SetTimer(nullptr, 0, 0, &ShadowWnd::OnIdle);
+    try {
+        if (idleTimer_) {
+            const std::lock_guard guard(g_idleLock);
+            g_idle.emplace(IdleKey{GetCurrentThreadId(), idleTimer_}, this);
+            return;
+        }
+    } catch (...) {
+        KillTimer(nullptr, idleTimer_);
+        idleTimer_ = 0;
+    }
+    // Without the timer the shadow shows at once.
+    shownOnce_ = true;
+    Update();
+}
+
+void CALLBACK ShadowWnd::OnIdle(HWND, UINT, UINT_PTR timer, DWORD) noexcept {
+    KillTimer(nullptr, timer);
+    ShadowWnd* shadow = TakeWaiting(timer);
+    if (!shadow) return;
+    shadow->idleTimer_ = 0;
+    shadow->shownOnce_ = true;
+    shadow->Update();
 }
 
 bool ShadowWnd::Draw(const Shape& shape) noexcept {

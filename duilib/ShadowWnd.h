@@ -1,7 +1,9 @@
 // The soft shadow that the library draws around a skinned window when the
 // window asks for it (WindowImplBase::EnableShadow): a click-through
 // layered popup owned by the window, transparent over the window itself,
-// that follows it.
+// that follows it. It first shows once the window has painted (when its
+// thread next has nothing to do), so that drawing it does not hold up the
+// window's own first picture.
 #pragma once
 
 #include "core/GdiHandles.h"
@@ -36,6 +38,9 @@ private:
     };
 
     void Update() noexcept;
+    // Has Update called when the host's thread next has nothing to do.
+    void UpdateWhenIdle() noexcept;
+    static void CALLBACK OnIdle(HWND, UINT, UINT_PTR timer, DWORD) noexcept;
     // Draws the shadow of `shape` into a new bitmap_; false, keeping the
     // old one, when the bitmap cannot be made.
     [[nodiscard]] bool Draw(const Shape& shape) noexcept;
@@ -47,6 +52,8 @@ private:
     core::UniqueBitmap bitmap_;  // the shadow last drawn, of drawn_
     Shape drawn_;
     POINT placed_{};  // where the shadow was last shown
+    bool shownOnce_ = false;  // false until the host's first paint is past
+    UINT_PTR idleTimer_ = 0;  // the thread timer of UpdateWhenIdle, while it waits
 };
 
 }  // namespace DuiLib
