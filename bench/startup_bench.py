@@ -18,6 +18,9 @@ import statistics
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from verdicts import missed  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TARGETS = (("paint", "process start to first paint", 3.0), ("close", "WM_CLOSE to process end", 3.0))
 # The stretches of the breakdown: (from mark, to mark, what happens there);
@@ -67,6 +70,7 @@ def main():
         program = list(by_run.get(("snipvera", measure), {}).values())
         if len(anchor) < 5 or len(program) < 5:
             print("| %s | - | - | - | <= %.1f x | runs missing |" % (label, limit))
+            missed("start-up", "%s: runs missing" % label)
             ok = False
             continue
         a, p = statistics.median(anchor), statistics.median(program)
@@ -74,6 +78,8 @@ def main():
         # A missed target is reported like the other benchmarks' and ends
         # nothing: the benchmarks after this one still run.
         verdict = "met" if ratio <= limit else "missed"
+        if ratio > limit:
+            missed("start-up", "%s %.2f x the anchor (target <= %.1f)" % (label, ratio, limit))
         print("| %s | %.1f | %.1f | %.2f | <= %.1f x | %s |" % (label, a, p, ratio, limit, verdict))
     print()
     print("Where the time to the first paint went: medians of each stretch, milliseconds")
