@@ -3,7 +3,8 @@
 
     bench/batch_save_bench.py [BUILD_DIR]      (make bench)
 
-Runs build/bin/batch_save_bench.exe under Wine (tools/with-wine.sh): 50 rows
+Runs build/bin/batch_save_bench.exe under Wine (tools/with-wine.sh), once the
+prefix's Wine server has written the registry its start changed: 50 rows
 of a batch list whose result is a 4000 x 3000 cut-out with alpha (written
 once as BUILD_DIR/bench-batch/result.png), each on a colour background, saved
 as PNG by the progress dialog; the program times the dialog from its start to
@@ -11,8 +12,9 @@ its thread's last report, and the longest gap between the ticks of a 5 ms
 timer on the UI thread meanwhile, with the messages the dialog and the list's
 window handled inside that gap (the rest of it the thread spent in none of
 them), beside the longest gap of an idle thread ticking the same way over the
-same time (what the machine and Wine delay any waiting thread by). Then libvips (libvips.so.42 through ctypes,
-as in imaging_bench.py) does the same work inside this process: for each of
+same time (what the machine and Wine delay any waiting thread by). Then
+libvips (libvips.so.42 through ctypes, as in imaging_bench.py) does the same
+work inside this process: for each of
 the 50 rows it loads the same result file, composites it over a constant
 image of the row's colour and writes it with pngsave (its default
 compression, 6), all of it timed as one run. The output folders are emptied
@@ -39,10 +41,18 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
+# The prefix's Wine server writes the registry its start changed (display
+# devices, fonts) once, some 30 s after it starts, and every thread of the
+# prefix waits the 40 to 60 ms that takes. The save starts after that write
+# (or after 60 s), so that the gap it measures is the program's.
+SETTLE = ('until [ "$(stat -c %Y "$WINEPREFIX/system.reg")" -gt "$0" ] || [ "$SECONDS" -ge 60 ]; do sleep 1; done; '
+          'exec wine "$@"')
+
+
 def run_ours(build, work):
     exe = os.path.join(build, "bin", "batch_save_bench.exe")
-    out = subprocess.run([os.path.join(ROOT, "tools", "with-wine.sh"), build, "wine", exe, windows_path(work),
-                          windows_path(os.path.join(ROOT, "skin"))],
+    out = subprocess.run([os.path.join(ROOT, "tools", "with-wine.sh"), build, "bash", "-c", SETTLE,
+                          str(int(time.time())), exe, windows_path(work), windows_path(os.path.join(ROOT, "skin"))],
                          check=True, stdout=subprocess.PIPE, text=True).stdout
     ours = {}
     for line in out.splitlines():
