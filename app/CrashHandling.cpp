@@ -5,6 +5,7 @@
 #include "core/AppContext.h"
 #include "core/Handles.h"
 #include "core/LangFile.h"
+#include "core/LangFormat.h"
 #include "duilib/PaintManagerUI.h"
 
 #include <dbghelp.h>
@@ -26,14 +27,11 @@ std::atomic<ErrorFileUploader> errorFileUploader{nullptr};
 
 // "ExceptInfo" filled with the code and the address; empty when even that
 // cannot be had (the crash may have left no memory to spare).
-void CrashText(DWORD code, DWORD address, wchar_t (&text)[600]) noexcept {
-    text[0] = L'\0';
+std::wstring CrashText(DWORD code, DWORD address) noexcept {
     try {
-        const std::wstring format = GetLangString(L"ExceptInfo", L"UI");
-        _snwprintf(text, std::size(text) - 1, format.c_str(), code, address);
-        text[std::size(text) - 1] = L'\0';
+        return FormatLangText(GetLangString(L"ExceptInfo", L"UI"), {code, address});
     } catch (...) {
-        text[0] = L'\0';
+        return {};
     }
 }
 
@@ -104,9 +102,8 @@ LONG WINAPI UnhandledExceptionFilterProc(EXCEPTION_POINTERS* pointers) noexcept 
     const EXCEPTION_RECORD* record = pointers ? pointers->ExceptionRecord : nullptr;
     const DWORD code = record ? record->ExceptionCode : 0;
     const DWORD address = record ? static_cast<DWORD>(reinterpret_cast<uintptr_t>(record->ExceptionAddress)) : 0;
-    wchar_t text[600];
-    CrashText(code, address, text);
-    SystemCalls.messageBox(nullptr, text, L"except", MB_OK);
+    const std::wstring text = CrashText(code, address);
+    SystemCalls.messageBox(nullptr, text.c_str(), L"except", MB_OK);
     WriteDump(pointers);
     RestartIfExcepRunAuto();
     return EXCEPTION_EXECUTE_HANDLER;

@@ -12,6 +12,7 @@
 #include <sys/timeb.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -50,6 +51,16 @@ void AppendEscaped(const std::string& text, std::string& out) {
     }
 }
 
+// The largest matting reply accepted for a picture of pictureBytes bytes: a
+// cut-out comes back as a PNG with transparency in base64, which may be many
+// times the size of a compressed picture; never less than the request's own
+// limit.
+size_t MattingReplyLimit(size_t pictureBytes) {
+    constexpr size_t kTimesThePicture = 16;
+    if (pictureBytes > SIZE_MAX / kTimesThePicture) return SIZE_MAX;
+    return std::max(CCurlRequest::kMaxReplyBytes, pictureBytes * kTimesThePicture);
+}
+
 }  // namespace
 
 bool ReadFileToString(const std::wstring& path, std::string& bytes) {
@@ -71,18 +82,19 @@ bool ReadFileToString(const std::wstring& path, std::string& bytes) {
     return true;
 }
 
-bool ParseCutoutReply(const std::string& reply, std::string& imageBase64) {
+bool ParseCutoutReply(const std::string& reply, Json::Value& parsed, std::string_view& imageBase64) {
     if (reply.empty() || reply.front() != '{') return false;
-    Json::Value parsed;
     if (!ParseJsonReply(reply, parsed) || !parsed.isObject()) return false;
     const Json::Value& root = parsed;  // const: looking up an absent member adds nothing
     // A member of the wrong type counts as absent: converting it would throw.
     const Json::Value& result = root["result"];
     if (!(result.isBool() || result.isNumeric()) || !result.asBool()) return false;
     const Json::Value& image = root["image"];
-    if (!image.isString()) return false;
-    imageBase64 = image.asString();
-    return !imageBase64.empty();
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!image.isString() || !image.getString(&begin, &end) || begin == end) return false;
+    imageBase64 = std::string_view(begin, static_cast<size_t>(end - begin));
+    return true;
 }
 
 void CCutoutClient::FillCommonParams(CutoutForm& form) const {
@@ -141,12 +153,18 @@ std::string CCutoutClient::SignAndEncode(CutoutForm& form) const {
     return body;
 }
 
-bool CCutoutClient::Send(const std::string& body, std::string* result) const {
-    CCurlRequest request(false);
-    const std::string reply = request.Post(AppConfig.MattingUrl(), body, kHeaderLine);
-    std::string image;
-    if (!ParseCutoutReply(reply, image)) return false;
+bool CCutoutClient::Send(const std::string& body, size_t pictureBytes, std::string* result) const {
+    Json::Value parsed;
+    std::string_view image;
+    {
+        // The reply goes as soon as it is parsed; the picture is decoded
+        // straight from the parsed text.
+        CCurlRequest request(false, MattingReplyLimit(pictureBytes));
+        const std::string reply = request.Post(AppConfig.MattingUrl(), body, kHeaderLine);
+        if (!ParseCutoutReply(reply, parsed, image)) return false;
+    }
     std::string picture = Base64Decode(image);
+    Json::Value().swap(parsed);
     if (result) {
         *result = std::move(picture);
         return true;
@@ -157,7 +175,7 @@ bool CCutoutClient::Send(const std::string& body, std::string* result) const {
 bool CCutoutClient::RequestCutout(const std::string& picture, const std::string& fileType,
                                   const CutoutOptions* options, std::string* result) {
     if (!options) return false;
-    return Send(BuildCutoutBody(picture, fileType, *options), result);
+    return Send(BuildCutoutBody(picture, fileType, *options), picture.size(), result);
 }
 
 std::string CCutoutClient::BuildCutoutBody(const std::string& picture, const std::string& fileType,
@@ -184,7 +202,7 @@ bool CCutoutClient::RequestWithMask(const std::string& picture, const std::strin
     form["filetype"] = fileType;
     form["imagesize"] = std::to_string(picture.size());
     if (fileType == "jpg") form["quality"] = std::to_string(quality);
-    return Send(SignAndEncode(form), result);
+    return Send(SignAndEncode(form), picture.size(), result);
 }
 
 bool CCutoutClient::SendFile(const std::wstring& sourcePath, const std::string& fileType,

@@ -4,9 +4,13 @@
 // cut-out worker's thread, then destroyed. Every failure is `false`.
 #pragma once
 
+#include <json/value.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 struct CutoutOptions {
     int32_t cutobj = 0;        // 1 for goods, 0 for portraits and cards
@@ -65,13 +69,15 @@ public:
 
 private:
     [[nodiscard]] std::string SignAndEncode(CutoutForm& form) const;
-    [[nodiscard]] bool Send(const std::string& body, std::string* result) const;
+    // Posts the body of a request for a picture of pictureBytes bytes.
+    [[nodiscard]] bool Send(const std::string& body, size_t pictureBytes, std::string* result) const;
 };
 
 // Reads a whole file; false when it cannot be opened or read.
 [[nodiscard]] bool ReadFileToString(const std::wstring& path, std::string& bytes);
 
-// The image bytes of a service reply, or false when the reply is not a
-// success: not one JSON object starting with "{" (ParseJsonReply), `result`
-// not true (a bool or a non-zero number), `image` not a non-empty string.
-[[nodiscard]] bool ParseCutoutReply(const std::string& reply, std::string& imageBase64);
+// The base64 image text of a service reply, a view into `parsed` (which
+// holds the parsed reply), or false when the reply is not a success: not one
+// JSON object starting with "{" (ParseJsonReply), `result` not true (a bool
+// or a non-zero number), `image` not a non-empty string.
+[[nodiscard]] bool ParseCutoutReply(const std::string& reply, Json::Value& parsed, std::string_view& imageBase64);

@@ -29,6 +29,10 @@
 #include <memory>
 #include <string>
 
+namespace DuiLib {
+class CControlUI;
+}
+
 // The fields of the session the main window shows, copied at one moment.
 struct SessionSnapshot {
     bool loggedIn = false;
@@ -81,9 +85,10 @@ public:
     // Opens the login unless the user is logged in.
     virtual void EnsureLogin(HWND owner) = 0;
     // Shows the user panel with its top-left corner at a screen point, as a
-    // child of `parent` (the window of the button it belongs to); true when
-    // a panel was shown.
-    virtual bool ShowUserPanel(HWND parent, POINT screenPoint) = 0;
+    // popup of the window of `owner` (the button that opens it), whose
+    // paint manager then hears the panel's clicks; true when a panel was
+    // shown.
+    virtual bool ShowUserPanel(DuiLib::CControlUI* owner, POINT screenPoint) = 0;
     virtual void ShowReferralActiveDlg(HWND owner) = 0;
     virtual void ShowBandReferralDlg(HWND owner) = 0;
 
@@ -122,7 +127,7 @@ public:
     void SendActionReport(int, bool) override {}
     bool StartErrorFileUpload(const std::wstring&, bool) override { return false; }
     void EnsureLogin(HWND) override {}
-    bool ShowUserPanel(HWND, POINT) override { return false; }
+    bool ShowUserPanel(DuiLib::CControlUI*, POINT) override { return false; }
     void ShowReferralActiveDlg(HWND) override {}
     void ShowBandReferralDlg(HWND) override {}
     void CheckForUpdate(HWND, HICON) override {}

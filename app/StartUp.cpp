@@ -25,13 +25,14 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <memory>
 #include <new>
 
 namespace {
 
-// WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX; the
-// skin draws the frame.
-constexpr DWORD kMainWindowStyle = 0x10CB0000;
+// The skin draws the frame.
+constexpr DWORD kMainWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+static_assert(kMainWindowStyle == 0x10CB0000, "the main window's style");
 constexpr int kProgramIcon = 205;
 
 int ExcepRunAutoOfServices() noexcept {
@@ -120,19 +121,19 @@ void CALLBACK ReleaseNetworkWhenIdle(HWND, UINT, UINT_PTR timer, DWORD) noexcept
 void RunMainWindow(IOnlineServices& services) {
     MarkStartup(StartupMark::kWindowCreating);
     // Closing the window deletes the object, whose destructor posts WM_QUIT.
-    auto* frame = new (std::nothrow) CMainFrame;
-    if (!frame) {
+    std::unique_ptr<CMainFrame> made(new (std::nothrow) CMainFrame);
+    if (!made) {
         WriteLogLine(L"no memory for the main window");
         return;
     }
     const HWND wnd =
-        SystemCalls.createWindow(*frame, nullptr, AppProductName.c_str(), kMainWindowStyle, 0, 0, 0, 800, 600);
+        SystemCalls.createWindow(*made, nullptr, AppProductName.c_str(), kMainWindowStyle, 0, 0, 0, 800, 600);
     if (!wnd) {
-        // A window that got as far as its first message deleted its object
-        // on its last one; without a window no message loop could end.
+        // The object is still ours; without a window no message loop could end.
         WriteLogLine(L"the main window could not be created");
         return;
     }
+    CMainFrame* const frame = made.release();  // the window deletes it from here on
     frame->CenterWindow();
     frame->SetIcon(kProgramIcon);
     MarkStartup(StartupMark::kWindowCreated);
@@ -213,6 +214,10 @@ int RunStartUp(HINSTANCE instance, const wchar_t* commandLine) {
     InitEnvironment();
     OemConfig.LoadLanguageCode();
     InitAppDataFolder();
+    // Before any thread that may write a line starts (the remote
+    // configuration's), and before the first language look-up, which logs a
+    // damaged file.
+    SetLogFilePath(UserDataPath(L"run.dat").c_str());
     LoadLanguageCode();
     InitServerUrls();
     AppConfig.LoadSettings();
@@ -221,7 +226,6 @@ int RunStartUp(HINSTANCE instance, const wchar_t* commandLine) {
     services.LoadSavedSession();
     services.StartRemoteConfig();
     LoadProductNames();
-    SetLogFilePath(UserDataPath(L"run.dat").c_str());
     DuiLib::CPaintManagerUI::SetLogFile(GetLogFilePath());
     WriteLogLine(L"start %s %s", GetFileVersionText().c_str(), OsName.c_str());
 

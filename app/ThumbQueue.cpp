@@ -102,12 +102,14 @@ void ThumbQueue::Deliver(ThumbItem& item) {
     HBITMAP loaded = nullptr;
     int width = 0;
     int height = 0;
-    if (!LoadHBitmapFileFit(item.path.c_str(), item.width, item.height, &loaded, &width, &height)) return;
+    // A picture that cannot be read or decoded is reported too, without a
+    // bitmap, so that its row can say so.
+    if (!LoadHBitmapFileFit(item.path.c_str(), item.width, item.height, &loaded, &width, &height)) loaded = nullptr;
     core::UniqueBitmap bitmap(loaded);  // deleted here unless a receiver takes it
     if (quit_ || !IsWindow(item.target)) return;
     item.bitmap = bitmap.get();
-    item.width = width;
-    item.height = height;
+    item.width = bitmap ? width : 0;
+    item.height = bitmap ? height : 0;
     SendMessageW(item.target, WM_THUMBNAIL_READY, reinterpret_cast<WPARAM>(&item), 0);
     if (!item.bitmap) (void)bitmap.release();  // the receiver's now
     item.bitmap = nullptr;

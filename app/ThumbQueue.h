@@ -5,11 +5,12 @@
 //
 // UI thread: Enqueue the items, then Signal; the loader takes everything
 // queued so far as one batch and loads it in order. A picture that cannot
-// be read or decoded sends nothing. The receiver gets a pointer to the
-// loader's copy of the item, valid only during the call; to keep the bitmap
-// it takes it with TakeThumbBitmap (the item's bitmap becomes null). A
-// bitmap still in the item when the call returns, and every bitmap that was
-// not sent, is deleted by the loader.
+// be read or decoded is sent without a bitmap (width and height 0), so that
+// its row shows the failure in place of its placeholder. The receiver gets
+// a pointer to the loader's copy of the item, valid only during the call;
+// to keep the bitmap it takes it with TakeThumbBitmap (the item's bitmap
+// becomes null). A bitmap still in the item when the call returns, and
+// every bitmap that was not sent, is deleted by the loader.
 //
 // The destructor stops the loader and joins it. While it waits it answers
 // messages sent to its own thread, since the loader may be inside a send to
@@ -38,7 +39,7 @@ class CControlUI;
 struct ThumbItem {
     HWND target = nullptr;              // receives WM_THUMBNAIL_READY; not owned
     std::wstring path;                  // the picture file
-    HBITMAP bitmap = nullptr;           // out: the loader's until taken (TakeThumbBitmap)
+    HBITMAP bitmap = nullptr;           // out: the loader's until taken (TakeThumbBitmap); none: unreadable
     int32_t width = 0;                  // in: the largest width wanted; out: the thumbnail's
     int32_t height = 0;                 // in: the largest height wanted; out: the thumbnail's
     DuiLib::CControlUI* row = nullptr;  // the row that shows the thumbnail; not owned, read by the receiver

@@ -1,10 +1,14 @@
 // Memory of the batch list: 50 rows whose results are 4000 x 3000 pictures
 // with alpha, in one list of a window, loaded and painted as the main window
 // does it. Prints the process's peak private bytes, its private bytes before
-// the rows and after them, and what the rows keep. Wine counts private bytes
+// the rows and after them, and what the rows keep. Then a 4000 x 3000
+// background picture is chosen for every row as the main window does it
+// (decoded once, shared by the rows) and the rows painted again: prints what
+// that adds. Wine counts private bytes
 // (PagefileUsage) as they are touched but keeps no peak of them; its peak
 // working set counts the same pages plus the program's code, so under Wine
 // that peak stands for the peak of private bytes.
+#include "app/ui/DecodedPicture.h"
 #include "app/ui/ListFileElementUI.h"
 #include "core/GdiplusHandles.h"
 
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,8 +75,9 @@ int wmain(int argc, wchar_t** argv) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::wstring result = std::wstring(temp) + L"snipvera_rows_bench.png";
-    if (!gdiplus.ok() || !MakeResult(result)) {
-        std::fprintf(stderr, "rows bench: the result picture could not be written\n");
+    const std::wstring background = std::wstring(temp) + L"snipvera_rows_bench_bg.png";
+    if (!gdiplus.ok() || !MakeResult(result) || !MakeResult(background)) {
+        std::fprintf(stderr, "rows bench: the pictures could not be written\n");
         return 1;
     }
     CPaintManagerUI::SetAllDPI(96);
@@ -107,6 +113,19 @@ int wmain(int argc, wchar_t** argv) {
     for (CListFileElementUI* row : rows) kept += row->GetKeptPixels() * 4;
     DeleteFileW(result.c_str());
 
+    // The background picture, as a click in the background list gives it.
+    const std::shared_ptr<const DecodedPicture> picture = DecodedPicture::Load(background.c_str());
+    DeleteFileW(background.c_str());
+    if (!picture) {
+        std::fprintf(stderr, "rows bench: the background picture could not be decoded\n");
+        return 1;
+    }
+    for (CListFileElementUI* row : rows) row->SetBackgroundPicture(picture);
+    RedrawWindow(host.wnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const Memory withBackground = ReadMemory();
+    size_t keptWithBackground = 0;
+    for (CListFileElementUI* row : rows) keptWithBackground += row->GetKeptPixels() * 4;
+
     const double ms = double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart) / kRows;
     const double fullMb = double(kRows) * kWidth * kHeight * 4 / 1048576.0;
     std::printf("Rows: %d rows of %d x %d results in one list: peak private %.0f MB; private %.0f MB before the "
@@ -114,5 +133,9 @@ int wmain(int argc, wchar_t** argv) {
                 "%.0f ms per result loaded%s\n",
                 kRows, kWidth, kHeight, after.peakMb, before.privateMb, after.privateMb, kept / 1048576.0, fullMb, ms,
                 failed ? " (SOME FAILED)" : "");
+    std::printf("Rows: one %d x %d background picture behind all %d rows: private %.0f MB (%+.0f MB; the picture "
+                "decoded once is %.0f MB), peak private %.0f MB; the rows keep %.1f MB of pictures\n",
+                kWidth, kHeight, kRows, withBackground.privateMb, withBackground.privateMb - after.privateMb,
+                picture->PixelCount() * 4 / 1048576.0, withBackground.peakMb, keptWithBackground / 1048576.0);
     return failed ? 1 : 0;
 }

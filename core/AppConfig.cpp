@@ -54,7 +54,7 @@ void CAppConfig::SetTimestamp(int value) {
 
 void CAppConfig::SetAlpha(bool value) {
     alpha = value ? 1 : 0;
-    WriteUserSetting(L"Alpha", alpha);
+    WriteUserSetting(L"Alpha", value ? 1 : 0);
 }
 
 bool CAppConfig::WriteIntSetting(const wchar_t* section, const wchar_t* key, int value) const {

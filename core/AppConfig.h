@@ -8,9 +8,10 @@
 // folder's copy also names the service hosts, in section "Hosts". There is
 // one instance, `AppConfig`; every subsystem reads its fields directly.
 //
-// The service values are the exception: the remote configuration's thread
-// (services/, StartRemoteConfig) writes them while the UI and the cut-out
-// worker read them. The numbers are atomic; the two texts are assigned under
+// The service values and the two switches of the matting request are the
+// exception: the remote configuration's thread (services/, StartRemoteConfig)
+// and the settings dialog write them while the UI and the cut-out worker
+// read them. The numbers are atomic; the two texts are assigned under
 // serviceLock, and a reader on another thread than the UI's takes a copy
 // (MattingUrl, FileSizeText).
 #pragma once
@@ -67,8 +68,9 @@ public:
     std::wstring appConfigPath;
     int32_t sendAction = 1;        // upload the last crash dump and send the exit report
     int32_t timestamp = 1;         // give result files a time stamp when the name is taken
-    int32_t heightQualityJPG = 0;  // ask the matting service for quality 100
-    int32_t alpha = 1;             // the matting request's alpha-matting switch
+    // Written by the settings dialog while the cut-out worker reads them.
+    std::atomic<int32_t> heightQualityJPG{0};  // ask the matting service for quality 100
+    std::atomic<int32_t> alpha{1};             // the matting request's alpha-matting switch
     int32_t enableShadow = 1;      // program file only
     int32_t showDlgBorder = 0;     // program file only
     // Service values, written by the remote configuration.

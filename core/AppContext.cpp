@@ -3,6 +3,7 @@
 #include "core/Handles.h"
 #include "core/LangFile.h"
 #include "core/OemConfig.h"
+#include "core/RegistryText.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -25,16 +26,6 @@ int32_t statAppId = 54;
 namespace {
 
 constexpr wchar_t kRegistryKey[] = L"Software\\Snipvera";
-
-// Reads a string value of at most 520 bytes; false when it cannot be read.
-bool ReadRegistryText(HKEY root, const wchar_t* value, std::wstring& out) {
-    wchar_t buffer[261] = {};
-    DWORD type = 0;
-    DWORD bytes = 520;
-    if (SHGetValueW(root, kRegistryKey, value, &type, buffer, &bytes) != ERROR_SUCCESS) return false;
-    out = buffer;
-    return true;
-}
 
 // True when `folder` is a folder now; a file of that name does not count.
 bool EnsureFolder(const std::wstring& folder) {
@@ -172,10 +163,10 @@ std::wstring GetOsNameString() {
 
 std::wstring GetAdId() {
     std::wstring adId;
-    if (ReadRegistryText(HKEY_CURRENT_USER, L"adid", adId)) return adId;
+    if (ReadRegistryText(HKEY_CURRENT_USER, kRegistryKey, L"adid", adId)) return adId;
 
     std::wstring installer;
-    if (!ReadRegistryText(HKEY_LOCAL_MACHINE, L"InstallerName", installer)) return {};
+    if (!ReadRegistryText(HKEY_LOCAL_MACHINE, kRegistryKey, L"InstallerName", installer)) return {};
     std::vector<wchar_t> name(installer.begin(), installer.end());
     name.push_back(L'\0');
     PathRemoveExtensionW(name.data());
@@ -207,6 +198,6 @@ std::wstring GetFileVersionText() {
         }
     }
     std::wstring registered;
-    if (ReadRegistryText(HKEY_CURRENT_USER, L"SoftwareVersion", registered)) return registered;
+    if (ReadRegistryText(HKEY_CURRENT_USER, kRegistryKey, L"SoftwareVersion", registered)) return registered;
     return {};
 }

@@ -47,7 +47,7 @@ std::string Base64Encode(const std::string& bytes) {
                              static_cast<uint32_t>(bytes.size()));
 }
 
-std::string Base64Decode(const std::string& text) {
+std::string Base64Decode(std::string_view text) {
     std::string out;
     out.reserve(text.size() / 4 * 3 + 2);
     unsigned c[4] = {};

@@ -6,9 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 extern const std::string Base64Alphabet;
 
 std::string Base64EncodeBytes(const unsigned char* data, uint32_t size);
 std::string Base64Encode(const std::string& bytes);
-std::string Base64Decode(const std::string& text);
+std::string Base64Decode(std::string_view text);

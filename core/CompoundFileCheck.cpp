@@ -14,6 +14,9 @@ namespace {
 
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr uint32_t kNoStream = 0xFFFFFFFF;
+constexpr uint32_t kFree = 0xFFFFFFFF;
+constexpr uint32_t kTableSector = 0xFFFFFFFD;
+constexpr uint32_t kExtensionSector = 0xFFFFFFFC;
 constexpr size_t kHeaderDifatEntries = 109;
 constexpr size_t kEntryBytes = 128;
 constexpr uint32_t kMiniSectorBytes = 64;
@@ -26,6 +29,8 @@ uint32_t Get32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
 }
+
+uint64_t Units(uint64_t bytes, uint64_t unit) { return bytes / unit + (bytes % unit != 0 ? 1 : 0); }
 
 struct Entry {
     uint8_t type = kUnused;
@@ -68,7 +73,8 @@ private:
     const unsigned char* Sector(uint32_t id) const { return bytes_ + (static_cast<size_t>(id) + 1) * sectorBytes_; }
 
     // The sector table (FAT), from the sectors the header and the extension
-    // chain (DIFAT) name.
+    // chain (DIFAT) name. The header's counts must be those the file holds:
+    // the system's reader sizes its tables from them and trusts them.
     bool ReadSectorTable() {
         const uint32_t fatSectors = Get32(bytes_ + 0x2C);
         if (fatSectors == 0 || fatSectors > sectors_) return false;
@@ -77,20 +83,35 @@ private:
             ids.push_back(Get32(bytes_ + 0x4C + 4 * i));
         }
         const size_t perSector = sectorBytes_ / 4;
+        const size_t extensionSectors =
+            fatSectors > kHeaderDifatEntries ? Units(fatSectors - kHeaderDifatEntries, perSector - 1) : 0;
+        if (Get32(bytes_ + 0x48) != extensionSectors) return false;
         std::vector<bool> seen(sectors_, false);
+        std::vector<uint32_t> extension;
         uint32_t next = Get32(bytes_ + 0x44);
         while (ids.size() < fatSectors) {
             if (next >= sectors_ || seen[next]) return false;
             seen[next] = true;
+            extension.push_back(next);
             const unsigned char* sector = Sector(next);
             for (size_t i = 0; i + 1 < perSector && ids.size() < fatSectors; ++i) ids.push_back(Get32(sector + 4 * i));
             next = Get32(sector + 4 * (perSector - 1));
         }
+        if (next != kEndOfChain && next != kFree) return false;
         fat_.reserve(ids.size() * perSector);
         for (uint32_t id : ids) {
-            if (id >= sectors_) return false;
+            if (id >= sectors_ || seen[id]) return false;
+            seen[id] = true;
             const unsigned char* sector = Sector(id);
             for (size_t i = 0; i < perSector; ++i) fat_.push_back(Get32(sector + 4 * i));
+        }
+        // The table marks its own sectors and those of its extension, so no
+        // chain can run through them.
+        for (uint32_t id : ids) {
+            if (id >= fat_.size() || fat_[id] != kTableSector) return false;
+        }
+        for (uint32_t id : extension) {
+            if (id >= fat_.size() || fat_[id] != kExtensionSector) return false;
         }
         return true;
     }
@@ -158,8 +179,6 @@ private:
         return true;
     }
 
-    static uint64_t Units(uint64_t bytes, uint64_t unit) { return bytes / unit + (bytes % unit != 0 ? 1 : 0); }
-
     // The mini stream (the root's chain), the mini sector table, and every
     // reached stream's chain, each long enough for the stream's size.
     bool CheckStreams() {
@@ -168,7 +187,8 @@ private:
         if (!Walk(root.start, fat_, sectors_, chain) || chain.size() < Units(root.size, sectorBytes_)) return false;
 
         std::vector<uint32_t> miniFatChain;
-        if (!Walk(Get32(bytes_ + 0x3C), fat_, sectors_, miniFatChain)) return false;
+        if (!Walk(Get32(bytes_ + 0x3C), fat_, sectors_, miniFatChain) || miniFatChain.size() != Get32(bytes_ + 0x40))
+            return false;
         std::vector<uint32_t> miniFat;
         miniFat.reserve(miniFatChain.size() * sectorBytes_ / 4);
         for (uint32_t id : miniFatChain) {

@@ -5,6 +5,8 @@
 #include "core/ReplyText.h"
 #include "core/TextConvert.h"
 
+#include <algorithm>
+
 namespace {
 
 // Sent with every GET of the text fetch; the services expect it.
@@ -23,7 +25,7 @@ void GatherInto(CURL* curl, core::ReplyBytes& reply) {
 
 }  // namespace
 
-CCurlClient::CCurlClient(bool utf8Reply, long stallSeconds) : utf8Reply_(utf8Reply), stallSeconds_(stallSeconds) {}
+CCurlClient::CCurlClient(bool utf8Reply, unsigned long getTotalMs) : utf8Reply_(utf8Reply), getTotalMs_(getTotalMs) {}
 
 std::wstring CCurlClient::Get(const std::wstring& url, bool addJsonHeaders) {
     core::ReplyBytes reply;
@@ -43,8 +45,8 @@ std::wstring CCurlClient::Get(const std::wstring& url, bool addJsonHeaders) {
     GatherInto(curl.get(), reply);
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 5L);
     core::VerifyCertificates(curl.get());
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, stallSeconds_);
+    // At least a millisecond: 0 would mean no limit at all.
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(getTotalMs_, 1UL)));
     const CURLcode result = curl_easy_perform(curl.get());
     if (result == CURLE_OPERATION_TIMEDOUT || reply.overflowed) return {};
     return DecodeReplyText(reply.bytes, utf8Reply_);

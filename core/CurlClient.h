@@ -5,21 +5,21 @@
 // code page; replies are gathered whole and decoded once.
 #pragma once
 
+#include "core/ReplyText.h"
+
 #include <string>
 
 class CCurlClient {
 public:
-    // A GET that moves less than one byte a second for this long is given up.
-    static constexpr long kStallSeconds = 30;
-
     // utf8Reply: replies are UTF-8, else in the thread's ANSI code page.
-    // stallSeconds: how long a GET may move less than a byte a second.
-    explicit CCurlClient(bool utf8Reply, long stallSeconds = kStallSeconds);
+    // getTotalMs: how long a GET may take in all.
+    explicit CCurlClient(bool utf8Reply, unsigned long getTotalMs = kTextFetchTotalMs);
 
     // GET with the program's fixed credential and, with addJsonHeaders, the
-    // two JSON header lines; 5 s to connect. The reply's text whatever its
-    // HTTP status and also after a failed transfer; empty when nothing
-    // arrived, when the transfer stalled or when the reply was too large.
+    // two JSON header lines; 5 s to connect, getTotalMs in all. The reply's
+    // text whatever its HTTP status and also after a failed transfer; empty
+    // when nothing arrived, when the time ran out or when the reply was too
+    // large.
     std::wstring Get(const std::wstring& url, bool addJsonHeaders);
 
     // GET with the given credential and 20 s in all.
@@ -34,5 +34,5 @@ public:
 
 private:
     bool utf8Reply_;
-    long stallSeconds_;
+    unsigned long getTotalMs_;
 };

@@ -10,13 +10,6 @@
 
 namespace {
 
-// Options every request sets after its own.
-void GatherAndVerify(CURL* curl, core::ReplyBytes& reply) {
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, core::GatherReplyBytes);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    core::VerifyCertificates(curl);
-}
-
 void SetBody(CURL* curl, const std::string& body) {
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
@@ -27,11 +20,6 @@ core::UniqueCurl NewHandle() {
     core::UniqueCurl curl(core::NewCurlEasy());
     if (!curl) DebugTrace(L"curl_easy_init error\n");
     return curl;
-}
-
-void Perform(CURL* curl) {
-    const CURLcode result = curl_easy_perform(curl);
-    if (result != CURLE_OK) DebugTrace(L"curl_easy_perform error = %d\n", static_cast<int>(result));
 }
 
 size_t GatherHeaderLine(char* data, size_t size, size_t count, void* headers) {
@@ -46,10 +34,21 @@ size_t GatherHeaderLine(char* data, size_t size, size_t count, void* headers) {
 
 }  // namespace
 
-CCurlRequest::CCurlRequest(bool toAnsi) : toAnsi_(toAnsi) {}
+CCurlRequest::CCurlRequest(bool toAnsi, size_t replyLimit) : toAnsi_(toAnsi), replyLimit_(replyLimit) {}
 
-std::string CCurlRequest::Finish(std::string& reply) const {
-    return toAnsi_ ? Utf8ToAnsi(reply) : std::move(reply);
+void CCurlRequest::GatherAndVerify(CURL* curl, core::ReplyBytes& reply) const {
+    reply.limit = replyLimit_;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, core::GatherReplyBytes);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(replyLimit_));
+    core::VerifyCertificates(curl);
+}
+
+std::string CCurlRequest::Perform(CURL* curl, core::ReplyBytes& reply) const {
+    const CURLcode result = curl_easy_perform(curl);
+    if (result != CURLE_OK) DebugTrace(L"curl_easy_perform error = %d\n", static_cast<int>(result));
+    if (reply.overflowed || result == CURLE_FILESIZE_EXCEEDED) return {};
+    return toAnsi_ ? Utf8ToAnsi(reply.bytes) : std::move(reply.bytes);
 }
 
 std::string CCurlRequest::Post(const std::string& url, const std::string& body, const std::string& headerLine) {
@@ -64,8 +63,7 @@ std::string CCurlRequest::Post(const std::string& url, const std::string& body, 
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 60L);
     GatherAndVerify(curl.get(), reply);
     curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
-    Perform(curl.get());
-    return Finish(reply.bytes);
+    return Perform(curl.get(), reply);
 }
 
 std::string CCurlRequest::Get(const std::string& url, const std::string& user, const std::string& password) {
@@ -77,8 +75,7 @@ std::string CCurlRequest::Get(const std::string& url, const std::string& user, c
     curl_easy_setopt(curl.get(), CURLOPT_USERPWD, credential.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 60L);
     GatherAndVerify(curl.get(), reply);
-    Perform(curl.get());
-    return Finish(reply.bytes);
+    return Perform(curl.get(), reply);
 }
 
 std::string CCurlRequest::PostJson(const std::string& url, const std::string& user, const std::string& password,
@@ -96,8 +93,7 @@ std::string CCurlRequest::PostJson(const std::string& url, const std::string& us
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 60L);
     curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
     GatherAndVerify(curl.get(), reply);
-    Perform(curl.get());
-    return Finish(reply.bytes);
+    return Perform(curl.get(), reply);
 }
 
 std::string CCurlRequest::PostWithHeaders(const std::string& url, const std::string& body,
@@ -118,6 +114,5 @@ std::string CCurlRequest::PostWithHeaders(const std::string& url, const std::str
     curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, GatherHeaderLine);
     curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &replyHeaders_);
     if (headers) curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
-    Perform(curl.get());
-    return Finish(reply.bytes);
+    return Perform(curl.get(), reply);
 }

@@ -2,17 +2,25 @@
 // matting client: bodies and replies are std::string bytes, passed and
 // returned as they are (zero bytes included). Each request is one blocking
 // transfer on its own easy handle. A failed transfer is traced and returns
-// whatever reply bytes arrived.
+// whatever reply bytes arrived; a reply larger than the request's limit
+// returns nothing (one that announces its length fails before its body).
 #pragma once
 
+#include "core/CurlEasy.h"
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
 class CCurlRequest {
 public:
+    // The limit of a reply unless the request is given another.
+    static constexpr size_t kMaxReplyBytes = 64 * 1024 * 1024;
+
     // toAnsi: the reply is UTF-8 and is handed back in the thread's ANSI code
-    // page; otherwise its bytes are handed back unchanged.
-    explicit CCurlRequest(bool toAnsi);
+    // page; otherwise its bytes are handed back unchanged. replyLimit: the
+    // largest reply accepted, in bytes.
+    explicit CCurlRequest(bool toAnsi, size_t replyLimit = kMaxReplyBytes);
 
     // POST of body with one extra header line; 60 s to connect, 60 s in all.
     std::string Post(const std::string& url, const std::string& body, const std::string& headerLine);
@@ -33,8 +41,12 @@ public:
     [[nodiscard]] const std::string& replyHeaders() const { return replyHeaders_; }
 
 private:
-    std::string Finish(std::string& reply) const;
+    // Options every request sets after its own.
+    void GatherAndVerify(CURL* curl, core::ReplyBytes& reply) const;
+    // Runs the transfer; the reply handed back, empty when it passed the limit.
+    std::string Perform(CURL* curl, core::ReplyBytes& reply) const;
 
     bool toAnsi_;
+    size_t replyLimit_;
     std::string replyHeaders_;
 };

@@ -108,6 +108,8 @@ HRESULT HttpDownloader::DownloadFile(const wchar_t* url, const wchar_t* path, DW
         if (Request(*parts, temporary, disposition) == 0 &&
             MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING))
             result = S_OK;
+        else
+            DeleteFileW(temporary.c_str());
     }
     cancel = 0;
     if (aborted_) ResetEvent(aborted_.get());
@@ -144,7 +146,7 @@ int HttpDownloader::Request(const core::UrlParts& url, const std::wstring& fileP
             if (status) ReportStatus(static_cast<int>(*status));
             const std::optional<DWORD> total =
                 status == 200u ? NumberHeader(t.request.get(), HTTP_QUERY_CONTENT_LENGTH) : std::nullopt;
-            if (total) {
+            if (total && *total <= maxBytes) {
                 if (callback) callback->OnLength(url.path.c_str(), *total, owner);
                 saved = SaveBody(t, filePath, *total, disposition) == 1;
             }

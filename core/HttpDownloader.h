@@ -1,9 +1,10 @@
 // File downloads over WinInet with an observer. The body goes to the target
 // path with ".upd" appended and is moved onto the target only when all of it
-// arrived, so an interrupted download never replaces the previous file (the
-// partial ".upd" file stays; callers that care delete it). Used by the update
-// engine and dialog, the toolbox and the account code, usually with the
-// downloader on the calling thread's stack; the callbacks run on that thread.
+// arrived, so an interrupted download never replaces the previous file; a
+// failed download deletes its ".upd" file. Each use caps the size it
+// accepts. Used by the update engine and dialog, the toolbox and the account
+// code, usually with the downloader on the calling thread's stack; the
+// callbacks run on that thread.
 //
 // A download can be given up from another thread (Abort) wherever it waits.
 // Closing WinInet handles from another thread does not end a wait under
@@ -57,10 +58,16 @@ public:
     // The connect, the sending of the request and every wait for data fail
     // after this long without progress.
     DWORD timeoutMs = 30000;
+    // A reply that announces more bytes fails before its body is read. The
+    // default suits programs (installers, the code patch); smaller files
+    // set their own.
+    DWORD maxBytes = kMaxProgramFileBytes;
+    static constexpr DWORD kMaxProgramFileBytes = 256 * 1024 * 1024;
 
-    // Fetches url (status 200 and a Content-Length required) into path;
-    // disposition is CreateFileW's for the ".upd" file. S_OK, or E_FAIL on any
-    // failure. Clears cancel and an abort.
+    // Fetches url (status 200 and a Content-Length of at most maxBytes
+    // required) into path; disposition is CreateFileW's for the ".upd" file.
+    // S_OK, or E_FAIL on any failure, which leaves no ".upd" file. Clears
+    // cancel and an abort.
     [[nodiscard]] HRESULT DownloadFile(const wchar_t* url, const wchar_t* path, DWORD disposition);
 
     // From any thread, at any time: a running DownloadFile fails at once

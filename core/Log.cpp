@@ -14,6 +14,18 @@ BYTE TraceEnabled = 0;
 namespace {
 
 constexpr int kMessageChars = 512;
+
+// Held while a line goes into the file; statically initialised and never
+// throwing, so that a line can be written from anywhere, at any time.
+SRWLOCK g_logLock = SRWLOCK_INIT;
+
+class LogLock {
+public:
+    LogLock() noexcept { AcquireSRWLockExclusive(&g_logLock); }
+    ~LogLock() { ReleaseSRWLockExclusive(&g_logLock); }
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+};
 constexpr size_t kLineBytes = 564;  // time, "-", message and CR LF together
 
 void FormatMessageText(wchar_t (&buffer)[kMessageChars], const wchar_t* format, va_list args) {
@@ -69,14 +81,18 @@ void WriteLogLine(const wchar_t* format, ...) {
     FormatMessageText(message, format, args);
     va_end(args);
 
-    core::UniqueFile file(CreateFileW(LogFilePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_s(&local, &now);
     const std::string line = FormatLogLine(local, message);
-    SetFilePointer(file.get(), 0, nullptr, FILE_END);
+
+    // Lines come from several threads: one at a time here, and the file open
+    // for appending with sharing, so that neither another writer nor a
+    // reader of the log makes a line get lost or cut into another.
+    const LogLock lock;
+    core::UniqueFile file(CreateFileW(LogFilePath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
     DWORD written = 0;
     WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }

@@ -8,11 +8,14 @@
 #include <ctime>
 #include <string>
 
-extern wchar_t LogFilePath[MAX_PATH];  // "c:\ftlog.log" until start-up sets it
+// "c:\ftlog.log" until start-up sets it, before any thread of the program
+// starts; unchanged afterwards.
+extern wchar_t LogFilePath[MAX_PATH];
 extern BYTE TraceEnabled;
 
 // Appends "YYYY-MM-DD hh:mm:ss-<message>\r\n" in the thread's ANSI code page.
-// A line that cannot be written is lost silently.
+// Any thread may write; lines written at the same time all arrive, each
+// whole. A line that cannot be written is lost silently.
 void WriteLogLine(const wchar_t* format, ...);
 
 // The bytes of one log line, as WriteLogLine writes them. A message whose

@@ -18,6 +18,7 @@ const std::string MsgKeyLimitBigSize = "TGltaXRCaWdTaXpl";
 const std::string MsgKeyMaxAddLimit = "TWF4QWRkTGltaXQ=";
 const std::string MsgKeyNoVersion = "Tm9WZXJzaW9u";
 const std::string MsgKeyNotUpdate = "Tm90VXBkYXRl";
+const std::string MsgKeyOpenPictureFailed = "T3BlblBpY3R1cmVGYWlsZWQ=";
 const std::string MsgKeyRCodeIsEmpty = "UkNvZGVJc0VtcHR5";
 const std::string MsgKeyRepeatBindSuccess = "UmVwZWF0QmluZFN1Y2Nlc3M=";
 const std::string MsgKeySMSKey = "U01TS2V5";

@@ -26,6 +26,7 @@ extern const std::string MsgKeyLimitBigSize;
 extern const std::string MsgKeyMaxAddLimit;
 extern const std::string MsgKeyNoVersion;
 extern const std::string MsgKeyNotUpdate;
+extern const std::string MsgKeyOpenPictureFailed;
 extern const std::string MsgKeyRCodeIsEmpty;
 extern const std::string MsgKeyRepeatBindSuccess;
 extern const std::string MsgKeySMSKey;

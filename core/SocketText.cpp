@@ -1,21 +1,26 @@
 #include "core/WinSock.h"  // first: it must precede windows.h
 
-#include "core/Dechunk.h"
+#include "core/Deadline.h"
 #include "core/HttpText.h"
 #include "core/Log.h"
 #include "core/ReplyText.h"
+#include "core/SocketReply.h"
 #include "core/TextConvert.h"
 #include "core/UrlParts.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <optional>
-#include <utility>
 
 namespace {
 
-bool Connect(SOCKET socket, const std::string& host, unsigned short port) {
+timeval Timeval(DWORD milliseconds) {
+    return {static_cast<long>(milliseconds / 1000), static_cast<long>(milliseconds % 1000 * 1000)};
+}
+
+// Connects within what is left of the fetch: a host that takes no
+// connection holds the caller no longer than that.
+bool Connect(SOCKET socket, const std::string& host, unsigned short port, const core::Deadline& deadline) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -25,7 +30,23 @@ bool Connect(SOCKET socket, const std::string& host, unsigned short port) {
     sockaddr_in address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
     freeaddrinfo(found);
     address.sin_port = htons(port);
-    return connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    u_long nonBlocking = 1;
+    if (ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) return false;
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        if (WSAGetLastError() != WSAEWOULDBLOCK) return false;
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(socket, &writable);
+        fd_set failed = writable;
+        timeval wait = Timeval(deadline.Left());
+        if (select(0, nullptr, &writable, &failed, &wait) != 1 || !FD_ISSET(socket, &writable)) return false;
+        int error = 0;
+        int size = sizeof(error);
+        if (getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0 || error != 0)
+            return false;
+    }
+    nonBlocking = 0;
+    return ioctlsocket(socket, FIONBIO, &nonBlocking) == 0;
 }
 
 bool SendAll(SOCKET socket, const std::string& bytes) {
@@ -39,11 +60,23 @@ bool SendAll(SOCKET socket, const std::string& bytes) {
 }
 
 // Everything the peer sends until it closes (or a receive times out); empty
-// when nothing arrived or the reply would pass the size limit.
-std::optional<std::string> ReceiveAll(SOCKET socket) {
+// when nothing arrived, the reply would pass the size limit or the deadline
+// passed first. Each wait for data lasts at most timeoutMs (0: no limit of
+// its own) and what is left of the fetch.
+std::optional<std::string> ReceiveAll(SOCKET socket, DWORD timeoutMs, const core::Deadline& deadline) {
     std::string reply;
     char block[8192];
     for (;;) {
+        const DWORD left = deadline.Left();
+        if (left == 0) return std::nullopt;
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(socket, &readable);
+        timeval wait = Timeval(timeoutMs != 0 ? std::min<DWORD>(timeoutMs, left) : left);
+        if (select(0, &readable, nullptr, nullptr, &wait) != 1) {
+            if (deadline.Passed()) return std::nullopt;
+            break;
+        }
         const int n = recv(socket, block, sizeof(block), 0);
         if (n <= 0) break;
         if (static_cast<size_t>(n) > kMaxTextReplyBytes - reply.size()) return std::nullopt;
@@ -53,49 +86,20 @@ std::optional<std::string> ReceiveAll(SOCKET socket) {
     return reply;
 }
 
-bool HeadSaysChunked(std::string head) {
-    std::transform(head.begin(), head.end(), head.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const size_t field = head.find("\r\ntransfer-encoding:");
-    if (field == std::string::npos) return false;
-    const size_t end = head.find("\r\n", field + 2);
-    return head.substr(field, end - field).find("chunked") != std::string::npos;
-}
-
-// The reply's body from its first "{" through its last "}".
-std::optional<std::string> JsonObjectOf(const std::string& reply) {
-    const size_t headEnd = reply.find("\r\n\r\n");
-    if (headEnd == std::string::npos) return std::nullopt;
-    std::string body = reply.substr(headEnd + 4);
-    if (HeadSaysChunked(reply.substr(0, headEnd + 2))) {
-        std::optional<std::string> data = Dechunk(body);
-        if (!data) return std::nullopt;
-        body = std::move(*data);
-    }
-    const size_t open = body.find('{');
-    if (open == std::string::npos) return std::nullopt;
-    const size_t close = body.rfind('}');
-    if (close == std::string::npos || close < open) return std::nullopt;
-    return body.substr(open, close - open + 1);
-}
-
-std::wstring Fetch(const core::UrlParts& url, DWORD timeoutMs, bool utf8) {
+std::wstring Fetch(const core::UrlParts& url, DWORD timeoutMs, bool utf8, const core::Deadline& deadline) {
     core::WinsockSession winsock;
     if (!winsock.ok()) return {};
     core::UniqueSocket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     if (!socket) return {};
-    if (timeoutMs != 0) {
-        setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeoutMs),
-                   sizeof(timeoutMs));
-        setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs),
-                   sizeof(timeoutMs));
-    }
-    if (!Connect(socket.get(), WideToString(url.host, CP_THREAD_ACP), url.port)) return {};
+    if (!Connect(socket.get(), WideToString(url.host, CP_THREAD_ACP), url.port, deadline)) return {};
+    // At least a millisecond: 0 would mean no limit at all.
+    const DWORD sendLimit = std::max<DWORD>(timeoutMs != 0 ? std::min<DWORD>(timeoutMs, deadline.Left()) : deadline.Left(), 1);
+    setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendLimit), sizeof(sendLimit));
     std::wstring host = url.host;
     if (url.port != 80) host += L":" + std::to_wstring(url.port);
     const std::wstring request = L"GET " + url.path + L" HTTP/1.1\r\nHOST:" + host + L"\r\nConnection: Close\r\n\r\n";
     if (!SendAll(socket.get(), WideToString(request, CP_THREAD_ACP))) return {};
-    const std::optional<std::string> reply = ReceiveAll(socket.get());
+    const std::optional<std::string> reply = ReceiveAll(socket.get(), timeoutMs, deadline);
     if (!reply) return {};
     const std::optional<std::string> object = JsonObjectOf(*reply);
     return object ? DecodeReplyText(*object, utf8) : std::wstring();
@@ -103,11 +107,12 @@ std::wstring Fetch(const core::UrlParts& url, DWORD timeoutMs, bool utf8) {
 
 }  // namespace
 
-std::wstring GetStringFromUrl(const std::wstring& url, unsigned long timeoutMs, bool utf8) {
+std::wstring GetStringFromUrl(const std::wstring& url, unsigned long timeoutMs, bool utf8, unsigned long totalMs) {
+    const core::Deadline deadline(totalMs);
     const std::optional<core::UrlParts> parts = core::CrackUrl(url);
     if (!parts || parts->secure) return {};
     try {
-        return Fetch(*parts, timeoutMs, utf8);
+        return Fetch(*parts, timeoutMs, utf8, deadline);
     } catch (const std::exception&) {
         WriteLogLine(L"GetStringFromUrl except.");
         return {};

@@ -44,12 +44,15 @@ int NextVersionPart(std::wstring_view& rest) {
     return _wtoi(part.c_str());
 }
 
-bool RemainingPartsAreZero(std::wstring_view rest, bool more) {
+// How the remaining parts compare with missing ones, which count as 0: the
+// sign of the first part that is not 0 (a part may be negative).
+int SignOfRemainingParts(std::wstring_view rest, bool more) {
     while (more) {
         more = rest.find(L'.') != std::wstring_view::npos;
-        if (NextVersionPart(rest) != 0) return false;
+        const int part = NextVersionPart(rest);
+        if (part != 0) return part < 0 ? -1 : 1;
     }
-    return true;
+    return 0;
 }
 
 }  // namespace
@@ -64,8 +67,8 @@ int CompareVersions(const std::wstring& a, const std::wstring& b) {
         const int partB = NextVersionPart(restB);
         if (partA != partB) return partA < partB ? -1 : 1;
     }
-    if (moreB) return RemainingPartsAreZero(restB, true) ? 0 : -1;
-    if (moreA) return RemainingPartsAreZero(restA, true) ? 0 : 1;
+    if (moreB) return -SignOfRemainingParts(restB, true);
+    if (moreA) return SignOfRemainingParts(restA, true);
     return 0;
 }
 

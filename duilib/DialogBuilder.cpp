@@ -14,9 +14,11 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace DuiLib {
 namespace {
@@ -29,11 +31,15 @@ std::wstring Wide(const char* utf8) {
     return text;
 }
 
-// Read from the manager's archive when there is a manager.
-bool ParseFile(const std::wstring& name, pugi::xml_document& doc, const CPaintManagerUI* manager) {
+// Read from the manager's archive when there is a manager; false for a
+// file over `maxBytes`. `size` receives the file's size.
+bool ParseFile(const std::wstring& name, pugi::xml_document& doc, const CPaintManagerUI* manager,
+               uint64_t maxBytes = UINT64_MAX, uint64_t* size = nullptr) {
     std::string bytes;
-    if (!(manager ? manager->LoadSkinFile(name, bytes) : CPaintManagerUI::LoadResourceFile(name, bytes)))
+    if (!(manager ? manager->LoadSkinFile(name, bytes, maxBytes) : CPaintManagerUI::LoadResourceFile(name, bytes)) ||
+        bytes.size() > maxBytes)
         return false;
+    if (size) *size = bytes.size();
     return static_cast<bool>(doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto));
 }
 
@@ -41,10 +47,26 @@ void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* manage
 
 // Bounds of one build. A damaged skin that includes itself many times would
 // otherwise take for ever, and one nested thousands deep would exhaust the
-// stack here and in every walk over the tree.
-constexpr int kMaxIncludeDepth = 8;  // includes inside included files
-constexpr int kMaxIncludes = 64;     // included files read by one build
-constexpr int kMaxNesting = 64;      // controls inside controls
+// stack here and in every walk over the tree. Includes past their bounds
+// are skipped.
+constexpr int kMaxIncludeDepth = 8;               // includes inside included files
+constexpr int kMaxIncludes = 64;                  // included files read by one build
+constexpr uint64_t kMaxIncludeBytes = 4u << 20;   // bytes of all included files of one build
+constexpr int kMaxNesting = 64;                   // controls inside controls
+// A skin (from a download, say) with more of these than any of ours comes
+// near fails to build, like a damaged one: each costs the window's thread
+// and its GDI objects.
+constexpr size_t kMaxFonts = 256;
+constexpr size_t kMaxStyles = 1024;
+constexpr size_t kMaxDefaults = 256;
+constexpr size_t kMaxControls = 10000;
+
+struct FontSpec {
+    int id;
+    std::wstring face;
+    int size;
+    bool bold, underline, italic, isDefault;
+};
 
 class TreeBuilder {
 public:
@@ -55,15 +77,17 @@ public:
     std::unique_ptr<CControlUI> WindowChildren(const pugi::xml_node& node, int depth) {
         std::unique_ptr<CControlUI> root;
         for (const pugi::xml_node& child : node.children()) {
+            if (overCap_) break;
             if (child.type() != pugi::node_element) continue;
             const std::string tag = child.name();
             if (tag == "Font") AddFont(child);
             else if (tag == "Default") {
-                if (manager_) manager_->AddDefaultAttributeList(Wide(child.attribute("class").value()),
-                                                                Wide(child.attribute("value").value()));
+                if (Count(defaults_, kMaxDefaults, L"class defaults") && manager_)
+                    manager_->AddDefaultAttributeList(Wide(child.attribute("class").value()),
+                                                      Wide(child.attribute("value").value()));
             } else if (tag == "Style") {
-                if (manager_) manager_->AddStyle(Wide(child.attribute("name").value()),
-                                                 Wide(child.attribute("value").value()));
+                if (Count(styles_, kMaxStyles, L"styles") && manager_)
+                    manager_->AddStyle(Wide(child.attribute("name").value()), Wide(child.attribute("value").value()));
             } else if (tag == "Include") {
                 pugi::xml_document doc;
                 if (Include(child, depth, doc)) {
@@ -81,11 +105,11 @@ public:
     }
 
     std::unique_ptr<CControlUI> Control(const pugi::xml_node& node, int depth) {
-        if (nesting_ >= kMaxNesting) return nullptr;
+        if (overCap_ || nesting_ >= kMaxNesting) return nullptr;
         const std::wstring className = Wide(node.name());
         std::unique_ptr<CControlUI> control(callback_ ? callback_->CreateControl(className.c_str()) : nullptr);
         if (!control) control.reset(CDialogBuilder::CreateStandardControl(className));
-        if (!control) return nullptr;
+        if (!control || !Count(controls_, kMaxControls, L"controls")) return nullptr;
         if (manager_) {
             control->ApplyAttributeList(manager_->GetDefaultAttributeList(className));
             if (const auto style = node.attribute("style")) {
@@ -104,17 +128,43 @@ public:
         return control;
     }
 
+    // True when the skin went past a bound that fails the build.
+    bool OverCap() const { return overCap_; }
+
+    // The fonts of the build, made once it succeeded.
+    void AddFonts() const {
+        if (!manager_) return;
+        for (const FontSpec& f : fonts_)
+            manager_->AddFont(f.id, f.face, f.size, f.bold, f.underline, f.italic, f.isDefault);
+    }
+
 private:
     // Parses the file an Include names, unless the build is already as deep
-    // in includes, or has read as many, as a skin may.
+    // in includes, or has read as many (or as many bytes), as a skin may.
     bool Include(const pugi::xml_node& node, int depth, pugi::xml_document& doc) {
         if (depth >= kMaxIncludeDepth || includes_ >= kMaxIncludes) return false;
         ++includes_;
-        return ParseFile(Wide(node.attribute("source").value()), doc, manager_);
+        uint64_t size = 0;
+        const bool parsed = ParseFile(Wide(node.attribute("source").value()), doc, manager_,
+                                      kMaxIncludeBytes - includeBytes_, &size);
+        includeBytes_ += size;
+        return parsed;
+    }
+
+    // Counts one more of a kind; false (and the build fails) past `cap`.
+    bool Count(size_t& count, size_t cap, const wchar_t* what) {
+        if (count < cap) {
+            ++count;
+            return true;
+        }
+        if (!overCap_) WriteLogLine(L"CDialogBuilder: the skin has more %ls than a build takes", what);
+        overCap_ = true;
+        return false;
     }
 
     void Children(const pugi::xml_node& node, CContainerUI* container, int depth) {
         for (const pugi::xml_node& child : node.children()) {
+            if (overCap_) break;
             if (child.type() != pugi::node_element) continue;
             if (strcmp(child.name(), "Include") == 0) {
                 pugi::xml_document doc;
@@ -129,17 +179,21 @@ private:
     }
 
     void AddFont(const pugi::xml_node& node) {
-        if (!manager_) return;
-        manager_->AddFont(node.attribute("id").as_int(), Wide(node.attribute("name").value()),
-                          node.attribute("size").as_int(12), node.attribute("bold").as_bool(),
-                          node.attribute("underline").as_bool(), node.attribute("italic").as_bool(),
-                          node.attribute("default").as_bool());
+        if (!Count(fontCount_, kMaxFonts, L"fonts")) return;
+        fonts_.push_back(FontSpec{node.attribute("id").as_int(), Wide(node.attribute("name").value()),
+                                  node.attribute("size").as_int(12), node.attribute("bold").as_bool(),
+                                  node.attribute("underline").as_bool(), node.attribute("italic").as_bool(),
+                                  node.attribute("default").as_bool()});
     }
 
     IDialogBuilderCallback* callback_;  // not owned
     CPaintManagerUI* manager_;          // not owned
     int includes_ = 0;                  // files included so far
+    uint64_t includeBytes_ = 0;         // their bytes
     int nesting_ = 0;                   // containers around the control being made
+    std::vector<FontSpec> fonts_;
+    size_t fontCount_ = 0, styles_ = 0, defaults_ = 0, controls_ = 0;
+    bool overCap_ = false;
 };
 
 void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* manager) {
@@ -173,10 +227,29 @@ CDialogBuilder::~CDialogBuilder() = default;
 
 bool CDialogBuilder::HasMarkup() const noexcept { return markup_ != nullptr; }
 
+// Binds the manager to the current archive for a build, and leaves it
+// unbound again unless the build made a tree.
+class CDialogBuilder::Binding {
+public:
+    explicit Binding(CPaintManagerUI* manager) noexcept : manager_(manager) {
+        if (manager_) manager_->BindResourceZip();
+    }
+    ~Binding() {
+        if (manager_) manager_->UnbindResourceZip();
+    }
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
+    void Keep() noexcept { manager_ = nullptr; }
+
+private:
+    CPaintManagerUI* manager_;  // not owned
+};
+
 CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, IDialogBuilderCallback* callback,
                                    CPaintManagerUI* manager, CControlUI* parent) noexcept try {
-    if (manager) manager->BindResourceZip();
     if (!markup_) {
+        // The file comes from the archive the build binds.
+        const Binding binding(manager);
         auto markup = std::make_unique<Markup>();
         if (!ParseFile(skinFile, markup->doc, manager)) return nullptr;
         markup_ = std::move(markup);
@@ -190,7 +263,7 @@ CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, IDialogBuilderC
 CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
                                    CControlUI* parent) noexcept try {
     if (!markup_) return nullptr;
-    if (manager) manager->BindResourceZip();
+    Binding binding(manager);
     const pugi::xml_node top = markup_->doc.document_element();
     if (!top) return nullptr;
     TreeBuilder builder(callback, manager);
@@ -201,7 +274,10 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManag
     } else {
         root = builder.Control(top, 0);
     }
-    if (root && manager) root->SetManager(manager, parent, false);
+    if (!root || builder.OverCap()) return nullptr;
+    builder.AddFonts();
+    if (manager) root->SetManager(manager, parent, false);
+    binding.Keep();
     return root.release();
 } catch (...) {
     LogCurrentException(L"CDialogBuilder::Create");

@@ -18,13 +18,16 @@ public:
 
     // Reads and parses the skin file (by name, from the archive or the skin
     // folder) once, then builds. `callback` is asked first for every class
-    // name; window attributes, fonts and styles go to `manager`; the root
-    // is made a child of `parent` but not added to it. The caller owns the
-    // tree. Null when the file is missing or holds no control, or when the
-    // tree cannot be made (written to the log).
+    // name; window attributes, fonts and styles go to `manager`, which is
+    // bound to the current archive (CPaintManagerUI::BindResourceZip) when
+    // the build succeeds; the root is made a child of `parent` but not added
+    // to it. The caller owns the tree. Null when the file is missing or
+    // holds no control, when the skin goes past a bound of a build
+    // (duilib/README.md), or when the tree cannot be made (written to the
+    // log).
     [[nodiscard]] CControlUI* Create(const std::wstring& skinFile, IDialogBuilderCallback* callback = nullptr,
                                      CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr) noexcept;
-    // Builds again from the markup parsed before.
+    // Builds again from the markup parsed before (null as above).
     [[nodiscard]] CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
                                      CControlUI* parent = nullptr) noexcept;
     bool HasMarkup() const noexcept;
@@ -35,6 +38,8 @@ public:
 
 private:
     struct Markup;
+    class Binding;
+
     std::unique_ptr<Markup> markup_;
 };
 

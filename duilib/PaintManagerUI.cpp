@@ -85,13 +85,17 @@ bool CPaintManagerUI::LoadResourceFile(const std::wstring& name, std::string& by
 }
 
 void CPaintManagerUI::BindResourceZip() noexcept {
-    if (zipBound_) return;
     zip_ = ResourceStore::CurrentZip();
     zipBound_ = true;
 }
 
-bool CPaintManagerUI::LoadSkinFile(const std::wstring& name, std::string& bytes) const noexcept {
-    return ResourceStore::LoadFile(name, false, bytes, BoundZip());
+void CPaintManagerUI::UnbindResourceZip() noexcept {
+    zip_.reset();
+    zipBound_ = false;
+}
+
+bool CPaintManagerUI::LoadSkinFile(const std::wstring& name, std::string& bytes, uint64_t maxBytes) const noexcept {
+    return ResourceStore::LoadFile(name, false, bytes, BoundZip(), maxBytes);
 }
 
 void CPaintManagerUI::SetAllDPI(int dpi) noexcept { g_allDpi = dpi > 0 ? dpi : 96; }
@@ -280,19 +284,21 @@ void CPaintManagerUI::SetRoundCorner(int cx, int cy) noexcept {
 
 void CPaintManagerUI::AddFont(int id, const std::wstring& face, int size, bool bold, bool underline, bool italic,
                               bool isDefault) noexcept try {
-    fonts_[id] = Font{face, size, bold, underline, italic, {}};
+    Font& font = fonts_[id] = Font{face, size, bold, underline, italic, {}};
     if (isDefault || defaultFont_ < 0) defaultFont_ = id;
-    if (wnd_) CreateFonts();
+    if (wnd_) MakeFont(font);
 } catch (...) {
     LogCurrentException(L"CPaintManagerUI::AddFont");
 }
 
+void CPaintManagerUI::MakeFont(Font& f) noexcept {
+    f.handle.reset(CreateFontW(-dpi_.Scale(f.size), 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline, 0,
+                               DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                               DEFAULT_PITCH, f.face.c_str()));
+}
+
 void CPaintManagerUI::CreateFonts() noexcept {
-    for (auto& [id, f] : fonts_) {
-        f.handle.reset(CreateFontW(-dpi_.Scale(f.size), 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline,
-                                   0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                   DEFAULT_PITCH, f.face.c_str()));
-    }
+    for (auto& [id, f] : fonts_) MakeFont(f);
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);

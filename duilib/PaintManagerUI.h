@@ -15,6 +15,7 @@
 #include "duilib/ControlUI.h"
 #include "duilib/DPI.h"
 
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <map>
@@ -56,14 +57,18 @@ public:
     [[nodiscard]] static bool LoadResourceFile(const std::wstring& name, std::string& bytes) noexcept;
 
     // --- this window's archive ----------------------------------------------
-    // The archive current when the first tree was built for this manager
-    // (CDialogBuilder::Create calls BindResourceZip) stays this window's
-    // source of skin files, includes and images, whatever is current later;
-    // a manager that never built a tree reads the current archive.
+    // The archive current when a tree was last built for this manager
+    // (CDialogBuilder::Create calls BindResourceZip, and undoes it when the
+    // build fails) stays this window's source of skin files, includes and
+    // images, whatever is current later; a manager without a built tree
+    // reads the current archive. A build from another current archive
+    // (another one, or the same bytes made current again) binds that one.
     void BindResourceZip() noexcept;
-    // A skin file or image by name from this window's source.
-    [[nodiscard]] bool LoadSkinFile(const std::wstring& name, std::string& bytes) const noexcept;
-    // This window's source for ResourceStore; null before the first build.
+    // A skin file or image by name from this window's source, at most
+    // `maxBytes` long.
+    [[nodiscard]] bool LoadSkinFile(const std::wstring& name, std::string& bytes,
+                                    uint64_t maxBytes = UINT64_MAX) const noexcept;
+    // This window's source for ResourceStore; null while nothing is bound.
     const std::shared_ptr<const ResourceStore::Archive>* BoundZip() const noexcept {
         return zipBound_ ? &zip_ : nullptr;
     }
@@ -129,7 +134,9 @@ public:
     DWORD GetDefaultTextColor() const noexcept { return textColor_; }
     void SetDefaultTextColor(DWORD argb) noexcept { textColor_ = argb; }
 
-    // Fonts by index; sizes in 96-DPI pixels. -1 or an unknown index is the default.
+    // Fonts by index; sizes in 96-DPI pixels. -1 or an unknown index is the
+    // default. A font added to a manager with a window is made at once (the
+    // others stay as they are); before Init, Init makes them all.
     void AddFont(int id, const std::wstring& face, int size, bool bold, bool underline, bool italic,
                  bool isDefault) noexcept;
     HFONT GetFont(int id) const noexcept;
@@ -214,6 +221,9 @@ private:
     };
 
     static void ForgetControl(CControlUI* control) noexcept;
+    // After a failed build: the manager reads the current archive again.
+    void UnbindResourceZip() noexcept;
+    void MakeFont(Font& font) noexcept;
     void Deliver(TNotifyUI& msg) noexcept;
     void DeliverQueued() noexcept;
     void CreateFonts() noexcept;
@@ -283,6 +293,7 @@ private:
     std::deque<QueuedNotify> queue_;
 
     friend class CControlUI;
+    friend class CDialogBuilder;
 };
 
 }  // namespace DuiLib

@@ -10,6 +10,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace DuiLib::Render {
@@ -32,6 +33,30 @@ void RoundPath(Gdiplus::GraphicsPath& path, const Gdiplus::RectF& r, float cx, f
 }
 
 int ScaleBy(CPaintManagerUI* manager, int v) { return manager ? manager->GetDPIObj()->Scale(v) : v; }
+
+// Rectangle arithmetic in 64 bits: sums of skin numbers (up to 2^31 each)
+// never wrap.
+struct Box {
+    int64_t left, top, right, bottom;
+    int64_t Width() const { return right - left; }
+    int64_t Height() const { return bottom - top; }
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+Box BoxOf(const RECT& rc) { return {rc.left, rc.top, rc.right, rc.bottom}; }
+
+// `inner` cut to `outer`.
+Box ClampTo(const Box& inner, const Box& outer) {
+    return {std::clamp(inner.left, outer.left, outer.right), std::clamp(inner.top, outer.top, outer.bottom),
+            std::clamp(inner.right, outer.left, outer.right), std::clamp(inner.bottom, outer.top, outer.bottom)};
+}
+
+// Two opposite corners that together pass `extent` share it by their sizes.
+void FitCorners(int64_t& first, int64_t& second, int64_t extent) {
+    if (first + second <= extent) return;
+    first = extent * first / (first + second);
+    second = extent - first;
+}
 
 }  // namespace
 
@@ -96,18 +121,38 @@ bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT&
         else if (key == L"fade") fade = std::clamp(Parse::Int(value.c_str()), 0, 255);
     }
     if (file.empty()) return false;
+    // The place: `dest` inside the control, never beyond it.
+    const Box item = BoxOf(rcItem);
+    if (item.Empty()) return true;
+    Box target = item;
+    if (hasDest) {
+        target = ClampTo({item.left + ScaleBy(manager, dest.left), item.top + ScaleBy(manager, dest.top),
+                          item.left + ScaleBy(manager, dest.right), item.top + ScaleBy(manager, dest.bottom)},
+                         item);
+    }
+    const RECT place{static_cast<LONG>(target.left), static_cast<LONG>(target.top), static_cast<LONG>(target.right),
+                     static_cast<LONG>(target.bottom)};
+    RECT visible;
+    if (target.Empty() || !IntersectRect(&visible, &place, &rcPaint)) return true;
+
     const auto image = ResourceStore::GetImage(file, fullPath, manager ? manager->BoundZip() : nullptr);
     if (!image) return false;
-    if (!hasSource) source = {0, 0, image->width, image->height};
-    source.right = std::min<LONG>(source.right, image->width);
-    source.bottom = std::min<LONG>(source.bottom, image->height);
-    RECT target = rcItem;
-    if (hasDest) {
-        target = {rcItem.left + ScaleBy(manager, dest.left), rcItem.top + ScaleBy(manager, dest.top),
-                  rcItem.left + ScaleBy(manager, dest.right), rcItem.top + ScaleBy(manager, dest.bottom)};
-    }
-    RECT visible;
-    if (!IntersectRect(&visible, &target, &rcPaint) || IsRectEmpty(&source)) return true;
+    // The part: `source` inside the picture.
+    const Box picture{0, 0, image->width, image->height};
+    const Box part = hasSource ? ClampTo(BoxOf(source), picture) : picture;
+    if (part.Empty()) return true;
+    // Corners at most as large as the part in the picture, and as the place
+    // once scaled.
+    int64_t sl = std::clamp<int64_t>(corner.left, 0, part.Width());
+    int64_t sr = std::clamp<int64_t>(corner.right, 0, part.Width());
+    int64_t st = std::clamp<int64_t>(corner.top, 0, part.Height());
+    int64_t sb = std::clamp<int64_t>(corner.bottom, 0, part.Height());
+    FitCorners(sl, sr, part.Width());
+    FitCorners(st, sb, part.Height());
+    const auto scaled = [&](int64_t v) { return std::max<int64_t>(0, ScaleBy(manager, static_cast<int>(v))); };
+    int64_t dl = scaled(sl), dr = scaled(sr), dt = scaled(st), db = scaled(sb);
+    FitCorners(dl, dr, target.Width());
+    FitCorners(dt, db, target.Height());
 
     std::lock_guard guard(image->lock);
     Gdiplus::Graphics g(dc);
@@ -120,26 +165,27 @@ bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT&
                                    {0, 0, 0, 0, 1}}};
         attributes.SetColorMatrix(&m);
     }
-    auto piece = [&](LONG dl, LONG dt, LONG dr, LONG db, LONG sl, LONG st, LONG sr, LONG sb) {
-        if (dr <= dl || db <= dt || sr <= sl || sb <= st) return;
-        g.DrawImage(image->bitmap.get(), Gdiplus::Rect(dl, dt, dr - dl, db - dt), sl, st, sr - sl, sb - st,
-                    Gdiplus::UnitPixel, &attributes);
+    // Every value lies inside the control or the picture: it fits an INT.
+    auto piece = [&](const Box& to, const Box& from) {
+        if (to.Empty() || from.Empty()) return;
+        g.DrawImage(image->bitmap.get(),
+                    Gdiplus::Rect(static_cast<INT>(to.left), static_cast<INT>(to.top), static_cast<INT>(to.Width()),
+                                  static_cast<INT>(to.Height())),
+                    static_cast<INT>(from.left), static_cast<INT>(from.top), static_cast<INT>(from.Width()),
+                    static_cast<INT>(from.Height()), Gdiplus::UnitPixel, &attributes);
     };
-    if (corner.left == 0 && corner.top == 0 && corner.right == 0 && corner.bottom == 0) {
-        piece(target.left, target.top, target.right, target.bottom, source.left, source.top, source.right,
-              source.bottom);
+    if (sl == 0 && st == 0 && sr == 0 && sb == 0) {
+        piece(target, part);
         return true;
     }
     // Nine slices: corners keep their size (scaled for DPI), edges and middle stretch.
-    const LONG cl = ScaleBy(manager, corner.left), ct = ScaleBy(manager, corner.top);
-    const LONG cr = ScaleBy(manager, corner.right), cb = ScaleBy(manager, corner.bottom);
-    const LONG dx[4] = {target.left, target.left + cl, target.right - cr, target.right};
-    const LONG dy[4] = {target.top, target.top + ct, target.bottom - cb, target.bottom};
-    const LONG sx[4] = {source.left, source.left + corner.left, source.right - corner.right, source.right};
-    const LONG sy[4] = {source.top, source.top + corner.top, source.bottom - corner.bottom, source.bottom};
+    const int64_t dx[4] = {target.left, target.left + dl, target.right - dr, target.right};
+    const int64_t dy[4] = {target.top, target.top + dt, target.bottom - db, target.bottom};
+    const int64_t sx[4] = {part.left, part.left + sl, part.right - sr, part.right};
+    const int64_t sy[4] = {part.top, part.top + st, part.bottom - sb, part.bottom};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
-            piece(dx[col], dy[row], dx[col + 1], dy[row + 1], sx[col], sy[row], sx[col + 1], sy[row + 1]);
+            piece({dx[col], dy[row], dx[col + 1], dy[row + 1]}, {sx[col], sy[row], sx[col + 1], sy[row + 1]});
         }
     }
     return true;
@@ -218,6 +264,9 @@ std::vector<Run> ParseMarkup(const std::wstring& text, DWORD color, int font) {
         }
         pending.clear();
     };
+    // The first '}' at or after i: looked for again only once i has passed
+    // it, so a long text of '{' without '}' is read once, not once per '{'.
+    size_t nextClose = text.find(L'}');
     size_t i = 0;
     while (i < text.size()) {
         const wchar_t c = text[i];
@@ -227,7 +276,13 @@ std::vector<Run> ParseMarkup(const std::wstring& text, DWORD color, int font) {
             ++i;
             continue;
         }
-        const size_t close = c == L'{' ? text.find(L'}', i) : std::wstring::npos;
+        if (c == L'{' && i + 1 < text.size() && text[i + 1] == L'{') {
+            pending += L'{';  // "{{" is a brace, never the start of a tag
+            i += 2;
+            continue;
+        }
+        if (nextClose != std::wstring::npos && nextClose < i) nextClose = text.find(L'}', i);
+        const size_t close = c == L'{' ? nextClose : std::wstring::npos;
         if (close == std::wstring::npos) {
             if (c != L'\r') pending += c;
             ++i;
@@ -250,16 +305,18 @@ std::vector<Run> ParseMarkup(const std::wstring& text, DWORD color, int font) {
     return runs;
 }
 
-// A line of laid-out runs: [first, last) run indexes, its width and height.
+// A line of laid-out runs: [first, last) run indexes, its width and height
+// (64 bits: a long text of wide runs passes what an int holds).
 struct Line {
     size_t first, last;
-    int width, height;
+    int64_t width, height;
 };
 
 // Sizes every run in the manager's fonts and DPI, selecting each text run's
-// font through `selected`. Returns the height of a line of the font selected
-// on entry, which empty lines take.
-int MeasureRuns(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager, std::vector<Run>& runs) {
+// font through `selected`; a space is at most `maxWidth` wide. Returns the
+// height of a line of the font selected on entry, which empty lines take.
+int MeasureRuns(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager, std::vector<Run>& runs,
+                int maxWidth) {
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     const int emptyHeight = tm.tmHeight;
@@ -272,7 +329,7 @@ int MeasureRuns(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager
             r.width = size.cx;
             r.height = tm.tmHeight;
         } else if (r.kind == Run::Space) {
-            r.width = manager->GetDPIObj()->Scale(r.width);
+            r.width = std::clamp(manager->GetDPIObj()->Scale(r.width), 0, std::max(maxWidth, 0));
         } else if (r.kind == Run::Image) {
             const auto image = ResourceStore::GetImage(r.text, false, manager ? manager->BoundZip() : nullptr);
             r.width = image ? manager->GetDPIObj()->Scale(image->width) : 0;
@@ -302,7 +359,7 @@ std::vector<Line> BreakLines(const std::vector<Run>& runs, bool wrap, int maxWid
             line = {i, i, 0, 0};
         }
         line.width += r.width;
-        line.height = std::max(line.height, r.height);
+        line.height = std::max<int64_t>(line.height, r.height);
     }
     line.last = runs.size();
     if (line.height == 0) line.height = emptyHeight;
@@ -310,39 +367,48 @@ std::vector<Line> BreakLines(const std::vector<Run>& runs, bool wrap, int maxWid
     return lines;
 }
 
+struct Extent {
+    int64_t width, height;
+};
+
 // The width of the widest line and the height of all of them.
-SIZE Extent(const std::vector<Line>& lines) {
-    SIZE extent{0, 0};
+Extent ExtentOf(const std::vector<Line>& lines) {
+    Extent extent{0, 0};
     for (const auto& l : lines) {
-        extent.cy += l.height;
-        extent.cx = std::max<LONG>(extent.cx, l.width);
+        extent.height += l.height;
+        extent.width = std::max(extent.width, l.width);
     }
     return extent;
 }
 
-// Draws the lines inside rc (and clipped to it), aligned as `style` says.
+LONG ToLong(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, LONG_MIN, LONG_MAX)); }
+
+// Draws the lines inside rc (and clipped to it), aligned as `style` says;
+// what starts beyond rc is not drawn.
 void DrawLines(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager, const RECT& rc, UINT style,
-               const std::vector<Run>& runs, const std::vector<Line>& lines, int totalHeight) {
-    const int maxWidth = rc.right - rc.left;
-    int y = rc.top;
-    if (style & DT_VCENTER) y += (rc.bottom - rc.top - totalHeight) / 2;
-    else if (style & DT_BOTTOM) y += rc.bottom - rc.top - totalHeight;
+               const std::vector<Run>& runs, const std::vector<Line>& lines, int64_t totalHeight) {
+    const int64_t maxWidth = int64_t(rc.right) - rc.left;
+    int64_t y = rc.top;
+    if (style & DT_VCENTER) y += (int64_t(rc.bottom) - rc.top - totalHeight) / 2;
+    else if (style & DT_BOTTOM) y += int64_t(rc.bottom) - rc.top - totalHeight;
     const core::UniqueRegion clip(CreateRectRgnIndirect(&rc));
     if (!clip) return;
     SaveDC(dc);
     ExtSelectClipRgn(dc, clip.get(), RGN_AND);
     for (const auto& l : lines) {
-        int x = rc.left;
+        if (y >= rc.bottom) break;
+        int64_t x = rc.left;
         if (style & DT_CENTER) x += (maxWidth - l.width) / 2;
         else if (style & DT_RIGHT) x += maxWidth - l.width;
-        for (size_t i = l.first; i < l.last; ++i) {
+        for (size_t i = l.first; i < l.last && x < rc.right; ++i) {
             const Run& r = runs[i];
             if (r.kind == Run::Text) {
                 selected.Select(manager->GetFont(r.font));
                 SetTextColor(dc, RGB((r.color >> 16) & 0xFF, (r.color >> 8) & 0xFF, r.color & 0xFF));
-                TextOutW(dc, x, y + l.height - r.height, r.text.c_str(), static_cast<int>(r.text.size()));
+                TextOutW(dc, ToLong(x), ToLong(y + l.height - r.height), r.text.c_str(), static_cast<int>(r.text.size()));
             } else if (r.kind == Run::Image) {
-                const RECT box{x, y + (l.height - r.height) / 2, x + r.width, y + (l.height - r.height) / 2 + r.height};
+                const int64_t top = y + (l.height - r.height) / 2;
+                const RECT box{ToLong(x), ToLong(top), ToLong(x + r.width), ToLong(top + r.height)};
                 DrawImage(dc, manager, box, rc, r.text);
             }
             x += r.width;
@@ -358,18 +424,18 @@ void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring
                   UINT style) noexcept try {
     std::vector<Run> runs = ParseMarkup(text, argb, font);
     const bool wrap = (style & DT_WORDBREAK) != 0;
-    const int maxWidth = rc.right - rc.left;
+    const int maxWidth = ToLong(int64_t(rc.right) - rc.left);
     SetBkMode(dc, TRANSPARENT);
     core::SelectedObject selected(dc, manager->GetFont(font));
-    const int emptyHeight = MeasureRuns(dc, selected, manager, runs);
+    const int emptyHeight = MeasureRuns(dc, selected, manager, runs, maxWidth);
     const std::vector<Line> lines = BreakLines(runs, wrap, maxWidth, emptyHeight);
-    const SIZE extent = Extent(lines);
+    const Extent extent = ExtentOf(lines);
     if (style & DT_CALCRECT) {
-        rc.right = rc.left + std::min<LONG>(extent.cx, wrap ? maxWidth : extent.cx);
-        rc.bottom = rc.top + extent.cy;
+        rc.right = ToLong(rc.left + (wrap ? std::min<int64_t>(extent.width, maxWidth) : extent.width));
+        rc.bottom = ToLong(rc.top + extent.height);
         return;
     }
-    DrawLines(dc, selected, manager, rc, style, runs, lines, extent.cy);
+    DrawLines(dc, selected, manager, rc, style, runs, lines, extent.height);
 } catch (...) {
     LogCurrentException(L"Render::DrawHtmlText");
 }

@@ -16,8 +16,10 @@ void FillColor(HDC dc, const RECT& rc, DWORD argb, SIZE round = {0, 0}) noexcept
 void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE round = {0, 0}) noexcept;
 
 // Draws an image given as "name.png" or "file='name.png' source='l,t,r,b'
-// dest='l,t,r,b' corner='l,t,r,b' fade='0..255' restype='fullpath'";
-// false when the image cannot be loaded.
+// dest='l,t,r,b' corner='l,t,r,b' fade='0..255' restype='fullpath'".
+// `dest` is cut to rcItem, `source` to the picture, the corners to both;
+// what is empty after that, or outside rcPaint, draws nothing (and loads
+// nothing). False when the image is needed and cannot be loaded.
 bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
                const std::wstring& attr) noexcept;
 
@@ -28,7 +30,8 @@ void DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& dest, const RECT& clip) noex
 // DrawTextW with the manager's font `font` (-1: the default font).
 void DrawText(HDC dc, CPaintManagerUI* manager, RECT rc, const std::wstring& text, DWORD argb, int font,
               UINT style) noexcept;
-// The same with markup tags; DT_WORDBREAK wraps lines, DT_CALCRECT returns
+// The same with markup tags ("{{" is a brace of the text, so a text shown
+// as written has each "{" doubled); DT_WORDBREAK wraps lines, DT_CALCRECT returns
 // the size needed in rc. Text that cannot be laid out (memory ran out) is
 // left undrawn.
 void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb, int font,

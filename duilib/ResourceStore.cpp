@@ -21,13 +21,21 @@ namespace DuiLib::ResourceStore {
 struct Archive {
     const void* data = nullptr;  // not owned
     unsigned size = 0;
+    uint64_t serial = 0;  // tells this archive from one made current before at the same address
+    bool own = false;     // the program's own skin: its pictures may name files
     ZipArchive zip;
 };
 
 namespace {
 
-// Skin files and images on disk; nothing of a skin comes near this.
-constexpr uint64_t kMaxSkinFileBytes = 256u << 20;
+// A cached image and the archive it came from (none for the skin folder
+// and the file system): entries of an archive no window holds any more
+// are dropped.
+struct CachedImage {
+    std::shared_ptr<ImageEntry> image;
+    bool fromArchive = false;
+    std::weak_ptr<const Archive> archive;
+};
 
 struct State {
     std::mutex lock;
@@ -35,7 +43,8 @@ struct State {
     std::wstring skinPath;
     std::wstring skinExt;
     ArchivePtr zip;  // null: skin files come from the skin folder
-    std::map<std::wstring, std::shared_ptr<ImageEntry>> images;
+    uint64_t serials = 0;
+    std::map<std::wstring, CachedImage> images;
 };
 
 State& GetState() {
@@ -60,9 +69,32 @@ GdiplusState& LibraryGdiplus() {
     return state;
 }
 
+// Bytes inside an image the loader mapped: a module's resources.
+bool InsideModule(const void* data, unsigned size) {
+    HMODULE first = nullptr, last = nullptr;
+    constexpr DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    const auto* bytes = static_cast<const char*>(data);
+    return GetModuleHandleExW(flags, reinterpret_cast<LPCWSTR>(bytes), &first) &&
+           GetModuleHandleExW(flags, reinterpret_cast<LPCWSTR>(bytes + size - 1), &last) && first == last;
+}
+
+// "X:\..." and nothing else: no "\\host", "//host", "\\?\", "\\.\",
+// "X:relative" or relative path.
+bool IsLocalAbsolutePath(const std::wstring& path) {
+    return path.size() > 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+           path[1] == L':' && path[2] == L'\\';
+}
+
+// A file of the file system is read for the program's own skin only: a
+// downloaded skin naming "\\host\share\x.png" would make the system
+// connect to that host with the user's credentials.
+bool MayReadFullPath(const std::wstring& name, const ArchivePtr& zip) {
+    return (!zip || zip->own) && IsLocalAbsolutePath(name);
+}
+
 // Images of the archive are known by name and archive; files of the file
 // system also by their time of change, so a replaced picture is read again.
-std::wstring ImageKey(const std::wstring& name, bool fullPath, const void* zip) {
+std::wstring ImageKey(const std::wstring& name, bool fullPath, uint64_t archive) {
     std::wstring key = name;
     CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
     unsigned long long changed = 0;
@@ -72,7 +104,7 @@ std::wstring ImageKey(const std::wstring& name, bool fullPath, const void* zip) 
                   info.ftLastWriteTime.dwLowDateTime;
     }
     wchar_t tag[64];
-    swprintf(tag, 64, L"|%d|%p|%llu", fullPath ? 1 : 0, zip, changed);
+    swprintf(tag, 64, L"|%d|%llu|%llu", fullPath ? 1 : 0, static_cast<unsigned long long>(archive), changed);
     return key + tag;
 }
 
@@ -127,7 +159,7 @@ bool StartGdiplus() noexcept {
 
 void EndGdiplus() noexcept {
     // Cached images are GDI+ objects: they go before GDI+ does.
-    std::map<std::wstring, std::shared_ptr<ImageEntry>> images;
+    std::map<std::wstring, CachedImage> images;
     {
         std::lock_guard guard(GetState().lock);
         images.swap(GetState().images);
@@ -175,15 +207,17 @@ std::wstring GetSkinExt() noexcept try {
 }
 
 bool SetZip(const void* data, unsigned size) noexcept try {
-    ArchivePtr archive;
+    std::shared_ptr<Archive> archive;
     if (data && size != 0) {
         auto opened = std::make_shared<Archive>();
         opened->data = data;
         opened->size = size;
+        opened->own = InsideModule(data, size);
         if (opened->zip.Open(data, size)) archive = std::move(opened);
     }
     State& s = GetState();
     std::lock_guard guard(s.lock);
+    if (archive) archive->serial = ++s.serials;
     s.zip = std::move(archive);
     return s.zip || !data || size == 0;
 } catch (...) {
@@ -205,7 +239,8 @@ ArchivePtr CurrentZip() noexcept {
     return GetState().zip;
 }
 
-bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes, const ArchivePtr* source) noexcept try {
+bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes, const ArchivePtr* source,
+              uint64_t maxBytes) noexcept try {
     bytes.clear();
     if (name.empty()) return false;
     State& s = GetState();
@@ -216,9 +251,10 @@ bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes, const
         zip = source ? *source : s.zip;
         diskPath = fullPath ? name : s.skinPath + name;
     }
+    if (fullPath && !MayReadFullPath(name, zip)) return false;
     // Members are read outside the lock: an archive is only read once open.
-    if (!fullPath && zip) return zip->zip.Read(name, DUILIB_ARCHIVE_PASSWORD, bytes);
-    return ReadFileBytes(diskPath.c_str(), bytes, kMaxSkinFileBytes);
+    if (!fullPath && zip) return zip->zip.Read(name, DUILIB_ARCHIVE_PASSWORD, bytes, maxBytes);
+    return ReadFileBytes(diskPath.c_str(), bytes, maxBytes);
 } catch (...) {
     LogCurrentException(L"ResourceStore::LoadFile");
     bytes.clear();
@@ -229,10 +265,12 @@ std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath, co
     if (name.empty()) return nullptr;
     State& s = GetState();
     const ArchivePtr zip = source ? *source : CurrentZip();
-    const std::wstring key = ImageKey(name, fullPath, fullPath || !zip ? nullptr : zip->data);
+    if (fullPath && !MayReadFullPath(name, zip)) return nullptr;
+    const bool fromArchive = !fullPath && zip;
+    const std::wstring key = ImageKey(name, fullPath, fromArchive ? zip->serial : 0);
     {
         std::lock_guard guard(s.lock);
-        if (auto it = s.images.find(key); it != s.images.end()) return it->second;
+        if (auto it = s.images.find(key); it != s.images.end()) return it->second.image;
     }
     std::string bytes;
     if (!LoadFile(name, fullPath, bytes, &zip) || !StartGdiplus()) return nullptr;
@@ -242,7 +280,11 @@ std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath, co
     entry->width = static_cast<int>(entry->bitmap->GetWidth());
     entry->height = static_cast<int>(entry->bitmap->GetHeight());
     std::lock_guard guard(s.lock);
-    return s.images.emplace(key, entry).first->second;
+    std::erase_if(s.images, [](const auto& cached) {
+        return cached.second.fromArchive && cached.second.archive.expired();
+    });
+    CachedImage cached{entry, fromArchive, fromArchive ? zip : ArchivePtr()};
+    return s.images.emplace(key, std::move(cached)).first->second.image;
 } catch (...) {
     LogCurrentException(L"ResourceStore::GetImage");
     return nullptr;

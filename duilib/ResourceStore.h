@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,22 +37,31 @@ void SetSkinExt(const std::wstring& ext) noexcept;
 std::wstring GetSkinExt() noexcept;
 
 // One archive as it was made current (its bytes are not owned). A window
-// keeps the one it was built from, whatever is current later.
+// keeps the one it was built from, whatever is current later. Each time an
+// archive is made current it is a new one, also for the same bytes.
 struct Archive;
 using ArchivePtr = std::shared_ptr<const Archive>;
 
 // Switches the archive (bytes not copied; null or size 0 switches it off).
-// A damaged archive is refused: false, and no archive is in use.
+// A damaged archive is refused: false, and no archive is in use. Bytes that
+// lie inside a loaded module (the program's resources) are the program's
+// own skin; any other bytes (a downloaded archive) are not.
 [[nodiscard]] bool SetZip(const void* data, unsigned size) noexcept;
 void GetZip(const void*& data, unsigned& size) noexcept;
 // The current archive; null while skin files come from the skin folder.
 ArchivePtr CurrentZip() noexcept;
 
+// Files of the skin folder and of the file system are read up to this size.
+inline constexpr uint64_t kMaxSkinFileBytes = 256u << 20;
+
 // A skin file or image by name: from `source` when given (its archive, or
 // the skin folder when that is null), else from the current archive or the
-// skin folder; `fullPath` names a file of the file system instead.
+// skin folder; `fullPath` names a file of the file system instead, which
+// is read only for the program's own skin (the skin folder or its own
+// archive) and only as an absolute path on a drive ("C:\..."; never a
+// network, device or relative path). False for a file over `maxBytes`.
 [[nodiscard]] bool LoadFile(const std::wstring& name, bool fullPath, std::string& bytes,
-                            const ArchivePtr* source = nullptr) noexcept;
+                            const ArchivePtr* source = nullptr, uint64_t maxBytes = kMaxSkinFileBytes) noexcept;
 
 // A cached decoded image, read as LoadFile reads; null when it cannot be
 // read or decoded.

@@ -136,7 +136,9 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) noexcept try {
     m_pm.Init(wnd_);
     m_pm.AddPreMessageFilter(this);
     CDialogBuilder builder;
-    CControlUI* root = builder.Create(GetSkinFolder() + GetSkinFile(), this, &m_pm);
+    const wchar_t* folder = GetSkinFolder();
+    const wchar_t* file = GetSkinFile();
+    CControlUI* root = builder.Create(std::wstring(folder ? folder : L"") + (file ? file : L""), this, &m_pm);
     if (!m_pm.AttachDialog(root)) return -1;  // no skin, no tree
     m_pm.AddNotifier(this);
     const SIZE size = m_pm.GetInitSize();
@@ -211,7 +213,7 @@ std::wstring WindowImplBase::LoadStringW(UINT id) const noexcept try {
 
 void WindowImplBase::OnClick(TNotifyUI&) noexcept {}
 
-std::wstring WindowImplBase::GetSkinFolder() noexcept { return {}; }
+const wchar_t* WindowImplBase::GetSkinFolder() noexcept { return L""; }
 
 LRESULT WindowImplBase::ResponseDefaultKeyEvent(WPARAM wParam) noexcept {
     if (wParam == VK_ESCAPE) {

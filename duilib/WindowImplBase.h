@@ -67,9 +67,10 @@ public:
     virtual std::wstring LoadStringW(UINT id) const noexcept;
     virtual void OnClick(TNotifyUI& msg) noexcept;
     // Folder of the skin file inside the archive or skin folder (with a
-    // trailing separator), empty for the top.
-    virtual std::wstring GetSkinFolder() noexcept;
-    virtual std::wstring GetSkinFile() noexcept = 0;
+    // trailing separator), empty for the top; and the skin file. Texts that
+    // stay valid (literals): nothing to build, nothing that can fail.
+    virtual const wchar_t* GetSkinFolder() noexcept;
+    virtual const wchar_t* GetSkinFile() noexcept = 0;
     // Escape and Return pressed in the window; non-zero consumes the key.
     // By default Escape closes the window and Return does nothing.
     virtual LRESULT ResponseDefaultKeyEvent(WPARAM wParam) noexcept;

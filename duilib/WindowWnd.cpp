@@ -63,11 +63,15 @@ HWND CWindowWnd::Create(HWND parent, const wchar_t* name, DWORD style, DWORD exS
     if (!RegisterWindowClass()) return nullptr;
     if (GetSuperClassName() && !superProc_) {
         WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
+        wc.cbSize = sizeof(wc);
         if (GetClassInfoExW(ModuleInstance(), GetWindowClassName(), &wc)) superProc_ = wc.lpfnWndProc;
     }
-    return CreateWindowExW(exStyle, GetWindowClassName(), name ? name : L"", style, x, y, cx, cy, parent, menu,
-                           ModuleInstance(), this);
+    creating_ = true;
+    HWND wnd = CreateWindowExW(exStyle, GetWindowClassName(), name ? name : L"", style, x, y, cx, cy, parent, menu,
+                               ModuleInstance(), this);
+    creating_ = false;
+    // A window that ended inside its creation is no window either.
+    return wnd && IsWindow(wnd) ? wnd : nullptr;
 }
 
 HWND CWindowWnd::Create(HWND parent, const wchar_t* name, DWORD style, DWORD exStyle, const RECT& rc,
@@ -115,7 +119,8 @@ LRESULT CALLBACK CWindowWnd::WindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARA
         SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
         self->wnd_ = nullptr;
         self->modalResult_ = nullptr;
-        self->finalPending_ = wnd;
+        // A window that never came to be leaves its object to the creator.
+        if (!self->creating_) self->finalPending_ = wnd;
     }
     return result;
 }

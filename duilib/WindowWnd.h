@@ -1,8 +1,10 @@
 // CWindowWnd: a Win32 window owned by a C++ object. The object registers
 // its window class on first use, receives the window's messages in
 // HandleMessage and hears of the window's end in OnFinalMessage (where an
-// object that owns itself may delete itself). ShowModal runs a modal loop
-// that returns the code given to Close.
+// object that owns itself may delete itself). OnFinalMessage comes only for
+// a window that Create returned: a Create that fails, before the window's
+// first message or after it, leaves the object to its creator. ShowModal
+// runs a modal loop that returns the code given to Close.
 #pragma once
 
 #include "duilib/UIDefs.h"
@@ -59,6 +61,7 @@ protected:
 private:
     int depth_ = 0;                 // messages of this window being handled
     HWND finalPending_ = nullptr;   // destroyed; OnFinalMessage still to come
+    bool creating_ = false;         // inside Create: a window that ends now is not final
 };
 
 }  // namespace DuiLib

@@ -190,10 +190,11 @@ const ZipArchive::Member* ZipArchive::Find(const std::wstring& name) const {
     return nullptr;
 }
 
-bool ZipArchive::Read(const std::wstring& name, const std::string& password, std::string& out) const noexcept {
+bool ZipArchive::Read(const std::wstring& name, const std::string& password, std::string& out,
+                      uint64_t maxBytes) const noexcept {
     out.clear();
     try {
-        if (ReadMember(name, password, out)) return true;
+        if (ReadMember(name, password, out, maxBytes)) return true;
     } catch (...) {
         // Allocation failures: the member reads as damaged.
     }
@@ -201,9 +202,10 @@ bool ZipArchive::Read(const std::wstring& name, const std::string& password, std
     return false;
 }
 
-bool ZipArchive::ReadMember(const std::wstring& name, const std::string& password, std::string& out) const {
+bool ZipArchive::ReadMember(const std::wstring& name, const std::string& password, std::string& out,
+                            uint64_t maxBytes) const {
     const Member* m = Find(name);
-    if (!m || m->localOffset >= size_ || size_ - m->localOffset < 30) return false;
+    if (!m || m->size > maxBytes || m->localOffset >= size_ || size_ - m->localOffset < 30) return false;
     const unsigned char* local = data_ + m->localOffset;
     if (Get32(local) != 0x04034B50) return false;
     const size_t header = 30 + static_cast<size_t>(Get16(local + 26)) + Get16(local + 28);

@@ -20,13 +20,15 @@ public:
     // deflated, at most kMaxDeflateRatio times its packed size.
     [[nodiscard]] bool Open(const void* data, size_t size) noexcept;
 
-    // The member's bytes. Enciphered members are deciphered with `password`.
-    // False when there is no such member or it is damaged, unsupported or
-    // cannot be deciphered. Names compare without case; '\' matches '/'.
-    [[nodiscard]] bool Read(const std::wstring& name, const std::string& password, std::string& out) const noexcept;
-
     // No skin file comes near this size.
     static constexpr uint32_t kMaxMemberBytes = 64u << 20;
+
+    // The member's bytes. Enciphered members are deciphered with `password`.
+    // False when there is no such member, when it is larger than `maxBytes`
+    // (refused before it is inflated) or damaged, unsupported or cannot be
+    // deciphered. Names compare without case; '\' matches '/'.
+    [[nodiscard]] bool Read(const std::wstring& name, const std::string& password, std::string& out,
+                            uint64_t maxBytes = kMaxMemberBytes) const noexcept;
     // Deflate's best case: about 1032 bytes out for every byte in.
     static constexpr uint64_t kMaxDeflateRatio = 1032;
 
@@ -45,7 +47,7 @@ private:
     static bool PlausibleSizes(const Member& m);
     static bool LocalHeaderAgrees(const unsigned char* bytes, size_t dataEnd, const Member& m,
                                   const unsigned char* name, size_t nameLength);
-    bool ReadMember(const std::wstring& name, const std::string& password, std::string& out) const;
+    bool ReadMember(const std::wstring& name, const std::string& password, std::string& out, uint64_t maxBytes) const;
     const Member* Find(const std::wstring& name) const;
 
     const unsigned char* data_ = nullptr;  // not owned

@@ -24,8 +24,9 @@ namespace {
 std::vector<Seed> ReplySeeds() { return SeedsFromFiles(FilesIn(SourcePath(L"fuzz/seeds/replies"), L"*.json"), TextNumberFields); }
 
 void RunCutoutReply(std::string_view input) {
-    std::string image;
-    if (ParseCutoutReply(std::string(input), image)) Check(!image.empty(), "a reply without an image was accepted");
+    Json::Value parsed;
+    std::string_view image;
+    if (ParseCutoutReply(std::string(input), parsed, image)) Check(!image.empty(), "a reply without an image was accepted");
 }
 
 // Depth of the deepest array or object, without recursion: the point is to

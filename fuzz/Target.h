@@ -55,5 +55,10 @@ extern const Target kUrlTarget;
 extern const Target kEncoderTarget;
 extern const Target kHostsTarget;
 extern const Target kWebPageTarget;
+extern const Target kUpdateDocumentsTarget;
+extern const Target kReleaseListTarget;
+extern const Target kSocketReplyTarget;
+extern const Target kToolboxArchiveTarget;
+extern const Target kImageMarkupTarget;
 
 }  // namespace fuzz

@@ -9,11 +9,12 @@ void Check(bool condition, std::string_view what) {
 }
 
 std::span<const Target* const> AllTargets() {
-    static const std::array<const Target*, 16> targets = {
+    static const std::array<const Target*, 21> targets = {
         &kSkinArchiveTarget, &kSkinXmlTarget,       &kCutoutReplyTarget, &kJsonReplyTarget, &kServiceReplyTarget,
         &kDechunkTarget,     &kPictureTarget,       &kCompoundCheckTarget, &kLangFileTarget, &kAesTarget,
         &kBase64Target,      &kTextTarget,          &kUrlTarget,         &kEncoderTarget,   &kHostsTarget,
-        &kWebPageTarget,
+        &kWebPageTarget,     &kUpdateDocumentsTarget, &kReleaseListTarget, &kSocketReplyTarget,
+        &kToolboxArchiveTarget, &kImageMarkupTarget,
     };
     return targets;
 }

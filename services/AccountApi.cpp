@@ -1,6 +1,7 @@
 #include "services/AccountApi.h"
 
 #include "core/HttpText.h"
+#include "core/Log.h"
 #include "core/TextConvert.h"
 #include "duilib/WaitCursor.h"
 #include "services/ServerUrls.h"
@@ -31,7 +32,14 @@ bool Request(const std::wstring& url, bool jsonHeaders, Json::Value& root, std::
 bool ReadLoginReply(const std::wstring& text, std::wstring& message) {
     Json::Value root;
     if (!ReadServiceReply(text, root, message)) return false;
-    (void)SaveToken(Ansi(JsonMember(JsonMember(root, "data"), "jwt")));
+    const std::wstring token = Ansi(JsonMember(JsonMember(root, "data"), "jwt"));
+    // A token the next start could not read back is no login: it fails as
+    // an unreadable reply does.
+    if (token.size() > kMaxTokenLength) {
+        WriteLogLine(L"a login reply's token is longer than a token can be");
+        return false;
+    }
+    (void)SaveToken(token);
     return true;
 }
 

@@ -22,7 +22,8 @@ std::wstring GetServerTime(std::wstring& message);
 [[nodiscard]] bool SendSmsCode(const std::wstring& phone, std::wstring& message);
 
 // Logs in with the phone number and the code sent to it; on success the
-// reply's "data"."jwt" is saved as the token (an empty one when missing).
+// reply's "data"."jwt" is saved as the token (an empty one when missing). A
+// token longer than kMaxTokenLength fails the login, without a message.
 [[nodiscard]] bool SmsLogin(const std::wstring& phone, const std::wstring& code, std::wstring& message);
 
 // Reads a login reply that a login page handed over, as SmsLogin reads its

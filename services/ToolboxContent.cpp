@@ -34,11 +34,11 @@ void UpdateToolboxContent(const ToolboxUpdateJob& job, HttpDownloader& downloade
     const std::wstring archive = ArchivePath();
     const std::wstring download = archive + L".tmp";
     DeleteFileW(download.c_str());
+    // No larger than the program will read.
+    downloader.maxBytes = static_cast<DWORD>(kMaxToolboxBytes);
     if (downloader.DownloadFile(SiteAddress(job.productKey, L"toolbox.zip").c_str(), download.c_str(),
-                                CREATE_ALWAYS) != S_OK) {
-        DeleteFileW((download + L".upd").c_str());
+                                CREATE_ALWAYS) != S_OK)
         return;
-    }
     // The working archive stays until the new one can take its place.
     if (!MoveFileExW(download.c_str(), archive.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileW(download.c_str());

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/OemConfig.h"
 #include "core/OneShotThreads.h"
+#include "core/RegistryText.h"
 #include "core/Utilities.h"
 #include "services/ServerUrls.h"
 #include "services/UserSession.h"
@@ -44,14 +45,10 @@ void WriteDword(const wchar_t* name, DWORD value) {
     (void)RegSetKeyValueW(HKEY_CURRENT_USER, kRegistryKey, name, REG_DWORD, &value, sizeof(value));
 }
 
-// A REG_SZ of at most 260 characters; empty when absent or longer.
+// The REG_SZ as written; empty when absent.
 std::wstring ReadText(HKEY root, const wchar_t* name) {
-    wchar_t text[kRegistryTextMax + 1] = {};
-    DWORD size = kRegistryTextMax * sizeof(wchar_t);
-    if (RegGetValueW(root, kRegistryKey, name, RRF_RT_REG_SZ | RRF_NOEXPAND, nullptr, text, &size) != ERROR_SUCCESS)
-        return {};
-    text[kRegistryTextMax] = L'\0';
-    return text;
+    std::wstring text;
+    return ReadRegistryText(root, kRegistryKey, name, text) ? text : std::wstring();
 }
 
 // Stored without its terminating zero, as other readers of these values expect.
@@ -73,9 +70,11 @@ int CdSwitch(const wchar_t* key, int fallback) {
         GetPrivateProfileIntW(L"Config", key, fallback, UserDataPath(L"cd.dat").c_str()));
 }
 
-// A silent download (no owner, no callback), always creating the file.
-bool DownloadQuietly(const std::wstring& url, const std::wstring& path) {
+// A silent download (no owner, no callback) of at most maxBytes, always
+// creating the file.
+bool DownloadQuietly(const std::wstring& url, const std::wstring& path, DWORD maxBytes) {
     HttpDownloader downloader;
+    downloader.maxBytes = maxBytes;
     return downloader.DownloadFile(url.c_str(), path.c_str(), CREATE_ALWAYS) == S_OK;
 }
 
@@ -286,7 +285,9 @@ void CUpdate::SetFound(const std::wstring& version, const std::wstring& notes) {
 
 void CUpdate::ClearFound() { SetFound({}, {}); }
 
-void CUpdate::DownloadCdConfig() { (void)DownloadQuietly(ServerUrls.CdCabUrl, UserDataPath(L"cd.dat")); }
+void CUpdate::DownloadCdConfig() {
+    (void)DownloadQuietly(ServerUrls.CdCabUrl, UserDataPath(L"cd.dat"), kMaxSwitchFileBytes);
+}
 
 void CUpdate::CheckNow() {
     try {
@@ -325,7 +326,7 @@ void CUpdate::DailyCheck() {
         // plain http and nothing in the program calls it.
         const std::wstring patch = ReadVersionDocument(HttpGetText(ServerUrls.PatchVersionUrl, false, false));
         if (!patch.empty() && CompareVersions(patch, GetPatchVersion()) > 0 &&
-            DownloadQuietly(ServerUrls.PatchCabUrl, UserDataPath(L"patch.dll")))
+            DownloadQuietly(ServerUrls.PatchCabUrl, UserDataPath(L"patch.dll"), HttpDownloader::kMaxProgramFileBytes))
             WriteText(L"patch", patch);
 
         ClearFound();

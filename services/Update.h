@@ -79,8 +79,10 @@ public:
     // The two checks, each on the calling thread.
     void CheckNow();
     void DailyCheck();
-    // Downloads the switch file to cd.dat (replaced only by a whole file).
+    // Downloads the switch file to cd.dat (replaced only by a whole file of
+    // at most kMaxSwitchFileBytes).
     virtual void DownloadCdConfig();
+    static constexpr unsigned long kMaxSwitchFileBytes = 1 << 20;
 
     // Result of the last check that found a newer release.
     std::wstring NewVersion() const;

@@ -18,8 +18,7 @@ namespace {
 
 std::mutex sessionLock;
 
-// 2600 wide characters with the closing zero.
-constexpr DWORD kTokenBufferBytes = 5200;
+constexpr DWORD kTokenBufferBytes = (kMaxTokenLength + 1) * sizeof(wchar_t);
 
 std::wstring ReadSavedToken() {
     wchar_t buffer[kTokenBufferBytes / sizeof(wchar_t)] = {};
@@ -58,6 +57,7 @@ void LoadSavedSession() {
 }
 
 bool SaveToken(const std::wstring& token) {
+    if (token.size() > kMaxTokenLength) return false;
     {
         const std::lock_guard<std::mutex> lock(sessionLock);
         g_UserSession.token = token;
@@ -93,6 +93,7 @@ void UpdateHeadImage(const std::wstring& url) {
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && DeleteFileW(path.c_str()))
         DeleteSessionValue(L"HeadImage");
     HttpDownloader downloader;
+    downloader.maxBytes = kMaxHeadPictureBytes;
     if (downloader.DownloadFile(url.c_str(), path.c_str(), CREATE_ALWAYS) != S_OK) return;
     {
         const std::lock_guard<std::mutex> lock(sessionLock);

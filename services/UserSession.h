@@ -13,6 +13,7 @@
 
 #include "core/AppContext.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -47,8 +48,13 @@ extern UserSession g_UserSession;
 // ad id and the OEM partner id.
 void LoadSavedSession();
 
+// The longest token that the next start gives back from the registry
+// (2600 characters with the closing zero).
+inline constexpr size_t kMaxTokenLength = 2599;
+
 // Sets the token and saves it; false when the registry write failed (the
-// token is set all the same).
+// token is set all the same). A token longer than kMaxTokenLength is
+// refused: false, and neither the session nor the registry changes.
 [[nodiscard]] bool SaveToken(const std::wstring& token);
 
 // Logout: forgets the token (in the registry too), the user's fields and the
@@ -61,8 +67,9 @@ void ClearUserSession();
 // page.
 std::wstring MakeSmsToken(const std::wstring& text);
 
-// Downloads the user's head picture to "head" in the user data folder. The
-// old picture and "HeadImage" go first; on success headImagePath and
-// "HeadImage" name the new one, on failure headImagePath keeps its value.
-// Nothing happens for an empty url.
+// Downloads the user's head picture (at most kMaxHeadPictureBytes) to
+// "head" in the user data folder. The old picture and "HeadImage" go first;
+// on success headImagePath and "HeadImage" name the new one, on failure
+// headImagePath keeps its value. Nothing happens for an empty url.
+inline constexpr unsigned long kMaxHeadPictureBytes = 1 << 20;
 void UpdateHeadImage(const std::wstring& url);

@@ -11,6 +11,8 @@ import re
 import sys
 from pathlib import Path
 
+from cpp_text import without_comments
+
 # Each layer and the layers it stands on, as README.md's "Layers" table says.
 # A layer may include its own headers and those of every layer below it (what
 # it stands on, and what those stand on); never one above or beside it.
@@ -62,32 +64,6 @@ def layer_of(path):
     matches), or None outside the layers."""
     matches = [layer for layer in STANDS_ON if path.startswith(layer + "/")]
     return max(matches, key=len) if matches else None
-
-
-def without_comments(text):
-    """The text with comments and the contents of string and character
-    literals blanked, lines kept in place."""
-    out, i, n = [], 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            end = text.find("\n", i)
-            i = n if end < 0 else end
-        elif text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            end = n if end < 0 else end + 2
-            out.append("\n" * text.count("\n", i, end))
-            i = end
-        elif c == '"' or (c == "'" and not (i > 0 and text[i - 1].isdigit())):
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(c + " " * (min(j, n) - i - 1) + (c if j < n and text[j] == c else ""))
-            i = j + 1 if j < n and text[j] == c else j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
 
 
 def problem(path, number, layer, what):

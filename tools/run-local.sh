@@ -8,8 +8,10 @@
 # server. When it ends, or
 # on Ctrl+C, the stand-ins and the prefix's wineserver stop.
 #   tools/run-local.sh BUILD_DIR [--lcid N] [--offer-update]
-#     --lcid N          the language of the user's Config.ini [Setting] "LCID"
-#                       (1033 English, the default; 936 Chinese)
+#     --lcid N          the language of the user's Config.ini [Setting] "LCID",
+#                       a Windows locale id the program knows (1033 English, the
+#                       default; 2052 Simplified Chinese, 1028 Traditional
+#                       Chinese, 1041 Japanese, ...)
 #     --offer-update    the update stand-in offers a newer version
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -24,6 +26,19 @@ while (( $# )); do
     *) echo "run-local: unknown switch $1" >&2; exit 2 ;;
   esac
 done
+# The locale ids the program maps to a language file (1025 to 16385 in
+# steps of 1024: the Arabic locales); any other id would quietly give English.
+case $lcid in
+  1028|1031|1033|1034|1036|1041|1042|1046|1049|1057|2052|2070) ;;
+  *)
+    if ! [[ $lcid =~ ^[0-9]+$ ]] || (( lcid < 1025 || lcid > 16385 || (lcid - 1025) % 1024 != 0 )); then
+      echo "run-local: --lcid $lcid is not a locale id the program knows" \
+        "(1033 English, 2052 Simplified Chinese, 1028 Traditional Chinese, 1041 Japanese," \
+        "1042 Korean, 1025 Arabic, 1036 French, 1031 German, 1034 Spanish, 1046 or 2070" \
+        "Portuguese, 1049 Russian, 1057 Indonesian)" >&2
+      exit 2
+    fi ;;
+esac
 
 state=$build/run-services
 prefix=$build/run-prefix

@@ -27,7 +27,15 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # pipes, or a test runner waits on them for ever.
 wineboot -i >"$bootlog" 2>&1 </dev/null
 
-stamp=$WINEPREFIX/.snipvera-ready-2
+# Wine links the user's Desktop, Documents, Pictures, ... to the host
+# user's home (and links them again after an update of Wine): programs run
+# here save into plain folders of the prefix instead.
+for folder in "$WINEPREFIX"/drive_c/users/*/*; do
+  if [ -L "$folder" ]; then rm -f "$folder" && mkdir "$folder"; fi
+done
+
+# A prefix made by an older version of this script gets the settings again.
+stamp=$WINEPREFIX/.snipvera-ready-3
 if [ ! -f "$stamp" ]; then
   fonts=$WINEPREFIX/drive_c/windows/Fonts
   mkdir -p "$fonts"
@@ -35,11 +43,26 @@ if [ ! -f "$stamp" ]; then
   cp -f /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$fonts/"
   cp -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/"
   # "Managed"="N": Xvfb runs no window manager, and Wine would wait for
-  # one (two seconds) every time a top-level window goes. WenQuanYi Micro
-  # Hei gives the skins' font its CJK glyphs.
+  # one (two seconds) every time a top-level window goes. "ShowDotFiles":
+  # Wine would hide files and folders whose names begin with a dot, and the
+  # folder dialog could not reach anything below one (a checkout under
+  # ~/.cache, say). WenQuanYi Micro Hei gives the skins' font its CJK
+  # glyphs, and those of the system's own dialogs: linked to Tahoma and
+  # Tahoma Bold (Wine's "MS Shell Dlg" and caption fonts; a link names one
+  # face) for the text GDI draws, and as Uniscribe's fallback for the Han,
+  # Kana and Hangul scripts (values named by the script's tag in hex) for
+  # the text of edit boxes.
   reg=$(mktemp --suffix=.reg)
   cat >"$reg" <<'REG'
 REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine]
+"ShowDotFiles"="Y"
+
+[HKEY_CURRENT_USER\Software\Wine\Uniscribe\Fallback]
+"696e6168"="WenQuanYi Micro Hei"
+"616e616b"="WenQuanYi Micro Hei"
+"676e6168"="WenQuanYi Micro Hei"
 
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
@@ -60,6 +83,11 @@ REGEDIT4
 REG
   wine regedit /S "$(winepath -w "$reg")" >>"$bootlog" 2>&1 </dev/null
   rm -f "$reg"
+  for face in Tahoma 'Tahoma Bold'; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+      /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >>"$bootlog" 2>&1 </dev/null
+  done
+  rm -f "$WINEPREFIX/.snipvera-ready-2"
   touch "$stamp"
 fi
 

@@ -15,7 +15,6 @@ namespace {
 std::mutex g_cookieLock;
 
 constexpr wchar_t kFileName[] = L"node_cookies.txt";
-constexpr DWORD kMaxFileBytes = 4 * 1024 * 1024;
 constexpr std::string_view kHttpOnlyPrefix = "#HttpOnly_";
 
 std::wstring FilePath(const std::wstring& folder) {
@@ -24,16 +23,32 @@ std::wstring FilePath(const std::wstring& folder) {
     return path + kFileName;
 }
 
+// The file's text, or of a file over the limit its last lines that fit.
 std::string ReadCookieFile(const std::wstring& path) {
     core::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 || size.QuadPart > kMaxFileBytes) return {};
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0) return {};
+    constexpr auto kLimit = static_cast<LONGLONG>(kMaxCookieFileBytes);
+    const bool over = size.QuadPart > kLimit;
+    if (over) {
+        // One byte more than the limit: the line break before the first
+        // whole line, if it starts the tail.
+        LARGE_INTEGER tail{};
+        tail.QuadPart = size.QuadPart - kLimit - 1;
+        if (!SetFilePointerEx(file.get(), tail, nullptr, FILE_BEGIN)) return {};
+    }
+    std::string bytes(static_cast<size_t>(over ? kLimit + 1 : size.QuadPart), '\0');
     DWORD read = 0;
     if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) return {};
     bytes.resize(read);
+    if (over) {
+        // The first line read is the end of a longer one, whose fields would
+        // name another cookie.
+        const size_t lineBreak = bytes.find('\n');
+        bytes.erase(0, lineBreak == std::string::npos ? bytes.size() : lineBreak + 1);
+    }
     return bytes;
 }
 
@@ -73,6 +88,39 @@ std::string KeyOf(std::string_view line) {
         start = i + 1;
     }
     return key;
+}
+
+// The domain a line is for, in lower case, without the "#HttpOnly_"
+// prefix and a leading dot.
+std::string HostOf(std::string_view line) {
+    if (line.substr(0, kHttpOnlyPrefix.size()) == kHttpOnlyPrefix) line.remove_prefix(kHttpOnlyPrefix.size());
+    line = line.substr(0, line.find('\t'));
+    if (!line.empty() && line.front() == '.') line.remove_prefix(1);
+    std::string host(line);
+    for (char& c : host) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return host;
+}
+
+// The newest lines (the last ones) within the limits, in their order.
+std::vector<std::string> KeepNewest(std::vector<std::string> lines) {
+    std::map<std::string, size_t> perHost;
+    std::vector<bool> keep(lines.size(), false);
+    size_t kept = 0;
+    for (size_t i = lines.size(); i-- > 0 && kept < kMaxCookies;) {
+        size_t& count = perHost[HostOf(lines[i])];
+        if (count >= kMaxCookiesPerHost) continue;
+        ++count;
+        ++kept;
+        keep[i] = true;
+    }
+    std::vector<std::string> newest;
+    newest.reserve(kept);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (keep[i]) newest.push_back(std::move(lines[i]));
+    }
+    return newest;
 }
 
 bool IsCookieLine(std::string_view line) {
@@ -118,7 +166,7 @@ std::vector<std::string> ParseCookieLines(std::string_view text) {
         if (IsCookieLine(line)) lines.emplace_back(line);
         start = end + 1;
     }
-    return lines;
+    return KeepNewest(std::move(lines));
 }
 
 std::vector<std::string> MergeCookieLines(const std::vector<std::string>& current,
@@ -149,7 +197,7 @@ std::vector<std::string> MergeCookieLines(const std::vector<std::string>& curren
         lines.push_back(std::move(it->second));
         merged.erase(it);  // a key removed and set again stands in `order` twice
     }
-    return lines;
+    return KeepNewest(std::move(lines));
 }
 
 }  // namespace webengine

@@ -5,14 +5,25 @@
 // before and written after each load under one process-wide lock; the write
 // merges what the load changed into what the file holds then, so two views
 // loading at once keep each other's cookies.
+//
+// Pages set cookies at will, so a jar is bounded: at most kMaxCookiesPerHost
+// cookies of one domain and kMaxCookies in all, the newest kept (the lines
+// last in the file: a merge appends the cookies a load adds). A cookie file
+// larger than kMaxCookieFileBytes is read from its end, so it too keeps its
+// newest cookies.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace webengine {
+
+inline constexpr size_t kMaxCookiesPerHost = 50;
+inline constexpr size_t kMaxCookies = 500;
+inline constexpr size_t kMaxCookieFileBytes = 4 * 1024 * 1024;
 
 class CookieJar {
 public:
@@ -32,12 +43,12 @@ private:
 
 // The cookie lines of a cookie file's text: comment lines ("#", but not the
 // "#HttpOnly_" prefix of a cookie), blank lines and lines without the
-// format's seven tab-separated fields are left out.
+// format's seven tab-separated fields are left out; then the limits above.
 [[nodiscard]] std::vector<std::string> ParseCookieLines(std::string_view text);
 
 // `current` with what a load changed from `before` to `after`: cookies the
 // load removed are removed, cookies it set or changed replace those of the
-// same domain, path and name.
+// same domain, path and name; then the limits above.
 [[nodiscard]] std::vector<std::string> MergeCookieLines(const std::vector<std::string>& current,
                                                         const std::vector<std::string>& before,
                                                         const std::vector<std::string>& after);

@@ -134,7 +134,7 @@ private:
     }
     void Meta(const std::vector<HtmlAttribute>& attributes) {
         const std::wstring* name = FindAttribute(attributes, L"name");
-        if (!name || !EqualsNoCase(*name, L"native-call")) return;
+        if (!name || !EqualsNoCase(*name, L"native-call") || result_.calls.size() >= kMaxNativeCalls) return;
         const std::wstring* method = FindAttribute(attributes, L"data-method");
         if (!method) return;
         const std::wstring* content = FindAttribute(attributes, L"data-content");

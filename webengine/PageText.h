@@ -4,6 +4,7 @@
 // without failing (only memory running out throws).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,17 +18,22 @@ struct NativeCall {
     std::wstring content;
 };
 
+// The most native calls a page makes: the bridge's pages need a few, and a
+// page must not flood the program with them.
+inline constexpr size_t kMaxNativeCalls = 16;
+
 struct HtmlText {
     std::wstring title;               // the first <title>, blanks collapsed; empty when none
     std::vector<std::wstring> lines;  // the visible text, one entry per line
-    std::vector<NativeCall> calls;    // in document order
+    std::vector<NativeCall> calls;    // in document order, the first kMaxNativeCalls
 };
 
 // The visible text drops tags, comments, script, style and the head; block
 // elements and <br> break lines; runs of blanks become one space; numeric
 // references and amp, lt, gt, quot, apos, nbsp are decoded. A native-call
 // element counts wherever it stands (its name compared ignoring case); one
-// without data-method is skipped, a missing data-content is empty.
+// without data-method is skipped, a missing data-content is empty, and those
+// after the first kMaxNativeCalls are dropped.
 [[nodiscard]] HtmlText ReadHtml(std::wstring_view html);
 
 // The lines of a text/plain body: split at CR, LF or CRLF, tabs as four

@@ -77,11 +77,36 @@ std::vector<std::string> CookiesOf(CURL* curl) {
 std::wstring Reason(CURLcode code) { return WideOfUtf8(curl_easy_strerror(code)); }
 
 constexpr wchar_t kRedirectElsewhere[] = L"Redirected to an address other than http or https";
+constexpr wchar_t kRedirectToPlainHttp[] = L"Redirected from https to http";
 
-// The Location of the latest response, for telling why a redirect failed.
+// The latest response's status and Location, for refusing a redirect from
+// https to plain http (the page's script calls would then come from whoever
+// sits on the path) and for telling why a redirect failed.
 struct HeaderSink {
+    CURL* easy = nullptr;  // not owned
+    long status = 0;
     std::string location;
+    bool toPlainHttp = false;
 };
+
+// The status code of a status line ("HTTP/1.1 302 Found"); 0 when it has none.
+long StatusOf(std::string_view line) {
+    const size_t blank = line.find(' ');
+    if (blank == std::string_view::npos || line.size() < blank + 4) return 0;
+    long status = 0;
+    for (const char c : line.substr(blank + 1, 3)) {
+        if (c < '0' || c > '9') return 0;
+        status = status * 10 + (c - '0');
+    }
+    return status;
+}
+
+// The scheme of the address this response answers (libcurl's current one).
+std::string CurrentScheme(CURL* easy) {
+    char* url = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url) return {};
+    return SchemeOf(url);
+}
 
 size_t ReadHeader(char* data, size_t size, size_t count, void* sinkPointer) {
     auto* sink = static_cast<HeaderSink*>(sinkPointer);
@@ -91,8 +116,14 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* sinkPointer) {
         std::string value;
         if (line.substr(0, 5) == "HTTP/") {
             sink->location.clear();  // a new response
+            sink->status = StatusOf(line);
         } else if (HeaderValue(line, "Location", value)) {
             sink->location = std::move(value);
+            if (sink->status >= 300 && sink->status < 400 && SchemeOf(sink->location) == "http" &&
+                CurrentScheme(sink->easy) == "https") {
+                sink->toPlainHttp = true;
+                return 0;  // stops the transfer before libcurl follows
+            }
         }
     } catch (...) {  // nothing may unwind through libcurl
         return 0;
@@ -100,9 +131,10 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* sinkPointer) {
     return length;
 }
 
-// Why a transfer failed; a redirect that libcurl refused to follow because
-// it leads elsewhere than http or https says so.
+// Why a transfer failed; a redirect that was refused, or that libcurl
+// refused to follow because it leads elsewhere than http or https, says so.
 std::wstring FailureReason(CURL* curl, CURLcode code, const HeaderSink& headers) {
+    if (headers.toPlainHttp) return kRedirectToPlainHttp;
     long status = 0;
     if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status >= 300 && status < 400) {
         const std::string scheme = SchemeOf(headers.location);
@@ -200,6 +232,7 @@ LoadOutcome RunTransfer(const LoadRequest& request, const ProxySettings& proxy, 
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     HeaderSink headers;
+    headers.easy = easy;
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &ReadHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &headers);
 

@@ -47,7 +47,7 @@ std::optional<long> ParseDecimal(const char* text) {
 }
 
 void RunWorker(LoadRequest request, ProxySettings proxy, LoadLimits limits, std::shared_ptr<CookieJar> cookies,
-               std::shared_ptr<LoadJob> job, HWND wnd) noexcept {
+               std::shared_ptr<LoadJob> job, HWND wnd, std::shared_ptr<std::atomic<bool>> ended) noexcept {
     try {
         job->Complete(webengine::RunTransfer(request, proxy, limits, *cookies, *job));
     } catch (...) {
@@ -60,6 +60,7 @@ void RunWorker(LoadRequest request, ProxySettings proxy, LoadLimits limits, std:
         job->Complete(std::move(failed));
     }
     PostMessageW(wnd, g_wakeMessage, 0, 0);
+    *ended = true;
 }
 
 }  // namespace
@@ -101,6 +102,15 @@ wkeWebViewImpl* wkeWebViewImpl::Create(HWND parent, int x, int y, int width, int
     } catch (...) {  // the empty page waits for the next layout
     }
     return view;
+}
+
+wkeWebViewImpl::~wkeWebViewImpl() {
+    for (Worker& worker : workers_) {
+        if (worker.job) worker.job->Cancel();
+    }
+    for (Worker& worker : workers_) {
+        if (worker.thread.joinable()) worker.thread.join();
+    }
 }
 
 void wkeWebViewImpl::Destroy() noexcept {
@@ -374,8 +384,15 @@ void wkeWebViewImpl::StartLoad(const LoadRequest& request, wkeNavigationType typ
     }
     load.job = std::make_shared<webengine::LoadJob>();
     try {
-        std::thread(RunWorker, request, webengine::CurrentProxy(), limits_, cookies_, load.job, wnd_)
-            .detach();
+        std::erase_if(workers_, [](Worker& worker) {
+            if (worker.ended && !*worker.ended) return false;
+            if (worker.thread.joinable()) worker.thread.join();
+            return true;
+        });
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        workers_.reserve(workers_.size() + 1);  // the worker, once started, is always kept
+        std::thread thread(RunWorker, request, webengine::CurrentProxy(), limits_, cookies_, load.job, wnd_, ended);
+        workers_.push_back({std::move(thread), load.job, std::move(ended)});
     } catch (...) {
         load.job.reset();
         Deliver(load.id, request.url, webengine::FailedLoad(request.url, kNoWorkerReason));

@@ -16,11 +16,13 @@
 
 #include "duilib/WkeApi.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct wkeStringImpl {
@@ -114,8 +116,17 @@ private:
         bool redirected = false;
     };
 
+    // A load's worker with its job. One that ended is joined when the next
+    // load starts; the rest are stopped and joined when the view goes, so
+    // that no worker outlives its view.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<webengine::LoadJob> job;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+
     wkeWebViewImpl() = default;
-    ~wkeWebViewImpl() = default;
+    ~wkeWebViewImpl();
 
     static LRESULT CALLBACK WindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -144,6 +155,7 @@ private:
     bool destroyed_ = false;
     uint64_t loads_ = 0;
     std::optional<RunningLoad> running_;
+    std::vector<Worker> workers_;
     std::vector<webengine::LoadRequest> history_;
     int historyIndex_ = -1;
     std::optional<webengine::LoadRequest> shown_;  // what the page shows now: reloaded by Reload

@@ -27,7 +27,9 @@ constexpr float kMinFrameSide = 50;     // a size frame stays larger than this
 constexpr double kDragStep = 5.0;       // pixels the cursor travels before a drag moves anything
 constexpr int kToolRight = 200;         // the tool window's place: this far left of the canvas's right
 constexpr int kToolBottom = 60;         // and this far above its bottom (96-DPI pixels)
-constexpr UINT kToolPlacement = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;  // 0x15
+constexpr UINT kToolPlacement = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+static_assert(kToolPlacement == 0x15, "the tool window's placement flags");
+constexpr UINT kToolStacking = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
 
 POINT PointFrom(LPARAM lParam) noexcept { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
@@ -128,8 +130,8 @@ void CDrawPanel::OnDestroy() noexcept {
     source_ = {};
     display_ = {};
     KillTimer(wnd_, kAnimationTimer);
-    // The tool window is owned by the main window, not by this child: it
-    // goes with the canvas.
+    // The tool window is owned by the top-level window, not by this child:
+    // it goes with the canvas.
     if (tool_ && IsWindow(tool_->GetHWND())) DestroyWindow(tool_->GetHWND());
     tool_.reset();
 }
@@ -313,7 +315,7 @@ void CDrawPanel::ShowToolWindow(bool show) noexcept {
     if (!tool_ || !IsWindow(tool_->GetHWND())) {
         tool_.reset();
         std::unique_ptr<CDrawPanelTool> tool(new (std::nothrow) CDrawPanelTool(*this));
-        if (!tool || !tool->Create(wnd_, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
+        if (!tool || !tool->Create(GetAncestor(wnd_, GA_ROOT), L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
         tool_ = std::move(tool);
     }
     const HWND tool = tool_->GetHWND();
@@ -323,4 +325,32 @@ void CDrawPanel::ShowToolWindow(bool show) noexcept {
     const DuiLib::CDPI& dpi = *tool_->GetPaintManager().GetDPIObj();
     SetWindowPos(tool, nullptr, canvas.right - dpi.Scale(kToolRight), canvas.bottom - dpi.Scale(kToolBottom), 0, 0,
                  kToolPlacement);
+}
+
+void CDrawPanel::StackToolWindow(HWND gaining) noexcept {
+    if (!tool_ || !IsWindow(tool_->GetHWND())) return;
+    const HWND tool = tool_->GetHWND();
+    const HWND owner = GetWindow(tool, GW_OWNER);
+    if (gaining && (gaining == tool || gaining == owner)) {
+        SetWindowPos(tool, HWND_TOPMOST, 0, 0, 0, 0, kToolStacking);
+        return;
+    }
+    SetWindowPos(tool, HWND_NOTOPMOST, 0, 0, 0, 0, kToolStacking);  // out of the topmost band
+    if (!owner) return;
+    const HWND above = GetWindow(owner, GW_HWNDPREV);
+    if (above == tool) return;
+    // Right after the window above the owner; when none is, or that one is
+    // topmost, the owner heads the normal band and so does the tool window.
+    const bool ownerFirst = !above || (GetWindowLongW(above, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    SetWindowPos(tool, ownerFirst ? HWND_TOP : above, 0, 0, 0, 0, kToolStacking);
+}
+
+void CDrawPanel::RaiseToolWindow() noexcept {
+    if (!tool_ || !IsWindowVisible(tool_->GetHWND())) return;
+    const HWND tool = tool_->GetHWND();
+    const HWND active = GetActiveWindow();
+    if (!active || (active != tool && active != GetWindow(tool, GW_OWNER))) return;
+    // Out of the topmost band and back to its top: a real change of place.
+    SetWindowPos(tool, HWND_NOTOPMOST, 0, 0, 0, 0, kToolStacking);
+    SetWindowPos(tool, HWND_TOPMOST, 0, 0, 0, 0, kToolStacking);
 }

@@ -148,6 +148,9 @@ void CDrawPanel::ClearPictures() noexcept {
 
 void CDrawPanel::ResetCanvas() noexcept {
     ClearPictures();
+    // A save names its file after the source: none may outlive its picture.
+    sourcePath_.clear();
+    resultPath_.clear();
     buttonDown_ = false;
     stepCount_ = 0;
     visibleSteps_ = 0;

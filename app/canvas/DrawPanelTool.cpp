@@ -1,21 +1,16 @@
 #include "app/canvas/DrawPanelTool.h"
 
 #include "app/canvas/DrawPanel.h"
-#include "app/ui/HandlerGuard.h"
 
-UINT CDrawPanelTool::GetClassStyle() const noexcept {
-    return CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+LRESULT CDrawPanelTool::OnDialogKey(WPARAM key) { return key == VK_ESCAPE ? TRUE : FALSE; }
+
+LRESULT CDrawPanelTool::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    handled = false;
+    if (msg == WM_ACTIVATE && canvas_) canvas_->StackToolWindow(canvas::ActivationGoesTo(GetHWND(), wParam, lParam));
+    return 0;
 }
 
-std::wstring CDrawPanelTool::GetSkinFile() noexcept {
-    return RunHandler(L"CDrawPanelTool::GetSkinFile", std::wstring(), [] { return std::wstring(L"dlg_tool.xml"); });
-}
-
-LRESULT CDrawPanelTool::ResponseDefaultKeyEvent(WPARAM wParam) noexcept {
-    return wParam == VK_ESCAPE ? TRUE : FALSE;
-}
-
-void CDrawPanelTool::OnClick(DuiLib::TNotifyUI& msg) noexcept {
+void CDrawPanelTool::OnClickControl(DuiLib::TNotifyUI& msg) {
     if (!canvas_ || canvas_->GetPage() != canvas::kPageCutout || !msg.pSender) return;
     const std::wstring& name = msg.pSender->GetName();
     if (name == L"optMover") {

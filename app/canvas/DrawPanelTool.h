@@ -4,22 +4,24 @@
 // ShowToolWindow); every button acts on page 0 only.
 #pragma once
 
-#include "duilib/UIlib.h"
-
-#include <string>
+#include "app/ui/MyBaseWindow.h"
 
 class CDrawPanel;
 
-class CDrawPanelTool : public DuiLib::WindowImplBase {
+class CDrawPanelTool : public CGuardedWindow {
 public:
-    explicit CDrawPanelTool(CDrawPanel& canvas) noexcept : canvas_(&canvas) {}
+    explicit CDrawPanelTool(CDrawPanel& canvas) noexcept : CGuardedWindow(L"CDrawPanelTool"), canvas_(&canvas) {}
 
-    const wchar_t* GetWindowClassName() const noexcept override { return L"SnipveraDlg"; }
-    UINT GetClassStyle() const noexcept override;  // CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW
-    std::wstring GetSkinFile() noexcept override;
+    const wchar_t* GetWindowClassName() const noexcept override { return kDialogClassName; }
+    UINT GetClassStyle() const noexcept override { return kDialogClassStyle; }
+    const wchar_t* GetSkinFile() noexcept override { return L"dlg_tool.xml"; }
+
+protected:
     // Escape is consumed, so that it does not close the bar.
-    LRESULT ResponseDefaultKeyEvent(WPARAM wParam) noexcept override;
-    void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
+    LRESULT OnDialogKey(WPARAM key) override;
+    void OnClickControl(DuiLib::TNotifyUI& msg) override;
+    // WM_ACTIVATE restacks the window (CDrawPanel::StackToolWindow).
+    LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
 private:
     CDrawPanel* canvas_;  // not owned; it owns this window

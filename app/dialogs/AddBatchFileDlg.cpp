@@ -7,6 +7,7 @@
 #include "app/ui/MessageBoxes.h"
 #include "core/AppConfig.h"
 #include "core/LangFile.h"
+#include "core/LangFormat.h"
 #include "core/MessageKeys.h"
 
 #include <shellapi.h>
@@ -49,37 +50,23 @@ void AcceptMessagesFromLowerIntegrity() {
 }  // namespace
 
 CAddBatchFileDlg::CAddBatchFileDlg(HWND owner, int existingRows, ThumbQueue* thumbnails)
-    : owner_(owner), count_(existingRows), thumbnails_(thumbnails) {}
-
-void CAddBatchFileDlg::OnFinalMessage(HWND wnd) noexcept { MyBaseWindow::OnFinalMessage(wnd); }
+    : MyBaseWindow(L"CAddBatchFileDlg"), owner_(owner), count_(existingRows), thumbnails_(thumbnails) {}
 
 CAddBatchFileDlg::~CAddBatchFileDlg() = default;
 
-std::wstring CAddBatchFileDlg::GetSkinFile() noexcept {
-    return RunHandler(L"CAddBatchFileDlg::GetSkinFile", std::wstring(),
-                      [] { return std::wstring(L"dlg_add_batch_file") + L".xml"; });
-}
-
-LRESULT CAddBatchFileDlg::OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    const LRESULT result = MyBaseWindow::OnCreate(msg, wParam, lParam, handled);
+LRESULT CAddBatchFileDlg::OnCreateWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    const LRESULT result = MyBaseWindow::OnCreateWindow(msg, wParam, lParam, handled);
     if (result != 0) return result;
     DragAcceptFiles(GetHWND(), TRUE);
     AcceptMessagesFromLowerIntegrity();
     return 0;
 }
 
-LRESULT CAddBatchFileDlg::ResponseDefaultKeyEvent(WPARAM key) noexcept { return key == VK_ESCAPE ? TRUE : FALSE; }
+LRESULT CAddBatchFileDlg::OnDialogKey(WPARAM key) { return key == VK_ESCAPE ? TRUE : FALSE; }
 
-void CAddBatchFileDlg::Notify(TNotifyUI& msg) noexcept {
-    MyBaseWindow::Notify(msg);
-    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
-}
-
-void CAddBatchFileDlg::InitWindow(TNotifyUI&) noexcept {
-    RunHandler(L"CAddBatchFileDlg::InitWindow", [&] {
-        if (CControlUI* c = m_pm.FindControl(L"listFile")) list_ = static_cast<DuiLib::CListUI*>(c->GetInterface(L"List"));
-        AddFiles();
-    });
+void CAddBatchFileDlg::InitWindow(TNotifyUI&) {
+    if (CControlUI* c = m_pm.FindControl(L"listFile")) list_ = static_cast<DuiLib::CListUI*>(c->GetInterface(L"List"));
+    AddFiles();
 }
 
 void CAddBatchFileDlg::SetPendingPaths(std::vector<std::wstring> paths) { pending_ = std::move(paths); }
@@ -88,24 +75,19 @@ void CAddBatchFileDlg::GetPaths(std::vector<std::wstring>& paths) const {
     paths.insert(paths.end(), confirmedPaths_.begin(), confirmedPaths_.end());
 }
 
-LRESULT CAddBatchFileDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM, bool& handled) noexcept {
+LRESULT CAddBatchFileDlg::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM, bool& handled) {
     handled = false;
-    if (msg == WM_DROPFILES) {
-        RunHandler(L"CAddBatchFileDlg::OnDropFiles", [&] { OnDropFiles(reinterpret_cast<HDROP>(wParam)); });
-    } else if (msg == WM_THUMBNAIL_READY) {
-        OnThumbnail(wParam);
-    }
+    if (msg == WM_DROPFILES) OnDropFiles(reinterpret_cast<HDROP>(wParam));
+    else if (msg == WM_THUMBNAIL_READY) OnThumbnail(wParam);
     return 0;
 }
 
-void CAddBatchFileDlg::OnClick(TNotifyUI& msg) noexcept {
-    RunHandler(L"CAddBatchFileDlg::OnClick", [&] {
-        const std::wstring& name = msg.pSender->GetName();
-        if (name == L"btnClose") Close(1);
-        else if (name == L"btnAddFile") AddFiles();
-        else if (name == L"btnCloseItem") RemoveRow(msg.pSender);
-        else if (name == L"btnYes") Confirm();
-    });
+void CAddBatchFileDlg::OnClickControl(TNotifyUI& msg) {
+    const std::wstring& name = msg.pSender->GetName();
+    if (name == L"btnClose") Close(1);
+    else if (name == L"btnAddFile") AddFiles();
+    else if (name == L"btnCloseItem") RemoveRow(msg.pSender);
+    else if (name == L"btnYes") Confirm();
 }
 
 void CAddBatchFileDlg::AddFiles() {
@@ -174,9 +156,18 @@ void CAddBatchFileDlg::OnThumbnail(WPARAM wParam) noexcept {
     // thumbnail was asked for: it is used only while it is one of the
     // list's rows and still stands for the same file. Otherwise the bitmap
     // stays in the item, and the loader deletes it.
-    if (!item || !item->bitmap || !list_ || !item->row || list_->GetItemIndex(item->row) < 0) return;
+    if (!item || !list_ || !item->row || list_->GetItemIndex(item->row) < 0) return;
     CControlUI* row = item->row;
     if (row->GetUserData() != item->path) return;
+    if (!item->bitmap) {
+        // It will never load: the placeholder says so instead.
+        RunHandler(L"CAddBatchFileDlg::OnThumbnail", [&] {
+            if (CControlUI* text = m_pm.FindSubControlByName(row, L"picText")) {
+                text->SetText(GetLangString(L"ThumbFailed", L"UI"));
+            }
+        });
+        return;
+    }
     CControlUI* picture = m_pm.FindSubControlByName(row, L"picThumbnail");
     if (!picture) return;
     const DuiLib::CDPI* dpi = m_pm.GetDPIObj();
@@ -200,10 +191,7 @@ void CAddBatchFileDlg::RemoveRow(CControlUI* button) {
 }
 
 void CAddBatchFileDlg::ShowTotal() {
-    const std::wstring format = GetLangString(L"BatchFileTotal", L"UI");
-    wchar_t text[300] = {};
-    _snwprintf(text, std::size(text) - 1, format.c_str(), count_);
-    (void)SetDlgItemTextW(L"txtAddTotal", text);
+    (void)SetDlgItemTextW(L"txtAddTotal", FormatLangText(GetLangString(L"BatchFileTotal", L"UI"), {count_}));
 }
 
 void CAddBatchFileDlg::Confirm() {

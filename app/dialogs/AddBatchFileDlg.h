@@ -28,15 +28,8 @@ public:
     // rows already in its batch list; thumbnails: its thumbnail loader (not
     // owned, outlives the dialog; null: rows stay without thumbnails).
     CAddBatchFileDlg(HWND owner, int existingRows, ThumbQueue* thumbnails);
-    void OnFinalMessage(HWND wnd) noexcept override;
     ~CAddBatchFileDlg() override;
-    LRESULT OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
-    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
-    void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
-    std::wstring GetSkinFile() noexcept override;
-    LRESULT ResponseDefaultKeyEvent(WPARAM key) noexcept override;
-    void InitWindow(DuiLib::TNotifyUI& msg) noexcept override;
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
+    const wchar_t* GetSkinFile() noexcept override { return L"dlg_add_batch_file.xml"; }
 
     // Paths added first, when the window opens (before ShowModal).
     void SetPendingPaths(std::vector<std::wstring> paths);
@@ -45,6 +38,14 @@ public:
     void GetPaths(std::vector<std::wstring>& paths) const;
 
     int confirmed = 0;  // 1 once the user confirmed with btnYes
+
+protected:
+    LRESULT OnCreateWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    void OnClickControl(DuiLib::TNotifyUI& msg) override;
+    // Escape is consumed: the dialog closes by its buttons only.
+    LRESULT OnDialogKey(WPARAM key) override;
+    void InitWindow(DuiLib::TNotifyUI& msg) override;
 
 private:
     void AddFiles();

@@ -7,6 +7,7 @@
 #include "app/ui/OutputFolder.h"
 #include "core/AppConfig.h"
 #include "core/LangFile.h"
+#include "core/LangFormat.h"
 #include "core/Log.h"
 #include "core/MessageKeys.h"
 
@@ -25,7 +26,7 @@ DuiLib::CListUI* BatchList(DuiLib::CPaintManagerUI* owner) {
 }  // namespace
 
 CProgressDlg::CProgressDlg(DuiLib::CPaintManagerUI* owner, std::wstring outputFolder)
-    : owner_(owner), outputFolder_(std::move(outputFolder)) {}
+    : MyBaseWindow(L"CProgressDlg"), owner_(owner), outputFolder_(std::move(outputFolder)) {}
 
 CProgressDlg::~CProgressDlg() {
     cancel_ = true;
@@ -37,26 +38,16 @@ CProgressDlg::~CProgressDlg() {
     }
 }
 
-std::wstring CProgressDlg::GetSkinFile() noexcept {
-    return RunHandler(L"CProgressDlg::GetSkinFile", std::wstring(),
-                      [] { return std::wstring(L"dlg_progress") + L".xml"; });
-}
+LRESULT CProgressDlg::OnDialogKey(WPARAM key) { return key == VK_ESCAPE ? TRUE : FALSE; }
 
-LRESULT CProgressDlg::ResponseDefaultKeyEvent(WPARAM key) noexcept { return key == VK_ESCAPE ? TRUE : FALSE; }
-
-void CProgressDlg::Notify(TNotifyUI& msg) noexcept {
-    MyBaseWindow::Notify(msg);
-    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
-}
-
-void CProgressDlg::OnClick(TNotifyUI& msg) noexcept {
+void CProgressDlg::OnClickControl(TNotifyUI& msg) {
     if (msg.pSender->GetName() != L"btnStop") return;
     cancel_ = true;
     msg.pSender->SetEnabled(false);
 }
 
-LRESULT CProgressDlg::OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    if (!saving_) return MyBaseWindow::OnClose(msg, wParam, lParam, handled);
+LRESULT CProgressDlg::OnCloseWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (!saving_) return MyBaseWindow::OnCloseWindow(msg, wParam, lParam, handled);
     // The thread still reports to this window: it stops after its row, and
     // the summary closes the dialog.
     cancel_ = true;
@@ -64,11 +55,7 @@ LRESULT CProgressDlg::OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& hand
     return 0;
 }
 
-void CProgressDlg::InitWindow(TNotifyUI&) noexcept {
-    RunHandler(L"CProgressDlg::InitWindow", [&] { Start(); });
-}
-
-void CProgressDlg::Start() {
+void CProgressDlg::InitWindow(TNotifyUI&) {
     if (CControlUI* c = m_pm.FindControl(L"progress")) {
         progress_ = static_cast<DuiLib::CProgressUI*>(c->GetInterface(L"Progress"));
     }
@@ -118,7 +105,7 @@ void CProgressDlg::SaveAll(int& saved) {
     }
 }
 
-LRESULT CProgressDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+LRESULT CProgressDlg::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     handled = true;
     switch (msg) {
     case WM_BATCH_SAVE_PROGRESS: OnProgress(wParam); return 0;
@@ -150,9 +137,8 @@ LRESULT CProgressDlg::FillSnapshot(WPARAM index, LPARAM snapshot) noexcept {
 }
 
 void CProgressDlg::ShowSummary(int saved, int notSaved) {
-    const std::wstring format = GetLangStringB64InSection(MsgKeyBatchSaveFileResult, L"Message");
-    wchar_t text[600] = {};
-    _snwprintf(text, std::size(text) - 1, format.c_str(), saved, notSaved);
+    const std::wstring text =
+        FormatLangText(GetLangStringB64InSection(MsgKeyBatchSaveFileResult, L"Message"), {saved, notSaved});
     AskOpenOutputFolder(GetHWND(), text, saved > 0 ? outputFolder_ : std::wstring());
     Close(1);
 }

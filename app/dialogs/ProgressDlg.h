@@ -39,21 +39,20 @@ public:
     // without a trailing backslash.
     CProgressDlg(DuiLib::CPaintManagerUI* owner, std::wstring outputFolder);
     ~CProgressDlg() override;
+    const wchar_t* GetSkinFile() noexcept override { return L"dlg_progress.xml"; }
 
-    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
-    void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
-    std::wstring GetSkinFile() noexcept override;
-    LRESULT ResponseDefaultKeyEvent(WPARAM key) noexcept override;
-    void InitWindow(DuiLib::TNotifyUI& msg) noexcept override;
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
-    LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
+protected:
+    LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    void OnClickControl(DuiLib::TNotifyUI& msg) override;
+    LRESULT OnDialogKey(WPARAM key) override;
+    void InitWindow(DuiLib::TNotifyUI& msg) override;
+    LRESULT OnCloseWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
 private:
     static DWORD WINAPI ThreadProc(void* param) noexcept;
     // Worker thread: saves the rows, counting those saved in `saved` (kept
     // when a row throws).
     void SaveAll(int& saved);
-    void Start();
     void OnProgress(WPARAM record) noexcept;
     [[nodiscard]] LRESULT FillSnapshot(WPARAM index, LPARAM snapshot) noexcept;
     void ShowSummary(int saved, int notSaved);

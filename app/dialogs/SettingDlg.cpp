@@ -1,6 +1,5 @@
 #include "app/dialogs/SettingDlg.h"
 
-#include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
 #include "core/AppConfig.h"
 
@@ -15,21 +14,11 @@ constexpr int64_t kMaxBitRate = 1000000;
 
 }  // namespace
 
-CSettingDlg::CSettingDlg() = default;
+CSettingDlg::CSettingDlg() : MyBaseWindow(L"CSettingDlg") {}
 
 CSettingDlg::~CSettingDlg() = default;
 
-std::wstring CSettingDlg::GetSkinFile() noexcept {
-    return RunHandler(L"CSettingDlg::GetSkinFile", std::wstring(),
-                      [] { return std::wstring(L"dlg_setting") + L".xml"; });
-}
-
-void CSettingDlg::Notify(TNotifyUI& msg) noexcept {
-    MyBaseWindow::Notify(msg);
-    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
-}
-
-void CSettingDlg::InitWindow(TNotifyUI&) noexcept {
+void CSettingDlg::InitWindow(TNotifyUI&) {
     (void)CheckDlgButton(L"TimestampFileName", AppConfig.timestamp == 0);
     (void)CheckDlgButton(L"optHeightQualityJPG", AppConfig.heightQualityJPG != 0);
     (void)CheckDlgButton(L"optAlphaMatting", AppConfig.alpha == 0);
@@ -37,12 +26,10 @@ void CSettingDlg::InitWindow(TNotifyUI&) noexcept {
 
 bool CSettingDlg::IsChecked(const wchar_t* name) { return IsDlgButtonChecked(name); }
 
-void CSettingDlg::OnClick(TNotifyUI& msg) noexcept {
-    RunHandler(L"CSettingDlg::OnClick", [&] {
-        const std::wstring& name = msg.pSender->GetName();
-        if (name == L"btnClose") Close(1);
-        else if (name == L"btnYes") Save();
-    });
+void CSettingDlg::OnClickControl(TNotifyUI& msg) {
+    const std::wstring& name = msg.pSender->GetName();
+    if (name == L"btnClose") Close(1);
+    else if (name == L"btnYes") Save();
 }
 
 void CSettingDlg::Save() {

@@ -13,19 +13,19 @@
 #include "app/ui/MyBaseWindow.h"
 
 #include <cstdint>
-#include <string>
 
 class CSettingDlg : public MyBaseWindow {
 public:
     CSettingDlg();
     ~CSettingDlg() override;
-    void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
-    std::wstring GetSkinFile() noexcept override;
-    void InitWindow(DuiLib::TNotifyUI& msg) noexcept override;
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
+    const wchar_t* GetSkinFile() noexcept override { return L"dlg_setting.xml"; }
 
     // The accepted bit rate x 1000 (read by nothing else); 0 after a refusal.
     int64_t bitRate = 0;
+
+protected:
+    void OnClickControl(DuiLib::TNotifyUI& msg) override;
+    void InitWindow(DuiLib::TNotifyUI& msg) override;
 
 private:
     void Save();

@@ -61,6 +61,17 @@ Gdiplus::Bitmap* ResizeBitmap(Gdiplus::Bitmap* source, int width, int height) {
     return resized.release();
 }
 
+Gdiplus::Bitmap* ResizeBitmap(const PixelView& source, int width, int height) {
+    if (source.empty()) return nullptr;
+    auto resized = NewBitmap(width, height, PixelFormat32bppARGB);
+    if (!resized) return nullptr;
+    {
+        LockedBitmap to(resized.get(), Gdiplus::ImageLockModeWrite);
+        if (!to.ok() || !Resample(source, to.view())) return nullptr;
+    }
+    return resized.release();
+}
+
 Gdiplus::Bitmap* CropToSize(Gdiplus::Bitmap* source, const SourceRect& from, int width, int height) {
     if (!source) return nullptr;
     auto cropped = NewBitmap(width, height, PixelFormat32bppARGB);

@@ -37,6 +37,9 @@ private:
 // A new width x height bitmap in the source's pixel format (32-bit ARGB for
 // indexed formats, which cannot be written) holding the source scaled into it.
 [[nodiscard]] Gdiplus::Bitmap* ResizeBitmap(Gdiplus::Bitmap* source, int width, int height);
+// A new 32-bit ARGB width x height bitmap holding the pixels scaled into it;
+// the pixels are only read.
+[[nodiscard]] Gdiplus::Bitmap* ResizeBitmap(const PixelView& source, int width, int height);
 
 // A new 32-bit ARGB width x height bitmap holding the area `from` of the
 // source (in its pixels) scaled to fill it: the crop frame of a size preset

@@ -28,8 +28,10 @@ namespace {
 // System commands as the caption and the window buttons give them. A
 // double-click on the caption gives SC_MAXIMIZE or SC_RESTORE with HTCAPTION
 // in the low bits on Windows.
-constexpr UINT kCaptionMaximize = 0xF032;
-constexpr UINT kCaptionRestore = 0xF122;
+constexpr UINT kCaptionMaximize = SC_MAXIMIZE | HTCAPTION;
+static_assert(kCaptionMaximize == 0xF032, "a double-click on the caption that maximizes");
+constexpr UINT kCaptionRestore = SC_RESTORE | HTCAPTION;
+static_assert(kCaptionRestore == 0xF122, "a double-click on the caption that restores");
 
 // Where the canvas lies in the client area (96 DPI): 35 from the left, 110
 // from the top, 490 narrower and 220 lower than the client area.
@@ -44,7 +46,8 @@ constexpr UINT kLastKey = VK_PROCESSKEY;
 
 }  // namespace
 
-CMainFrame::CMainFrame() : worker_([this] { return window_.load(); }) {}
+CMainFrame::CMainFrame()
+    : MyBaseWindow(L"CMainFrame", WindowOwner::kWindow), worker_([this] { return window_.load(); }) {}
 
 CMainFrame::~CMainFrame() {
     menu_.reset();
@@ -52,26 +55,12 @@ CMainFrame::~CMainFrame() {
     PostQuitMessage(0);
 }
 
-const wchar_t* CMainFrame::GetWindowClassName() const noexcept { return L"SnipveraWndClass"; }
-
-void CMainFrame::OnFinalMessage(HWND wnd) noexcept {
-    MyBaseWindow::OnFinalMessage(wnd);
-    delete this;
-}
-
-std::wstring CMainFrame::GetSkinFile() noexcept {
-    return RunHandler(L"CMainFrame::GetSkinFile", std::wstring(), [] { return std::wstring(L"skin") + L".xml"; });
-}
-
-CControlUI* CMainFrame::CreateControl(const wchar_t* className) noexcept {
-    return RunHandler(L"CMainFrame::CreateControl", static_cast<CControlUI*>(nullptr),
-                      [&] { return CreatePageControl(className, &m_pm); });
-}
+CControlUI* CMainFrame::MakeControl(const wchar_t* className) { return CreatePageControl(className, &m_pm); }
 
 // --- lifecycle -------------------------------------------------------------------
 
-LRESULT CMainFrame::OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    const LRESULT result = MyBaseWindow::OnCreate(msg, wParam, lParam, handled);
+LRESULT CMainFrame::OnCreateWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    const LRESULT result = MyBaseWindow::OnCreateWindow(msg, wParam, lParam, handled);
     if (result != 0) return result;
     window_ = GetHWND();
     // OnSize places it; without it the window goes on, and every use asks.
@@ -79,14 +68,14 @@ LRESULT CMainFrame::OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handl
     return 0;
 }
 
-LRESULT CMainFrame::OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+LRESULT CMainFrame::OnDestroyWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     if (CanvasExists()) DestroyWindow(canvas_.GetHWND());  // its tool window goes with it
     window_ = nullptr;
-    return MyBaseWindow::OnDestroy(msg, wParam, lParam, handled);
+    return MyBaseWindow::OnDestroyWindow(msg, wParam, lParam, handled);
 }
 
-LRESULT CMainFrame::OnSize(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    const LRESULT result = MyBaseWindow::OnSize(msg, wParam, lParam, handled);
+LRESULT CMainFrame::OnSizeWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    const LRESULT result = MyBaseWindow::OnSizeWindow(msg, wParam, lParam, handled);
     if (wParam == SIZE_MINIMIZED || !CanvasExists()) return result;
     const int width = LOWORD(lParam);
     const int height = HIWORD(lParam);
@@ -101,24 +90,24 @@ void CMainFrame::PlaceToolWindow() noexcept {
     if (currentPage_ == kPageSingle && CanvasExists()) canvas_.ShowToolWindow(true);
 }
 
-LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-    if (msg != WM_NCLBUTTONDBLCLK) return MyBaseWindow::HandleMessage(msg, wParam, lParam);
+LRESULT CMainFrame::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_NCLBUTTONDBLCLK) return MyBaseWindow::RouteMessage(msg, wParam, lParam);
     // Wine turns a double-click on the caption into plain SC_MAXIMIZE and
-    // SC_RESTORE; while it is handled, OnSysCommand knows them for what
+    // SC_RESTORE; while it is handled, OnSystemCommand knows them for what
     // they are.
     const bool outer = std::exchange(captionDoubleClick_, wParam == HTCAPTION);
-    const LRESULT result = MyBaseWindow::HandleMessage(msg, wParam, lParam);
+    const LRESULT result = MyBaseWindow::RouteMessage(msg, wParam, lParam);
     captionDoubleClick_ = outer;
     return result;
 }
 
-LRESULT CMainFrame::OnSysCommand(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+LRESULT CMainFrame::OnSystemCommand(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     UINT command = static_cast<UINT>(wParam);
     if (captionDoubleClick_ && command == SC_MAXIMIZE) command = kCaptionMaximize;
     if (captionDoubleClick_ && command == SC_RESTORE) command = kCaptionRestore;
     if (currentPage_ == kPageHome && (command == kCaptionMaximize || command == kCaptionRestore)) return 0;
     const bool wasZoomed = IsZoomed(GetHWND()) != FALSE;
-    const LRESULT result = MyBaseWindow::OnSysCommand(msg, wParam, lParam, handled);
+    const LRESULT result = MyBaseWindow::OnSystemCommand(msg, wParam, lParam, handled);
     const bool zoomed = IsZoomed(GetHWND()) != FALSE;
     if (zoomed != wasZoomed) {
         Show(L"btnMax", !zoomed);
@@ -129,46 +118,37 @@ LRESULT CMainFrame::OnSysCommand(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
     return result;
 }
 
-void CMainFrame::InitWindow(TNotifyUI&) noexcept {
-    RunHandler(L"CMainFrame::InitWindow", [&] {
-        (void)SetDlgItemTextW(L"labTitleText",
-                              OemConfig.titleText.empty() ? GetLangString(L"ProductName", L"UI") : OemConfig.titleText);
-        if (!OemConfig.titleLogo.empty()) (void)SetControlBkImage(L"labTitleLogo", OemConfig.titleLogo);
-        if (OemConfig.showTool) {
-            Show(L"LayoutToolbox", OnlineServices().IsToolboxReady());
-            toolbox_ = OnlineServices().CreateToolbox();
-            if (toolbox_) toolbox_->CheckDaily(L"qzsnipvera", GetHWND(), WM_TOOLBOX_READY);
-        }
-        listBg_ = FindAs<DuiLib::CListUI>(L"listFile_bg", L"List");
-        listBatchBg_ = FindAs<DuiLib::CListUI>(L"listBatchFile_bg", L"List");
-        listBatch_ = FindAs<DuiLib::CListUI>(L"listBatchFile", L"List");
-        picLayout_ = Find(L"LayPicImg");
-        AttachSliderDelegates();
-        if (!OnlineServices().SessionCopy().token.empty()) StartUserInfoThread();
-    });
+void CMainFrame::InitWindow(TNotifyUI&) {
+    (void)SetDlgItemTextW(L"labTitleText",
+                          OemConfig.titleText.empty() ? GetLangString(L"ProductName", L"UI") : OemConfig.titleText);
+    if (!OemConfig.titleLogo.empty()) (void)SetControlBkImage(L"labTitleLogo", OemConfig.titleLogo);
+    if (OemConfig.showTool) {
+        Show(L"LayoutToolbox", OnlineServices().IsToolboxReady());
+        toolbox_ = OnlineServices().CreateToolbox();
+        if (toolbox_) toolbox_->CheckDaily(L"qzsnipvera", GetHWND(), WM_TOOLBOX_READY);
+    }
+    listBg_ = FindAs<DuiLib::CListUI>(L"listFile_bg", L"List");
+    listBatchBg_ = FindAs<DuiLib::CListUI>(L"listBatchFile_bg", L"List");
+    listBatch_ = FindAs<DuiLib::CListUI>(L"listBatchFile", L"List");
+    picLayout_ = Find(L"LayPicImg");
+    AttachSliderDelegates();
+    if (!OnlineServices().SessionCopy().token.empty()) StartUserInfoThread();
 }
 
 // --- notifications ---------------------------------------------------------------
 
-void CMainFrame::Notify(TNotifyUI& msg) noexcept {
-    MyBaseWindow::Notify(msg);
-    RunHandler(L"CMainFrame::Notify", [&] {
-        const std::wstring& type = msg.sType;
-        if (type == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
-        else if (type == DuiLib::DUI_MSGTYPE_SELECTCHANGED) OnSelectChanged(msg);
-        else if (type == DuiLib::DUI_MSGTYPE_ITEMCLICK) OnBatchItemClick(msg);
-        else if (type == DuiLib::DUI_MSGTYPE_TEXTCHANGED) OnTextChanged(msg);
-        else if (type == DuiLib::DUI_MSGTYPE_RETURN || type == DuiLib::DUI_MSGTYPE_KILLFOCUS) OnEditDone(msg);
-        else if (type == L"clickbottom_deletebtn") DeleteBatchRow(msg.pSender);
-        else if (type == L"clickbottom_downloadbtn") SaveListItem(msg.pSender);
-    });
+void CMainFrame::OnNotify(TNotifyUI& msg) {
+    MyBaseWindow::OnNotify(msg);
+    const std::wstring& type = msg.sType;
+    if (type == DuiLib::DUI_MSGTYPE_SELECTCHANGED) OnSelectChanged(msg);
+    else if (type == DuiLib::DUI_MSGTYPE_ITEMCLICK) OnBatchItemClick(msg);
+    else if (type == DuiLib::DUI_MSGTYPE_TEXTCHANGED) OnTextChanged(msg);
+    else if (type == DuiLib::DUI_MSGTYPE_RETURN || type == DuiLib::DUI_MSGTYPE_KILLFOCUS) OnEditDone(msg);
+    else if (type == L"clickbottom_deletebtn") DeleteBatchRow(msg.pSender);
+    else if (type == L"clickbottom_downloadbtn") SaveListItem(msg.pSender);
 }
 
-void CMainFrame::OnClick(TNotifyUI& msg) noexcept {
-    RunHandler(L"CMainFrame::OnClick", [&] { DispatchClick(msg); });
-}
-
-void CMainFrame::DispatchClick(TNotifyUI& msg) {
+void CMainFrame::OnClickControl(TNotifyUI& msg) {
     const std::wstring& name = msg.pSender->GetName();
     const HWND wnd = GetHWND();
     if (name == L"btnClose") {
@@ -256,7 +236,7 @@ void CMainFrame::DeleteBatchRow(CControlUI* row) {
 
 // --- messages of other threads and windows ------------------------------------------------
 
-LRESULT CMainFrame::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+LRESULT CMainFrame::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     handled = false;
     switch (msg) {
     case WM_NCLBUTTONDBLCLK:
@@ -266,20 +246,27 @@ LRESULT CMainFrame::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, 
     case WM_MOVE:
         PlaceToolWindow();
         break;
+    case WM_ACTIVATE:
+        canvas_.StackToolWindow(canvas::ActivationGoesTo(GetHWND(), wParam, lParam));
+        if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(GetHWND(), WM_RAISE_TOOL_WINDOW, 0, 0);
+        break;
+    case WM_RAISE_TOOL_WINDOW:
+        canvas_.RaiseToolWindow();
+        break;
     case WM_LOG_ERROR:
         LogError(wParam);
         break;
     case WM_REFRESH_USERINFO:
-        RunHandler(L"CMainFrame::RefreshUserInfo", [&] { RefreshUserInfo(); });
+        RefreshUserInfo();
         break;
     case WM_TOOLBOX_READY:
         OnToolboxReady();
         break;
     case WM_LOGIN_CHANGED:
-        RunHandler(L"CMainFrame::UpdateLoginButton", [&] { UpdateLoginButton(); });
+        UpdateLoginButton();
         break;
     case WM_UPDATE_READY:
-        RunHandler(L"CMainFrame::InstallUpdate", [&] { InstallUpdate(); });
+        InstallUpdate();
         break;
     case WM_THUMBNAIL_READY:
         SetItemThumbnail(wParam);
@@ -290,7 +277,7 @@ LRESULT CMainFrame::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, 
         break;
     }
     case WM_MENU_COMMAND:
-        RunHandler(L"CMainFrame::OnMenuCommand", [&] { OnMenuCommand(wParam); });
+        OnMenuCommand(wParam);
         break;
     case WM_USERINFO_DONE: {
         std::unique_ptr<UserInfoOutcome> outcome(reinterpret_cast<UserInfoOutcome*>(wParam));
@@ -328,7 +315,7 @@ void CMainFrame::InstallUpdate() {
 
 // --- keys ------------------------------------------------------------------------
 
-LRESULT CMainFrame::MessageHandler(UINT msg, WPARAM wParam, LPARAM, bool&) noexcept {
+LRESULT CMainFrame::FilterMessage(UINT msg, WPARAM wParam, LPARAM, bool&) {
     // Escape and Return are left alone: the main window never closes on Escape.
     if (msg != WM_KEYDOWN && msg != WM_KEYUP) return 0;
     UINT key = static_cast<UINT>(wParam);

@@ -11,7 +11,8 @@
 // panels drive the canvas or the rows; the save buttons write PNG files.
 // The online services are reached through OnlineServices() only.
 //
-// Made with new and Create(nullptr, title, 0x10CB0000, 0, 0, 0, 800, 600);
+// Made by the start-up and handed to its window once Create(nullptr, title,
+// kMainWindowStyle, 0, 0, 0, 800, 600) has succeeded (WindowOwner::kWindow):
 // closing the window deletes the object, whose destructor posts WM_QUIT and
 // stops the worker and the loader. Everything runs on the UI thread; the
 // worker posts, the loader sends, the user-info thread posts its outcome.
@@ -64,20 +65,8 @@ public:
     ~CMainFrame() override;
 
     // --- Window (MainFrame.cpp) ---
-    const wchar_t* GetWindowClassName() const noexcept override;  // "SnipveraWndClass"
-    void OnFinalMessage(HWND wnd) noexcept override;              // deletes the object
-    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept override;
-    LRESULT OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
-    LRESULT OnSize(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
-    LRESULT OnSysCommand(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
-    LRESULT OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
-    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
-    void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
-    std::wstring GetSkinFile() noexcept override;  // "skin.xml"
-    void InitWindow(DuiLib::TNotifyUI& msg) noexcept override;
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
-    LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
-    DuiLib::CControlUI* CreateControl(const wchar_t* className) noexcept override;
+    const wchar_t* GetWindowClassName() const noexcept override { return L"SnipveraWndClass"; }
+    const wchar_t* GetSkinFile() noexcept override { return L"skin.xml"; }
 
     // The selected page of "tabMain"; -1 without one.
     [[nodiscard]] int GetCurrentPage() noexcept;
@@ -136,6 +125,20 @@ public:
     // User-info threads that have not ended yet.
     [[nodiscard]] static int RunningUserInfoThreads() noexcept { return userInfoThreads_.load(); }
 
+protected:
+    LRESULT RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnDestroyWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    LRESULT OnSizeWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    LRESULT OnSystemCommand(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    LRESULT OnCreateWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    void OnClickControl(DuiLib::TNotifyUI& msg) override;
+    void InitWindow(DuiLib::TNotifyUI& msg) override;
+    void OnNotify(DuiLib::TNotifyUI& msg) override;
+    // The keys: Ctrl, Space, Z and Y of the window and of its child windows.
+    LRESULT FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    DuiLib::CControlUI* MakeControl(const wchar_t* className) override;
+
 private:
     // MainFrame.cpp
     [[nodiscard]] DuiLib::CControlUI* Find(const wchar_t* name) const;
@@ -149,7 +152,6 @@ private:
     [[nodiscard]] bool CanvasExists() const noexcept;
     [[nodiscard]] int Scaled(int value) const noexcept;
     void OnKey(UINT msg, UINT key);
-    void DispatchClick(DuiLib::TNotifyUI& msg);
     void DeleteBatchRow(DuiLib::CControlUI* row);
     void EnterPage(int index);
     void EnterToolPage(int index);

@@ -62,6 +62,19 @@ std::wstring CellImage(const wchar_t* file, int cell) {
            std::to_wstring(left + 28) + L",28' dest='0,10,28,38'";
 }
 
+// A name from the account service inside the button's markup: every "{"
+// doubled, so that it shows as written and never opens a tag ("{i ...}"
+// would read a picture the name chooses).
+std::wstring AsMarkupText(const std::wstring& text) {
+    std::wstring marked;
+    marked.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (c == L'{') marked += L'{';
+        marked += c;
+    }
+    return marked;
+}
+
 // Releases the record a menu window sent.
 struct MenuCmdRelease {
     void operator()(DuiLib::MenuCmd* cmd) const noexcept { DuiLib::CPaintManagerUI::DeletePtr(cmd); }
@@ -108,12 +121,7 @@ void CMainFrame::OnMenuCommand(WPARAM wParam) {
     } else if (is(L"menuExportLog")) {
         ExportLog();
     } else if (is(L"menuAbout")) {
-        // The dialog deletes itself when its window is gone, also when the
-        // window fails in its creation (a skin that cannot be built).
-        auto* about = new CAboutDlg;
-        if (!about->Create(wnd, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
-        about->CenterWindow();
-        about->ShowModal();
+        RunSelfDeletingDialog(std::make_unique<CAboutDlg>(), wnd);
     } else if (is(L"menuPrivacy")) {
         OpenUrl(ServerUrls.PrivacyPageUrl, wnd);
     } else if (is(L"menuSetting")) {
@@ -146,7 +154,7 @@ void CMainFrame::ShowUserPanel(CControlUI* button) {
     POINT at{rc.left, rc.bottom + Scaled(kUserPanelGap)};
     ClientToScreen(wnd, &at);
     // The panel takes the activation; the main window keeps its active look.
-    if (OnlineServices().ShowUserPanel(m_pm.GetPaintWindow(), at)) {
+    if (OnlineServices().ShowUserPanel(button, at)) {
         SendMessageW(GetAncestor(wnd, GA_ROOTOWNER), WM_NCACTIVATE, TRUE, 0);
     }
 }
@@ -188,14 +196,14 @@ void CMainFrame::UpdateLoginButton() {
     if (look.shortName && name.size() > kShortNameLength) name = name.substr(0, kShortNameLength) + L"...";
     int width = kLoggedOutNameWidth;
     if (session.loggedIn) {
-        button->SetText(L"{f 5}" + name + L"{/f}{x 6}{i icon/arrow.png}");
+        button->SetText(L"{f 5}" + AsMarkupText(name) + L"{/f}{x 6}{i icon/arrow.png}");
         SIZE extent{};
         HDC dc = m_pm.GetPaintDC();
         core::SelectedObject font(dc, m_pm.GetFont(5));
         const bool measured = dc && GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
         width = (measured ? m_pm.GetDPIObj()->ScaleBack(extent.cx) + kNameExtra : kLoggedOutNameWidth) + kNameMargin;
     } else {
-        button->SetText(L"{f 5}" + name + L"{/f}");
+        button->SetText(L"{f 5}" + AsMarkupText(name) + L"{/f}");
     }
     if (CControlUI* area = Find(L"LayoutNameAndKefu")) area->SetFixedWidth(width + kSupportWidth);
     if (CControlUI* nickname = Find(L"LayoutNickname")) nickname->SetFixedWidth(width);

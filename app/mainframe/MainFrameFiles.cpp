@@ -9,6 +9,7 @@
 #include "app/ui/ListFileElementUI.h"
 #include "app/ui/MessageBoxes.h"
 #include "core/AppConfig.h"
+#include "core/LangFile.h"
 #include "core/Log.h"
 #include "core/MessageKeys.h"
 #include "core/Utilities.h"
@@ -92,7 +93,10 @@ void CMainFrame::AddSingleFile() {
     Check(L"optTabOrg", true, true);
     std::vector<std::unique_ptr<CutoutTask>> tasks;
     if (!paths.empty()) {
-        if (auto task = ShowSinglePicture(paths.front(), jobKind_ == kJobPortrait || jobKind_ == kJobCard)) {
+        auto task = ShowSinglePicture(paths.front(), jobKind_ == kJobPortrait || jobKind_ == kJobCard);
+        // A picture that could not be opened took the window home.
+        if (currentPage_ != kPageSingle) return;
+        if (task) {
             task->kind = static_cast<uint32_t>(jobKind_);
             tasks.push_back(std::move(task));
         }
@@ -135,10 +139,16 @@ std::unique_ptr<CutoutTask> CMainFrame::ShowSinglePicture(const std::wstring& pa
     if (!task) return nullptr;
     task->name = NewTaskName();
     picLayout_->SetUserData(task->name);
-    if (!canvas_.LoadPicture(task->GetLastExistingPath(true).c_str(), 0.0f, true)) {
-        WriteLogLine(L"the canvas could not show %ls", path.c_str());
-    }
-    return task;
+    if (canvas_.LoadPicture(task->GetLastExistingPath(true).c_str(), 0.0f, true)) return task;
+    // A file that cannot be decoded goes to no service: the user hears that
+    // it could not be opened, and with the canvas empty the window goes
+    // home, as after a failed cut-out. The name given above drops any
+    // result of the picture shown before.
+    WriteLogLine(L"the canvas could not show %ls", path.c_str());
+    LangErrorBoxB64(MsgKeyOpenPictureFailed, GetHWND());
+    jobKind_ = kJobNone;
+    SelectTool(kPageHome, L"tabMain");
+    return nullptr;
 }
 
 CListFileElementUI* CMainFrame::CreateFileListItem(const std::wstring& path) {
@@ -245,11 +255,18 @@ void CMainFrame::SetItemThumbnail(WPARAM wParam) noexcept {
     // thumbnail was asked for: it is used only while one of the lists holds
     // it and it still stands for the same file. Otherwise the bitmap stays
     // in the item, and the loader deletes it.
-    if (!item || !item->bitmap || !item->row || !PathFileExistsW(item->path.c_str())) return;
-    if (!IsBackgroundRow(item->row)) return;
+    if (!item || !item->row || !IsBackgroundRow(item->row)) return;
     RunHandler(L"CMainFrame::SetItemThumbnail", [&] {
         CControlUI* row = item->row;
         if (row->GetUserData() != item->path) return;
+        if (!item->bitmap || !PathFileExistsW(item->path.c_str())) {
+            // Unreadable, damaged or gone: it will never load, and the
+            // placeholder says so instead.
+            if (CControlUI* text = m_pm.FindSubControlByName(row, L"picText")) {
+                text->SetText(GetLangString(L"ThumbFailed", L"UI"));
+            }
+            return;
+        }
         CControlUI* picture = m_pm.FindSubControlByName(row, L"picThumbnail");
         if (!picture) return;
         const DuiLib::CDPI* dpi = m_pm.GetDPIObj();

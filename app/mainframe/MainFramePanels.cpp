@@ -4,6 +4,7 @@
 // the user's own choice (the views and the brush options).
 #include "app/mainframe/MainFrame.h"
 
+#include "app/ui/DecodedPicture.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/ListFileElementUI.h"
 #include "app/ui/SystemCalls.h"
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -344,7 +346,7 @@ void CMainFrame::ClearBackgroundSelection() {
 
 void CMainFrame::SetRowsBackgroundColor(COLORREF colour) {
     ForEachBatchRow([colour](CListFileElementUI& row) {
-        if (colour == kNoColour) (void)row.SetBackgroundFile(L"");
+        if (colour == kNoColour) row.SetBackgroundPicture(nullptr);
         else row.SetBackgroundColor(colour);
     });
 }
@@ -370,9 +372,13 @@ void CMainFrame::OnBatchItemClick(TNotifyUI& msg) {
     if (list == listBg_) {
         ApplyBackgroundImage(path);
     } else {
-        ForEachBatchRow([&path](CListFileElementUI& file) {
-            if (!file.SetBackgroundFile(path.c_str())) WriteLogLine(L"no background from %ls", path.c_str());
-        });
+        // Decoded once for every row; the rows keep it whatever becomes of the file.
+        std::shared_ptr<const DecodedPicture> picture;
+        if (!path.empty() && !(picture = DecodedPicture::Load(path.c_str()))) {
+            WriteLogLine(L"no background from %ls", path.c_str());
+            return;
+        }
+        ForEachBatchRow([&picture](CListFileElementUI& file) { file.SetBackgroundPicture(picture); });
     }
 }
 

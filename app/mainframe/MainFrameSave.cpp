@@ -23,6 +23,8 @@ std::wstring CMainFrame::ChooseOutputFolder() {
 }
 
 void CMainFrame::SaveCurrentImage() {
+    // Nothing to save before the cut-out has arrived.
+    if (!canvas_.HasResult()) return;
     const std::wstring folder = ChooseOutputFolder();
     if (folder.empty()) return;
     const std::wstring target = PngTargetPath(folder, canvas_.GetSourcePath(), AppConfig.timestamp != 0);
@@ -35,7 +37,7 @@ void CMainFrame::SaveCurrentImage() {
 
 void CMainFrame::SaveListItem(DuiLib::CControlUI* row) {
     auto* file = row ? static_cast<CListFileElementUI*>(row->GetInterface(L"ListFileElement")) : nullptr;
-    if (!file) return;
+    if (!file || !file->HasResult()) return;
     const std::wstring source = file->GetFilePath();
     if (source.empty()) return;
     const std::wstring folder = ChooseOutputFolder();

@@ -1,7 +1,5 @@
 #include "app/mainframe/PageControls.h"
 
-#include "app/ui/HandlerGuard.h"
-
 #include <cwchar>
 
 using DuiLib::CControlUI;
@@ -21,15 +19,13 @@ void BuildPage(DuiLib::CContainerUI& page, const wchar_t* skinFile, DuiLib::IDia
 }
 
 // The tool panel of that name, or null.
-CControlUI* CreateToolPanel(const wchar_t* className, CPaintManagerUI* manager, CControlUI* parent) noexcept {
-    return RunHandler(L"CreateToolPanel", static_cast<CControlUI*>(nullptr), [&]() -> CControlUI* {
-        if (wcscmp(className, L"ToolSnipveraCtrl") == 0) return new CToolSnipveraCtrlUI(manager, parent);
-        if (wcscmp(className, L"ToolShadowBorderCtrl") == 0) return new CToolShadowBorderCtrlUI(manager, parent);
-        if (wcscmp(className, L"ToolFilterToningCtrl") == 0) return new CToolFilterToningCtrlUI(manager, parent);
-        if (wcscmp(className, L"ToolChangeBgCtrl") == 0) return new CToolChangeBgCtrlUI(manager, parent);
-        if (wcscmp(className, L"ToolChangeSizeCtrl") == 0) return new CToolChangeSizeCtrlUI(manager, parent);
-        return nullptr;
-    });
+CControlUI* CreateToolPanel(const wchar_t* className, CPaintManagerUI* manager, CControlUI* parent) {
+    if (wcscmp(className, L"ToolSnipveraCtrl") == 0) return new CToolSnipveraCtrlUI(manager, parent);
+    if (wcscmp(className, L"ToolShadowBorderCtrl") == 0) return new CToolShadowBorderCtrlUI(manager, parent);
+    if (wcscmp(className, L"ToolFilterToningCtrl") == 0) return new CToolFilterToningCtrlUI(manager, parent);
+    if (wcscmp(className, L"ToolChangeBgCtrl") == 0) return new CToolChangeBgCtrlUI(manager, parent);
+    if (wcscmp(className, L"ToolChangeSizeCtrl") == 0) return new CToolChangeSizeCtrlUI(manager, parent);
+    return nullptr;
 }
 
 }  // namespace
@@ -51,16 +47,16 @@ CImgEditCtrlUI::CImgEditCtrlUI(CPaintManagerUI* manager, CControlUI* parent) {
 }
 
 CConverCtrlBuilderCallbackEx::CConverCtrlBuilderCallbackEx(CPaintManagerUI* manager, CControlUI* parent)
-    : manager_(manager), parent_(parent) {}
+    : CGuardedBuilderCallback(L"CConverCtrlBuilderCallbackEx"), manager_(manager), parent_(parent) {}
 
-CControlUI* CConverCtrlBuilderCallbackEx::CreateControl(const wchar_t* className) noexcept {
+CControlUI* CConverCtrlBuilderCallbackEx::MakeControl(const wchar_t* className) {
     return CreateToolPanel(className, manager_, parent_);
 }
 
 CBatchConverCtrlBuilderCallbackEx::CBatchConverCtrlBuilderCallbackEx(CPaintManagerUI* manager, CControlUI* parent)
-    : manager_(manager), parent_(parent) {}
+    : CGuardedBuilderCallback(L"CBatchConverCtrlBuilderCallbackEx"), manager_(manager), parent_(parent) {}
 
-CControlUI* CBatchConverCtrlBuilderCallbackEx::CreateControl(const wchar_t* className) noexcept {
+CControlUI* CBatchConverCtrlBuilderCallbackEx::MakeControl(const wchar_t* className) {
     return CreateToolPanel(className, manager_, parent_);
 }
 

@@ -15,7 +15,7 @@
 //   ToolChangeSizeCtrl   ToolChangeSizeCtrl.xml   size panel
 #pragma once
 
-#include "duilib/UIlib.h"
+#include "app/ui/GuardedBuilderCallback.h"
 
 // A page for one of the four page names (compared exactly), built on
 // `manager`; null for any other name.
@@ -32,20 +32,24 @@ public:
 };
 
 // Makes the five tool panels for the page whose skin is being built.
-class CConverCtrlBuilderCallbackEx : public DuiLib::IDialogBuilderCallback {
+class CConverCtrlBuilderCallbackEx : public CGuardedBuilderCallback {
 public:
     CConverCtrlBuilderCallbackEx(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent);
-    DuiLib::CControlUI* CreateControl(const wchar_t* className) noexcept override;
+
+protected:
+    DuiLib::CControlUI* MakeControl(const wchar_t* className) override;
 
 private:
     DuiLib::CPaintManagerUI* manager_;  // not owned
     DuiLib::CControlUI* parent_;        // the page; not owned
 };
 
-class CBatchConverCtrlBuilderCallbackEx : public DuiLib::IDialogBuilderCallback {
+class CBatchConverCtrlBuilderCallbackEx : public CGuardedBuilderCallback {
 public:
     CBatchConverCtrlBuilderCallbackEx(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent);
-    DuiLib::CControlUI* CreateControl(const wchar_t* className) noexcept override;
+
+protected:
+    DuiLib::CControlUI* MakeControl(const wchar_t* className) override;
 
 private:
     DuiLib::CPaintManagerUI* manager_;  // not owned

@@ -1,13 +1,8 @@
 #include "app/online/FloatWnd.h"
 
-#include "app/ui/HandlerGuard.h"
 #include "core/AppConfig.h"
 #include "core/GdiHandles.h"
-#include "core/Log.h"
 #include "services/UserSession.h"
-
-#include <cwchar>
-#include <memory>
 
 using DuiLib::CControlUI;
 
@@ -20,31 +15,14 @@ constexpr int kNameFont = 5;
 constexpr int kNameWidth = 100;
 constexpr double kShortNameWidth = 90.0;
 
-// The paint manager of a skinned window of this program (MyBaseWindow's
-// class "SnipveraDlg", whose windows always carry their object), null for
-// any other window. The object's kind is asked through IsClass: a cast
-// across the program and the library cannot be trusted.
-DuiLib::CPaintManagerUI* PaintManagerOfWindow(HWND wnd) noexcept {
-    if (!wnd || !IsWindow(wnd)) return nullptr;
-    wchar_t name[32] = {};
-    if (!GetClassNameW(wnd, name, 32) || wcscmp(name, L"SnipveraDlg") != 0) return nullptr;
-    auto* object = reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    if (!object || !object->IsClass(L"WindowImplBase")) return nullptr;
-    return &static_cast<DuiLib::WindowImplBase*>(object)->GetPaintManager();
-}
-
 }  // namespace
 
-CFloatWnd::CFloatWnd() = default;
+CFloatWnd::CFloatWnd() : CGuardedPopup(L"CFloatWnd", WindowOwner::kWindow) {}
 
-const wchar_t* CFloatWnd::GetWindowClassName() const noexcept { return L"MenuWnd"; }
-
-void CFloatWnd::OnFinalMessage(HWND) noexcept { delete this; }
-
-LRESULT CFloatWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+LRESULT CFloatWnd::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
-        return RunHandler(L"CFloatWnd::OnCreate", LRESULT{-1}, [&] { return OnCreate(); });
+        return OnCreate();
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) Close(1);
         return 0;
@@ -62,7 +40,7 @@ LRESULT CFloatWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcep
     // The paint manager also gives the window its round corners on WM_SIZE.
     LRESULT result = 0;
     if (paintManager.MessageHandler(msg, wParam, lParam, result)) return result;
-    return CWindowWnd::HandleMessage(msg, wParam, lParam);
+    return CGuardedPopup::RouteMessage(msg, wParam, lParam);
 }
 
 void CFloatWnd::CloseOnDeactivate(HWND gaining) noexcept {
@@ -101,28 +79,26 @@ LRESULT CFloatWnd::OnCreate() {
     return 0;
 }
 
-void CFloatWnd::Notify(DuiLib::TNotifyUI& msg) noexcept {
-    RunHandler(L"CFloatWnd::Notify", [&] {
-        if (msg.sType == DuiLib::DUI_MSGTYPE_WINDOWINIT) {
-            FillUserInfo();
-        } else if (msg.sType == DuiLib::DUI_MSGTYPE_ITEMSELECT) {
-            Close(1);
-        } else if (msg.sType == DuiLib::DUI_MSGTYPE_ITEMCLICK) {
-            if (!ownerWindow) return;
-            Close(1);
-            Forward(msg);
-        } else if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) {
-            if (!ownerWindow) return;
-            Forward(msg);
-            Close(1);
-        }
-    });
+void CFloatWnd::OnNotify(DuiLib::TNotifyUI& msg) {
+    if (msg.sType == DuiLib::DUI_MSGTYPE_WINDOWINIT) {
+        FillUserInfo();
+    } else if (msg.sType == DuiLib::DUI_MSGTYPE_ITEMSELECT) {
+        Close(1);
+    } else if (msg.sType == DuiLib::DUI_MSGTYPE_ITEMCLICK) {
+        if (!ownerControl) return;
+        Close(1);
+        Forward(msg);
+    } else if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) {
+        if (!ownerControl) return;
+        Forward(msg);
+        Close(1);
+    }
 }
 
 void CFloatWnd::Forward(DuiLib::TNotifyUI& msg) {
     // Delivered after the panel is gone: the sender then arrives as a
     // stand-in with the same name.
-    if (DuiLib::CPaintManagerUI* owner = PaintManagerOfWindow(ownerWindow)) owner->SendNotify(msg, true);
+    if (DuiLib::CPaintManagerUI* owner = ownerControl->GetManager()) owner->SendNotify(msg, true);
 }
 
 void CFloatWnd::FillUserInfo() {

@@ -3,21 +3,19 @@
 // id, the two referral dialogs) whose clicks the main window handles. It is
 // a plain window with its own paint manager ("userpanel.xml", class
 // "MenuWnd"); it closes on Escape, when another window takes the focus and
-// after any click in it, and deletes itself with its window.
+// after any click in it, and deletes itself with its window
+// (WindowOwner::kWindow).
 #pragma once
 
-#include "duilib/UIlib.h"
+#include "app/ui/GuardedPopup.h"
 
 #include <string>
 
-class CFloatWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
+class CFloatWnd : public CGuardedPopup {
 public:
     CFloatWnd();
 
-    const wchar_t* GetWindowClassName() const noexcept override;
-    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept override;
-    void OnFinalMessage(HWND wnd) noexcept override;
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
+    const wchar_t* GetWindowClassName() const noexcept override { return L"MenuWnd"; }
 
     // The name shortened to fit the panel: measured in font 5 at 96 DPI.
     std::wstring EllipsizeName(const std::wstring& name);
@@ -27,12 +25,17 @@ public:
     static std::wstring EllipsizeToWidth(const std::wstring& name, int width);
 
     DuiLib::CPaintManagerUI paintManager;
-    // The skinned window whose paint manager receives the panel's clicks
-    // (the main window); not owned.
-    HWND ownerWindow = nullptr;
+    // The control that opened the panel (the main window's account
+    // button); its paint manager receives the panel's clicks. Not owned:
+    // the panel is a popup of that control's window and goes before it.
+    DuiLib::CControlUI* ownerControl = nullptr;
     // The panel's top-left corner on the screen.
     int anchorX = 0;
     int anchorY = 0;
+
+protected:
+    LRESULT RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnNotify(DuiLib::TNotifyUI& msg) override;
 
 private:
     LRESULT OnCreate();

@@ -22,7 +22,7 @@ public:
 
     // Login, user panel and referral.
     void EnsureLogin(HWND owner) override;
-    bool ShowUserPanel(HWND parent, POINT screenPoint) override;
+    bool ShowUserPanel(DuiLib::CControlUI* owner, POINT screenPoint) override;
     void ShowReferralActiveDlg(HWND owner) override;
     void ShowBandReferralDlg(HWND owner) override;
 

@@ -1,82 +1,53 @@
 #include "app/online/ReferralDialogs.h"
 
-#include "app/online/LangFormat.h"
-#include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
 #include "core/AppConfig.h"
 #include "core/Handles.h"
 #include "core/LangFile.h"
+#include "core/LangFormat.h"
 #include "core/Log.h"
 #include "core/MessageKeys.h"
+#include "core/RegistryText.h"
 #include "services/AccountApi.h"
 #include "services/SessionRegistry.h"
 #include "services/UserSession.h"
 
 #include <cstring>
 #include <cwchar>
-#include <vector>
 
 using DuiLib::CControlUI;
 
 namespace {
 
 constexpr wchar_t kReferralValue[] = L"MyReferralCode";
-// The stored code is read into this many bytes.
-constexpr DWORD kReferralBufferBytes = 520;
 // The check mark drawn into the code's control once it is on the clipboard.
 constexpr wchar_t kCopiedMark[] = L"file='control/menu_check.png' dest='75,5,87,17'";
 
 }  // namespace
 
 bool ReadMyReferralCode(std::wstring& code) {
-    std::vector<wchar_t> buffer(kReferralBufferBytes / sizeof(wchar_t), L'\0');
-    DWORD size = kReferralBufferBytes;
-    if (RegGetValueW(HKEY_CURRENT_USER, kSessionRegistryKey, kReferralValue, RRF_RT_REG_SZ, nullptr, buffer.data(),
-                     &size) != ERROR_SUCCESS) {
-        return false;
-    }
-    code.assign(buffer.data());
-    return true;
+    return ReadRegistryText(HKEY_CURRENT_USER, kSessionRegistryKey, kReferralValue, code);
 }
 
 // --- CReferralActiveDlg -------------------------------------------------------------------
 
-void CReferralActiveDlg::OnFinalMessage(HWND wnd) noexcept {
-    MyBaseWindow::OnFinalMessage(wnd);
-    delete this;
-}
+CReferralActiveDlg::CReferralActiveDlg() : MyBaseWindow(L"CReferralActiveDlg", WindowOwner::kWindow) {}
 
-std::wstring CReferralActiveDlg::GetSkinFile() noexcept {
-    return RunHandler(L"CReferralActiveDlg::GetSkinFile", std::wstring(),
-                      [] { return std::wstring(L"dlg_referral") + L".xml"; });
-}
-
-void CReferralActiveDlg::Notify(DuiLib::TNotifyUI& msg) noexcept {
-    MyBaseWindow::Notify(msg);
-    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
-}
-
-void CReferralActiveDlg::InitWindow(DuiLib::TNotifyUI&) noexcept {
-    RunHandler(L"CReferralActiveDlg::InitWindow", [&] { FillActivity(); });
-}
-
-void CReferralActiveDlg::FillActivity() {
+void CReferralActiveDlg::InitWindow(DuiLib::TNotifyUI&) {
     if (CControlUI* code = m_pm.FindControl(L"RecommenderCode")) code->SetText(CopyUserSession().inviteCode);
     const int32_t bind = ActivityBind;
     if (bind < 1) {
         if (CControlUI* gift = m_pm.FindControl(L"layRegisterGift")) gift->SetVisible(false);
     } else if (CControlUI* title = m_pm.FindControl(L"txtReferralTitle")) {
-        title->SetText(FormatLangNumber(GetLangString(L"ReferralDayText", L"UI"), static_cast<int>(ActivityBindDay)));
+        title->SetText(FormatLangText(GetLangString(L"ReferralDayText", L"UI"), {static_cast<int>(ActivityBindDay)}));
     }
     if (CControlUI* titleGift = m_pm.FindControl(L"layTitleGift")) titleGift->SetVisible(bind != 0);
 }
 
-void CReferralActiveDlg::OnClick(DuiLib::TNotifyUI& msg) noexcept {
-    RunHandler(L"CReferralActiveDlg::OnClick", [&] {
-        const std::wstring& name = msg.pSender->GetName();
-        if (name == L"btnClose") Close(1);
-        else if (name == L"RecommenderCode") CopyCode(msg.pSender);
-    });
+void CReferralActiveDlg::OnClickControl(DuiLib::TNotifyUI& msg) {
+    const std::wstring& name = msg.pSender->GetName();
+    if (name == L"btnClose") Close(1);
+    else if (name == L"RecommenderCode") CopyCode(msg.pSender);
 }
 
 void CReferralActiveDlg::CopyCode(CControlUI* code) {
@@ -97,26 +68,9 @@ void CReferralActiveDlg::CopyCode(CControlUI* code) {
 
 // --- CBandReferralDlg ---------------------------------------------------------------------
 
-void CBandReferralDlg::OnFinalMessage(HWND wnd) noexcept {
-    MyBaseWindow::OnFinalMessage(wnd);
-    delete this;
-}
+CBandReferralDlg::CBandReferralDlg() : MyBaseWindow(L"CBandReferralDlg", WindowOwner::kWindow) {}
 
-std::wstring CBandReferralDlg::GetSkinFile() noexcept {
-    return RunHandler(L"CBandReferralDlg::GetSkinFile", std::wstring(),
-                      [] { return std::wstring(L"dlg_bandreferral") + L".xml"; });
-}
-
-void CBandReferralDlg::Notify(DuiLib::TNotifyUI& msg) noexcept {
-    MyBaseWindow::Notify(msg);
-    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
-}
-
-void CBandReferralDlg::InitWindow(DuiLib::TNotifyUI&) noexcept {
-    RunHandler(L"CBandReferralDlg::InitWindow", [&] { ShowStoredCode(); });
-}
-
-void CBandReferralDlg::ShowStoredCode() {
+void CBandReferralDlg::InitWindow(DuiLib::TNotifyUI&) {
     std::wstring code;
     if (!ReadMyReferralCode(code)) return;
     // A code is bound once per machine user.
@@ -128,12 +82,10 @@ void CBandReferralDlg::ShowStoredCode() {
     if (CControlUI* set = m_pm.FindControl(L"btnSet")) set->SetEnabled(false);
 }
 
-void CBandReferralDlg::OnClick(DuiLib::TNotifyUI& msg) noexcept {
-    RunHandler(L"CBandReferralDlg::OnClick", [&] {
-        const std::wstring& name = msg.pSender->GetName();
-        if (name == L"btnClose") Close(1);
-        else if (name == L"btnSet") SubmitCode();
-    });
+void CBandReferralDlg::OnClickControl(DuiLib::TNotifyUI& msg) {
+    const std::wstring& name = msg.pSender->GetName();
+    if (name == L"btnClose") Close(1);
+    else if (name == L"btnSet") SubmitCode();
 }
 
 void CBandReferralDlg::SubmitCode() {

@@ -1,5 +1,5 @@
-// The referral activity's two modal dialogs, both owned by the main window
-// and deleting themselves with their windows:
+// The referral activity's two modal dialogs, both over the main window and
+// deleting themselves with their windows (WindowOwner::kWindow):
 // CReferralActiveDlg shows the user's own invite code (a click copies it)
 // and the activity from the remote configuration; CBandReferralDlg binds
 // the code of the person who referred the user, once per machine user
@@ -12,27 +12,27 @@
 
 class CReferralActiveDlg : public MyBaseWindow {
 public:
-    void OnFinalMessage(HWND wnd) noexcept override;
-    void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
-    std::wstring GetSkinFile() noexcept override;
-    void InitWindow(DuiLib::TNotifyUI& msg) noexcept override;
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
+    CReferralActiveDlg();
+    const wchar_t* GetSkinFile() noexcept override { return L"dlg_referral.xml"; }
+
+protected:
+    void OnClickControl(DuiLib::TNotifyUI& msg) override;
+    void InitWindow(DuiLib::TNotifyUI& msg) override;
 
 private:
-    void FillActivity();
     void CopyCode(DuiLib::CControlUI* code);
 };
 
 class CBandReferralDlg : public MyBaseWindow {
 public:
-    void OnFinalMessage(HWND wnd) noexcept override;
-    void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
-    std::wstring GetSkinFile() noexcept override;
-    void InitWindow(DuiLib::TNotifyUI& msg) noexcept override;
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
+    CBandReferralDlg();
+    const wchar_t* GetSkinFile() noexcept override { return L"dlg_bandreferral.xml"; }
+
+protected:
+    void OnClickControl(DuiLib::TNotifyUI& msg) override;
+    void InitWindow(DuiLib::TNotifyUI& msg) override;
 
 private:
-    void ShowStoredCode();
     void SubmitCode();
 };
 

@@ -1,13 +1,13 @@
 #include "app/online/RegDlg.h"
 
 #include "app/AppMessages.h"
-#include "app/online/LangFormat.h"
 #include "app/online/WebBrowserDlg.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/WebPages.h"
 #include "core/AppContext.h"
 #include "core/LangFile.h"
+#include "core/LangFormat.h"
 #include "core/Log.h"
 #include "core/MessageKeys.h"
 #include "core/OneShotThreads.h"
@@ -31,8 +31,13 @@ constexpr size_t kPhoneLength = 11;
 // From this main-monitor DPI on, the QR page is zoomed to the DPI.
 constexpr int kZoomFromDpi = 168;
 // The QQ page's window: visible, overlapped, window edge.
-constexpr DWORD kQqPageStyle = 0x10CF0000;
-constexpr DWORD kQqPageExStyle = 0x100;
+constexpr DWORD kQqPageStyle = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
+static_assert(kQqPageStyle == 0x10CF0000, "the QQ page's window style");
+constexpr DWORD kQqPageExStyle = WS_EX_WINDOWEDGE;
+static_assert(kQqPageExStyle == 0x100, "the QQ page's extended style");
+// Reloads of the QR page in a row for replies that cannot be read: a page
+// that only ever hands back such replies must not reload for ever.
+constexpr int kMaxReloadsInARow = 3;
 
 // The two windows the completion thread reports to.
 struct CompletionWindows {
@@ -53,36 +58,20 @@ DuiLib::CTabLayoutUI* TabOf(CControlUI* control) {
 
 }  // namespace
 
-CRegDlg::CRegDlg(HWND owner) : owner(owner), countdown(kCountdownSeconds) {}
+CRegDlg::CRegDlg(HWND owner)
+    : MyBaseWindow(L"CRegDlg", WindowOwner::kWindow), CGuardedWebCallback(L"CRegDlg"), owner(owner),
+      countdown(kCountdownSeconds) {}
 
 // A completion thread still running is left to finish on its own: it holds
 // no pointer to the dialog.
 CRegDlg::~CRegDlg() = default;
 
-void CRegDlg::OnFinalMessage(HWND wnd) noexcept {
-    MyBaseWindow::OnFinalMessage(wnd);
-    delete this;
-}
-
-LRESULT CRegDlg::OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+LRESULT CRegDlg::OnDestroyWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     ::KillTimer(GetHWND(), kCountdownTimer);
-    return MyBaseWindow::OnDestroy(msg, wParam, lParam, handled);
+    return MyBaseWindow::OnDestroyWindow(msg, wParam, lParam, handled);
 }
 
-std::wstring CRegDlg::GetSkinFile() noexcept {
-    return RunHandler(L"CRegDlg::GetSkinFile", std::wstring(), [] { return std::wstring(L"dlg_reg") + L".xml"; });
-}
-
-void CRegDlg::Notify(DuiLib::TNotifyUI& msg) noexcept {
-    MyBaseWindow::Notify(msg);
-    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
-}
-
-void CRegDlg::InitWindow(DuiLib::TNotifyUI&) noexcept {
-    RunHandler(L"CRegDlg::InitWindow", [&] { Start(); });
-}
-
-void CRegDlg::Start() {
+void CRegDlg::InitWindow(DuiLib::TNotifyUI&) {
     sendCodeButton = m_pm.FindControl(L"btnSendVeryfyCode");
     if (CControlUI* view = m_pm.FindControl(L"ie")) webView = static_cast<CWkeWebkitUI*>(view->GetInterface(L"WkeWebkit"));
     if (!DuiLib::wkeInitializeEx(nullptr)) {
@@ -101,19 +90,17 @@ void CRegDlg::Start() {
     webView->Navigate(PageLoginUrl(ServerUrls.QrLoginUrl));
 }
 
-void CRegDlg::OnClick(DuiLib::TNotifyUI& msg) noexcept {
-    RunHandler(L"CRegDlg::OnClick", [&] {
-        const std::wstring& name = msg.pSender->GetName();
-        if (name == L"btnClose") Close(1);
-        else if (name == L"btnMobileLogin") LoginBySms();
-        else if (name == L"btnQQ") OpenQqLogin();
-        else if (name == L"btnSendVeryfyCode") SendSmsCode();
-        else if (name == L"btnRefresh") ShowQrLogin();
-        else if (name == L"btnWechat") SelectLoginTab(1, L"tabStep");
-        else if (name == L"btnPhone") SelectLoginTab(0, L"tabStep");
-        else if (name == L"btnServiceAgreement") OpenUrl(ServerUrls.AgreementPageUrl, GetHWND());
-        else if (name == L"btnPrivacyAgreement") OpenUrl(ServerUrls.PrivacyPageUrl, GetHWND());
-    });
+void CRegDlg::OnClickControl(DuiLib::TNotifyUI& msg) {
+    const std::wstring& name = msg.pSender->GetName();
+    if (name == L"btnClose") Close(1);
+    else if (name == L"btnMobileLogin") LoginBySms();
+    else if (name == L"btnQQ") OpenQqLogin();
+    else if (name == L"btnSendVeryfyCode") SendSmsCode();
+    else if (name == L"btnRefresh") RefreshQrLogin();
+    else if (name == L"btnWechat") SelectLoginTab(1, L"tabStep");
+    else if (name == L"btnPhone") SelectLoginTab(0, L"tabStep");
+    else if (name == L"btnServiceAgreement") OpenUrl(ServerUrls.AgreementPageUrl, GetHWND());
+    else if (name == L"btnPrivacyAgreement") OpenUrl(ServerUrls.PrivacyPageUrl, GetHWND());
 }
 
 void CRegDlg::SelectLoginTab(int page, const wchar_t* tabName) {
@@ -131,9 +118,14 @@ void CRegDlg::ShowQrLogin() {
     if (webView) webView->Navigate(PageLoginUrl(ServerUrls.QrLoginUrl));
 }
 
+void CRegDlg::RefreshQrLogin() {
+    reloadsInARow = 0;
+    ShowQrLogin();
+}
+
 void CRegDlg::ShowFailure(const std::wstring& message) {
     if (message.empty()) LangErrorBoxB64(MsgKeyErrNetworkLost, GetHWND());
-    else ShowMessageDlg(GetHWND(), message, GetLangString(L"Error", L"Message"), 0, false);
+    else ShowMessageDlg(GetHWND(), message, GetLangString(L"Error", L"Message"), MB_ICONERROR, false);
 }
 
 bool CRegDlg::ReadPhone(std::wstring& phone) {
@@ -157,35 +149,32 @@ void CRegDlg::SendSmsCode() {
     if (!::SetTimer(GetHWND(), kCountdownTimer, kCountdownPeriod, nullptr)) WriteLogLine(L"the SMS countdown could not start");
 }
 
-LRESULT CRegDlg::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) noexcept {
+LRESULT CRegDlg::OnTimerTick(UINT, WPARAM wParam, LPARAM, bool& handled) {
     if (wParam != kCountdownTimer) {
         handled = false;
         return 0;
     }
-    RunHandler(L"CRegDlg::OnTimer", [&] { Tick(); });
-    return 0;
-}
-
-void CRegDlg::Tick() {
-    if (sendCodeButton) sendCodeButton->SetText(FormatLangNumber(GetLangString(L"CpatchaValidTime", L"UI"), countdown));
-    if (--countdown > 0) return;
+    if (sendCodeButton) sendCodeButton->SetText(FormatLangText(GetLangString(L"CpatchaValidTime", L"UI"), {countdown}));
+    if (--countdown > 0) return 0;
     ::KillTimer(GetHWND(), kCountdownTimer);
     countdown = kCountdownSeconds;
     if (sendCodeButton) {
         sendCodeButton->SetEnabled(true);
         sendCodeButton->SetText(GetLangString(L"SendCpatchaAgain", L"UI"));
     }
+    return 0;
 }
 
+// The number first: without one, a code cannot be right either.
 void CRegDlg::LoginBySms() {
+    std::wstring phone;
+    if (!ReadPhone(phone)) return;
     const std::wstring code = GetDlgItemTextW(L"edtCaptcha");
     if (code.empty()) {
         LangErrorBoxB64(MsgKeyInvalidVerifyCode, GetHWND());
         (void)SetFocus(L"edtCaptcha");
         return;
     }
-    std::wstring phone;
-    if (!ReadPhone(phone)) return;
     std::wstring message;
     if (SmsLogin(phone, code, message)) StartCompletion();
     else ShowFailure(message);
@@ -206,10 +195,10 @@ void CRegDlg::OpenQqLogin() {
     else LangErrorBoxB64(MsgKeyAuthorizationFailed, GetHWND());
 }
 
-LRESULT CRegDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+LRESULT CRegDlg::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     switch (msg) {
     case WM_RELOAD_QR_LOGIN:
-        RunHandler(L"CRegDlg::ShowQrLogin", [&] { ShowQrLogin(); });
+        ShowQrLogin();
         return 0;
     case WM_LOGIN_COMPLETED:
         Close(1);
@@ -220,11 +209,13 @@ LRESULT CRegDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, boo
         return 0;
     }
     default:
-        return MyBaseWindow::HandleCustomMessage(msg, wParam, lParam, handled);
+        return MyBaseWindow::OnOtherMessage(msg, wParam, lParam, handled);
     }
 }
 
 void CRegDlg::StartCompletion() {
+    // One login completes at a time; the running one uses the token just saved.
+    if (completionThread && WaitForSingleObject(completionThread.get(), 0) == WAIT_TIMEOUT) return;
     auto windows = std::make_unique<CompletionWindows>(CompletionWindows{GetHWND(), owner});
     core::UniqueHandle thread(CreateThread(nullptr, 0, &CRegDlg::CompletionThreadProc, windows.get(), 0, nullptr));
     if (!thread) {
@@ -254,17 +245,7 @@ DWORD WINAPI CRegDlg::CompletionThreadProc(void* param) noexcept {
     return 0;
 }
 
-void CRegDlg::OnWkeTitleChange(CWkeWebkitUI*, const wchar_t*) noexcept {}
-
-void CRegDlg::OnWkeUrlChange(CWkeWebkitUI*, const wchar_t*) noexcept {}
-
-void CRegDlg::OnWkeAlertBox(CWkeWebkitUI*, const wchar_t*) noexcept {}
-
-bool CRegDlg::OnWkeNavigation(CWkeWebkitUI*, wkeNavigationType, const wchar_t*) noexcept { return true; }
-
-wkeWebView CRegDlg::OnWkeCreateView(CWkeWebkitUI*, const wkeNewViewInfo*) noexcept { return nullptr; }
-
-void CRegDlg::OnWkeLoadingFinish(CWkeWebkitUI*, const wchar_t*, wkeLoadingResult result, const wchar_t*) noexcept {
+void CRegDlg::OnPageLoaded(CWkeWebkitUI*, const wchar_t*, wkeLoadingResult result, const wchar_t*) {
     if (result == WKE_LOADING_FAILED) {
         if (DuiLib::CTabLayoutUI* tab = TabOf(m_pm.FindControl(L"tabQCode"))) (void)tab->SelectItem(1);
     } else if (result == WKE_LOADING_SUCCEEDED && webView) {
@@ -272,13 +253,19 @@ void CRegDlg::OnWkeLoadingFinish(CWkeWebkitUI*, const wchar_t*, wkeLoadingResult
     }
 }
 
-std::wstring CRegDlg::OnWkeJsCall(CWkeWebkitUI*, const wchar_t* method, const wchar_t*, wkeJsListener) noexcept {
+std::wstring CRegDlg::OnPageScriptCall(CWkeWebkitUI*, const wchar_t* method, const wchar_t*, wkeJsListener) {
     if (!method || method[0] != L'{') return {};
-    RunHandler(L"CRegDlg::OnWkeJsCall", [&] {
-        if (DuiLib::CTabLayoutUI* tab = TabOf(m_pm.FindControl(L"tabQCode"))) (void)tab->SelectItem(2);
-        std::wstring message;
-        if (ParseLoginReply(method, message)) StartCompletion();
-        else PostMessageW(GetHWND(), WM_RELOAD_QR_LOGIN, 0, 0);
-    });
+    DuiLib::CTabLayoutUI* tab = TabOf(m_pm.FindControl(L"tabQCode"));
+    if (tab) (void)tab->SelectItem(2);
+    std::wstring message;
+    if (ParseLoginReply(method, message)) {
+        reloadsInARow = 0;
+        StartCompletion();
+    } else if (reloadsInARow < kMaxReloadsInARow) {
+        ++reloadsInARow;
+        PostMessageW(GetHWND(), WM_RELOAD_QR_LOGIN, 0, 0);
+    } else if (tab) {
+        (void)tab->SelectItem(1);  // the failure page: its refresh button tries again
+    }
     return {};
 }

@@ -7,6 +7,7 @@
 #include "core/HttpDownloader.h"
 #include "core/Log.h"
 #include "core/OneShotThreads.h"
+#include "core/RegistryText.h"
 #include "services/ServerUrls.h"
 #include "services/ToolboxContent.h"
 
@@ -45,6 +46,23 @@ std::vector<std::wstring> Pieces(const std::wstring& text) {
     return pieces;
 }
 
+// CON, PRN, AUX, NUL, and COM and LPT with one digit (0 to 9, or the
+// superscripts 1, 2 and 3) name devices in any folder, whatever follows
+// their first dot: "nul.exe" is the null device.
+bool IsDeviceName(const std::wstring& name) {
+    std::wstring base = name.substr(0, name.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    if (base.size() == 3) {
+        for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"}) {
+            if (_wcsicmp(base.c_str(), device) == 0) return true;
+        }
+        return false;
+    }
+    const wchar_t digit = base.size() == 4 ? base[3] : L'\0';
+    const bool port = _wcsnicmp(base.c_str(), L"COM", 3) == 0 || _wcsnicmp(base.c_str(), L"LPT", 3) == 0;
+    return port && ((digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3');
+}
+
 }  // namespace
 
 std::wstring GetDelimitedValue(const std::wstring& text, const std::wstring& key) {
@@ -59,7 +77,9 @@ std::wstring GetDelimitedValue(const std::wstring& text, const std::wstring& key
 std::wstring InstallerFileName(const std::wstring& installer) {
     const size_t slash = installer.find_last_of(L"\\/");
     const std::wstring name = slash == std::wstring::npos ? installer : installer.substr(slash + 1);
-    if (name.empty() || name == L"." || name == L".." || name.find_first_of(L":*?\"<>|") != std::wstring::npos)
+    // The system drops a final dot or blank, so such a name is another file's.
+    if (name.empty() || name.back() == L'.' || name.back() == L' ' ||
+        name.find_first_of(L":*?\"<>|") != std::wstring::npos || IsDeviceName(name))
         return {};
     return name;
 }
@@ -150,7 +170,6 @@ public:
         const bool saved = downloader.DownloadFile(address_.c_str(), path.c_str(), CREATE_ALWAYS) == S_OK;
         shared_->Withdraw(&downloader);
         if (!saved || shared_->stopRequested) {
-            DeleteFileW((path + L".upd").c_str());
             shared_->Post(kRowFailed, 0, index_);
             return;
         }
@@ -235,14 +254,12 @@ bool Running(HANDLE thread) { return thread && WaitForSingleObject(thread, 0) ==
 
 // --- the window ------------------------------------------------------------------------------
 
-CToolbox::CToolbox() : shared_(std::make_shared<Shared>()) {}
+CToolbox::CToolbox() : CGuardedPopup(L"CToolbox"), shared_(std::make_shared<Shared>()) {}
 
 CToolbox::~CToolbox() {
     if (IsWindow(GetHWND())) DestroyWindow(GetHWND());
     StopThreads();
 }
-
-const wchar_t* CToolbox::GetWindowClassName() const noexcept { return L"OVXToolbox"; }
 
 void CToolbox::CheckDaily(const std::wstring& productKey, HWND window, UINT message) {
     ownerWindow = window;
@@ -297,44 +314,40 @@ void CToolbox::CreatePopup(POINT at) {
     labelInstalling = GetDelimitedValue(labels, L"installing");
 }
 
-LRESULT CToolbox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-    try {
-        switch (msg) {
-        case WM_CREATE:
-            return OnCreate();
-        case WM_SIZE:
-            SetRoundRegion();
-            break;
-        case WM_KEYDOWN:
-            if (wParam == VK_ESCAPE) Hide();
-            return 0;
-        case WM_KILLFOCUS:
-            if (reinterpret_cast<HWND>(wParam) != GetHWND()) Hide();
-            break;
-        case WM_CLOSE:
-            DestroyWindow(GetHWND());
-            return 0;
-        case WM_DESTROY:
-            // A window whose creation was refused (a bad archive) stops nothing.
-            if (listControl) OnDestroy();
-            break;
-        case kRowProgress:
-        case kRowInstalling:
-        case kRowFailed:
-        case kRowInstalled:
-            OnRowMessage(msg, wParam, lParam);
-            return 0;
-        case WM_MOUSEWHEEL:
-            return 0;
-        default:
-            break;
-        }
-    } catch (...) {
-        LogCurrentException(L"CToolbox::HandleMessage");
+LRESULT CToolbox::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_CREATE:
+        return OnCreate();
+    case WM_SIZE:
+        SetRoundRegion();
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) Hide();
+        return 0;
+    case WM_KILLFOCUS:
+        if (reinterpret_cast<HWND>(wParam) != GetHWND()) Hide();
+        break;
+    case WM_CLOSE:
+        DestroyWindow(GetHWND());
+        return 0;
+    case WM_DESTROY:
+        // A window whose creation was refused (a bad archive) stops nothing.
+        if (listControl) OnDestroy();
+        break;
+    case kRowProgress:
+    case kRowInstalling:
+    case kRowFailed:
+    case kRowInstalled:
+        OnRowMessage(msg, wParam, lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        return 0;
+    default:
+        break;
     }
     LRESULT result = 0;
     if (paintManager.MessageHandler(msg, wParam, lParam, result)) return result;
-    return CWindowWnd::HandleMessage(msg, wParam, lParam);
+    return CGuardedPopup::RouteMessage(msg, wParam, lParam);
 }
 
 // Builds the tree from the toolbox's archive, made current only for the
@@ -436,12 +449,9 @@ CControlUI* CToolbox::RowPart(CControlUI* row, const wchar_t* name) {
 std::wstring CToolbox::IsToolInstalled(const std::wstring& attributes) {
     const std::wstring key = GetDelimitedValue(attributes, L"regedit");
     if (key.empty()) return {};
-    wchar_t folder[MAX_PATH + 1] = {};
-    DWORD size = MAX_PATH * sizeof(wchar_t);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, (L"Software\\" + key).c_str(), L"Path", RRF_RT_REG_SZ, nullptr, folder,
-                     &size) != ERROR_SUCCESS)
-        return {};
-    return folder;
+    std::wstring folder;
+    return ReadRegistryText(HKEY_LOCAL_MACHINE, (L"Software\\" + key).c_str(), L"Path", folder) ? folder
+                                                                                                : std::wstring();
 }
 
 void CToolbox::UpdateButtonStates() {
@@ -461,13 +471,9 @@ void CToolbox::UpdateButtonStates() {
     }
 }
 
-void CToolbox::Notify(TNotifyUI& msg) noexcept {
-    try {
-        if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK && msg.pSender && msg.pSender->GetName() == L"button")
-            OnToolButton(msg.pSender);
-    } catch (...) {
-        LogCurrentException(L"CToolbox::Notify");
-    }
+void CToolbox::OnNotify(TNotifyUI& msg) {
+    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK && msg.pSender && msg.pSender->GetName() == L"button")
+        OnToolButton(msg.pSender);
 }
 
 void CToolbox::OnToolButton(CControlUI* button) {

@@ -21,8 +21,8 @@
 #pragma once
 
 #include "app/OnlineServices.h"
+#include "app/ui/GuardedPopup.h"
 #include "core/Handles.h"
-#include "duilib/UIlib.h"
 
 #include <map>
 #include <memory>
@@ -32,14 +32,16 @@
 std::wstring GetDelimitedValue(const std::wstring& text, const std::wstring& key);
 
 // The file name an installer is saved under: the last path component of
-// `installer`; empty (refused) for an empty name, ".", "..", or one with ":"
-// or wildcards.
+// `installer`; empty (refused) for an empty name, one ending in a dot or a
+// blank (".", ".." among them), one with ":" or wildcards, and a device name
+// (CON, PRN, AUX, NUL, COM0-9, LPT0-9, with or without an extension, in any
+// case).
 std::wstring InstallerFileName(const std::wstring& installer);
 
 // A tool's program: a bare file name (no separator, no ".."); empty otherwise.
 bool IsBareFileName(const std::wstring& name);
 
-class CToolbox final : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public IToolbox {
+class CToolbox final : public CGuardedPopup, public IToolbox {
 public:
     CToolbox();
     ~CToolbox() override;
@@ -47,9 +49,7 @@ public:
     void CheckDaily(const std::wstring& productKey, HWND window, UINT message) override;
     void ShowAt(POINT screenPoint) override;
 
-    const wchar_t* GetWindowClassName() const noexcept override;
-    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept override;
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
+    const wchar_t* GetWindowClassName() const noexcept override { return L"OVXToolbox"; }
 
     DuiLib::CPaintManagerUI& GetPaintManager() noexcept { return paintManager; }
     DuiLib::CControlUI* ListControl() const noexcept { return listControl; }
@@ -59,6 +59,8 @@ public:
     struct Shared;  // what the threads share with the window
 
 private:
+    LRESULT RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnNotify(DuiLib::TNotifyUI& msg) override;
     LRESULT OnCreate();
     void OnDestroy();
     void OnRowMessage(UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,7 +1,7 @@
 #include "app/online/UpdateDlg.h"
 
 #include "app/OnlineServices.h"
-#include "app/ui/HandlerGuard.h"
+#include "app/ui/GuardedControl.h"
 #include "app/ui/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "core/Handles.h"
@@ -49,28 +49,27 @@ std::string StringMember(const Json::Value& object, const char* key) {
 
 // "Content": a scrolling column holding one multi-line text, which its
 // SetText fills.
-class CNotesUI final : public DuiLib::CVerticalLayoutUI {
+class CNotesUI final : public CGuardedControl<DuiLib::CVerticalLayoutUI> {
 public:
+    CNotesUI() noexcept : CGuardedControl(L"CNotesUI") {}
     const wchar_t* GetClass() const noexcept override { return kNotesClass; }
     void* GetInterface(const wchar_t* name) noexcept override {
         if (name && std::wcscmp(name, kNotesClass) == 0) return this;
         return CVerticalLayoutUI::GetInterface(name);
     }
-    void SetText(const std::wstring& text) noexcept override {
+
+protected:
+    void OnSetText(const std::wstring& text) override {
         if (!text_) {
-            auto* created = new (std::nothrow) DuiLib::CTextUI;
-            if (!created) return;
-            if (!Add(created)) {
-                delete created;
-                return;
-            }
-            text_ = created;
+            auto created = std::make_unique<DuiLib::CTextUI>();
+            if (!Add(created.get())) return;
+            text_ = created.release();  // the column's now
             text_->SetAttribute(L"style", L"body");
             text_->SetTextStyle(DT_LEFT | DT_TOP | DT_WORDBREAK);
         }
         text_->SetText(text);
     }
-    std::wstring GetText() const noexcept override { return text_ ? text_->GetText() : std::wstring(); }
+    std::wstring OnGetText() const override { return text_ ? text_->GetText() : std::wstring(); }
 
 private:
     DuiLib::CTextUI* text_ = nullptr;  // owned by the column
@@ -107,7 +106,6 @@ struct CUpdateDlg::Download final : IDownLoadCallBack {
         }
         if (ok) DeleteFileW(path.c_str());
         else if (!cancelRequested) PostMessageW(window, kFailedMessage, 0, 0);
-        DeleteFileW((path + L".upd").c_str());
     }
 
     static unsigned __stdcall ThreadProc(void* argument) {
@@ -152,26 +150,18 @@ std::wstring BuildReleaseNotes(const std::wstring& listText) {
     return notes;
 }
 
-CUpdateDlg::CUpdateDlg() = default;
+CUpdateDlg::CUpdateDlg() : MyBaseWindow(L"CUpdateDlg") {}
 
 CUpdateDlg::~CUpdateDlg() {
     if (download_) download_->window = nullptr;
 }
 
-std::wstring CUpdateDlg::GetSkinFile() noexcept {
-    return RunHandler(L"CUpdateDlg::GetSkinFile", std::wstring(), [] { return std::wstring(L"dlg_update.xml"); });
+CControlUI* CUpdateDlg::MakeControl(const wchar_t* className) {
+    if (className && std::wcscmp(className, kNotesClass) == 0) return new CNotesUI;
+    return MyBaseWindow::MakeControl(className);
 }
 
-CControlUI* CUpdateDlg::CreateControl(const wchar_t* className) noexcept {
-    if (className && std::wcscmp(className, kNotesClass) == 0) return new (std::nothrow) CNotesUI;
-    return MyBaseWindow::CreateControl(className);
-}
-
-void CUpdateDlg::InitWindow(TNotifyUI&) noexcept {
-    RunHandler(L"CUpdateDlg::InitWindow", [&] { FillControls(); });
-}
-
-void CUpdateDlg::FillControls() {
+void CUpdateDlg::InitWindow(TNotifyUI&) {
     releaseNotesText = BuildReleaseNotes(HttpGetText(ServerUrls.VersionListUrl, true, false));
     (void)SetDlgItemTextW(L"Description", FormatOne(GetDlgItemTextW(L"Description"), g_Update.GetVersion()));
     (void)SetDlgItemTextW(L"Title", GetLangString(L"ProductName", L"UI"));
@@ -187,33 +177,26 @@ void CUpdateDlg::FillControls() {
     }
 }
 
-void CUpdateDlg::Notify(TNotifyUI& msg) noexcept {
-    MyBaseWindow::Notify(msg);
-    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
+void CUpdateDlg::OnClickControl(TNotifyUI& msg) {
+    const std::wstring& name = msg.pSender->GetName();
+    if (name == L"btnClose" || name == L"Cancel") CancelDownload();
+    else if (name == L"Update") ShowDownloadLayout();
+    else if (name == L"LaterReminder") Close(1);
 }
 
-void CUpdateDlg::OnClick(TNotifyUI& msg) noexcept {
-    RunHandler(L"CUpdateDlg::OnClick", [&] {
-        const std::wstring& name = msg.pSender->GetName();
-        if (name == L"btnClose" || name == L"Cancel") CancelDownload();
-        else if (name == L"Update") ShowDownloadLayout();
-        else if (name == L"LaterReminder") Close(1);
-    });
-}
+LRESULT CUpdateDlg::OnDialogKey(WPARAM key) { return key == VK_ESCAPE ? TRUE : FALSE; }
 
-LRESULT CUpdateDlg::ResponseDefaultKeyEvent(WPARAM key) noexcept { return key == VK_ESCAPE ? TRUE : FALSE; }
-
-LRESULT CUpdateDlg::OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+LRESULT CUpdateDlg::OnCloseWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     // A close during the download (Alt+F4 among others) cancels it first.
     if (!closing_ && download_ && download_->thread) {
-        RunHandler(L"CUpdateDlg::OnClose", [&] { CancelDownload(); });
         handled = true;
+        CancelDownload();
         return 0;
     }
-    return MyBaseWindow::OnClose(msg, wParam, lParam, handled);
+    return MyBaseWindow::OnCloseWindow(msg, wParam, lParam, handled);
 }
 
-LRESULT CUpdateDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
+LRESULT CUpdateDlg::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     switch (msg) {
     case kProgressMessage:
         (void)SetProgressValue(L"progress", static_cast<int>(wParam));
@@ -224,16 +207,14 @@ LRESULT CUpdateDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, 
         Close(1);
         break;
     case kFailedMessage:
-        RunHandler(L"CUpdateDlg::DownloadFailed", [&] {
-            LangMessageBox(L"DownloadErr", GetHWND(), 64);
-            if (download_) download_->thread.reset();
-            Close(1);
-        });
+        LangMessageBox(L"DownloadErr", GetHWND(), 64);
+        if (download_) download_->thread.reset();
+        Close(1);
         break;
     default:
         break;
     }
-    return MyBaseWindow::HandleCustomMessage(msg, wParam, lParam, handled);
+    return MyBaseWindow::OnOtherMessage(msg, wParam, lParam, handled);
 }
 
 void CUpdateDlg::ShowDownloadLayout() {

@@ -23,14 +23,7 @@ public:
     CUpdateDlg(const CUpdateDlg&) = delete;
     CUpdateDlg& operator=(const CUpdateDlg&) = delete;
 
-    std::wstring GetSkinFile() noexcept override;
-    void InitWindow(DuiLib::TNotifyUI& msg) noexcept override;
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
-    void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
-    LRESULT ResponseDefaultKeyEvent(WPARAM key) noexcept override;
-    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
-    LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override;
-    DuiLib::CControlUI* CreateControl(const wchar_t* className) noexcept override;
+    const wchar_t* GetSkinFile() noexcept override { return L"dlg_update.xml"; }
 
     // Put into the "newVersion" label's placeholder; set before Create.
     std::wstring newVersionText;
@@ -40,8 +33,15 @@ public:
     // The download thread's context (defined in the source file).
     struct Download;
 
+protected:
+    void InitWindow(DuiLib::TNotifyUI& msg) override;
+    void OnClickControl(DuiLib::TNotifyUI& msg) override;
+    LRESULT OnDialogKey(WPARAM key) override;
+    LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    LRESULT OnCloseWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    DuiLib::CControlUI* MakeControl(const wchar_t* className) override;
+
 private:
-    void FillControls();
     void ShowDownloadLayout();
     // Cancels a running download (waits for its thread, bounded), then closes.
     void CancelDownload();

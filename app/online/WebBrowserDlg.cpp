@@ -1,6 +1,5 @@
 #include "app/online/WebBrowserDlg.h"
 
-#include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/WebPages.h"
 #include "core/LangFile.h"
@@ -17,28 +16,26 @@ namespace {
 
 // The dialog's style for pages: a visible overlapped window with a frame the
 // skin replaces; the window-edge extended style.
-constexpr DWORD kBrowserStyle = 0x10CF0000;
-constexpr DWORD kBrowserExStyle = 0x100;
-// SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE
-constexpr UINT kResizeFlags = 22;
+constexpr DWORD kBrowserStyle = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
+static_assert(kBrowserStyle == 0x10CF0000, "the page dialog's window style");
+constexpr DWORD kBrowserExStyle = WS_EX_WINDOWEDGE;
+static_assert(kBrowserExStyle == 0x100, "the page dialog's extended style");
+constexpr UINT kResizeFlags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+static_assert(kResizeFlags == 22, "the flags of a resize asked by the page");
 
 std::wstring TextOf(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
 
 }  // namespace
 
-CWebBrowserDlg::CWebBrowserDlg(std::wstring url, bool postMode) : startUrl(std::move(url)), postMode(postMode) {}
+CWebBrowserDlg::CWebBrowserDlg(std::wstring url, bool postMode)
+    : MyBaseWindow(L"CWebBrowserDlg"), CGuardedWebCallback(L"CWebBrowserDlg"), startUrl(std::move(url)),
+      postMode(postMode) {}
 
 CWebBrowserDlg::~CWebBrowserDlg() = default;
 
-std::wstring CWebBrowserDlg::GetSkinFile() noexcept {
-    return RunHandler(L"CWebBrowserDlg::GetSkinFile", std::wstring(),
-                      [] { return std::wstring(L"dlg_webbrowser") + L".xml"; });
-}
-
-CControlUI* CWebBrowserDlg::CreateControl(const wchar_t* className) noexcept {
+CControlUI* CWebBrowserDlg::MakeControl(const wchar_t* className) {
     if (!className || wcscmp(className, L"WkeWebkit2") != 0) return nullptr;
-    return RunHandler(L"CWebBrowserDlg::CreateControl", static_cast<CControlUI*>(nullptr),
-                      [] { return static_cast<CControlUI*>(new CWkeWebkitUI); });
+    return new CWkeWebkitUI;
 }
 
 void CWebBrowserDlg::SetCaption(const wchar_t* text) noexcept {
@@ -48,11 +45,7 @@ void CWebBrowserDlg::SetCaption(const wchar_t* text) noexcept {
     });
 }
 
-void CWebBrowserDlg::Init() noexcept {
-    RunHandler(L"CWebBrowserDlg::Init", [&] { Start(); });
-}
-
-void CWebBrowserDlg::Start() {
+void CWebBrowserDlg::OnSkinBuilt() {
     CenterWindow();
     if (!DuiLib::wkeInitializeEx(nullptr)) {
         LangErrorBox(L"InitNodeDllFailed", GetHWND());
@@ -124,46 +117,42 @@ void CWebBrowserDlg::AdjustZoom(float step) noexcept {
     }
 }
 
-void CWebBrowserDlg::Notify(DuiLib::TNotifyUI& msg) noexcept {
-    RunHandler(L"CWebBrowserDlg::Notify", [&] {
-        const std::wstring name = msg.pSender ? msg.pSender->GetName() : std::wstring();
-        if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) {
-            if (name == L"btnClose") {
-                Close(1);
-                return;
-            }
-            if (name == L"btnBack" && webView) webView->Back();
-            if (name == L"btnforward" && webView) webView->Forward();
-            if (name == L"btnGo") NavigateToAddressBar();
-            if (name == L"btnRefresh" && webView) webView->Reload();
-        } else if (msg.sType == DuiLib::DUI_MSGTYPE_RETURN && name == L"urlEdit") {
-            NavigateToAddressBar();
-        }
-    });
-    MyBaseWindow::Notify(msg);
+void CWebBrowserDlg::OnNotify(DuiLib::TNotifyUI& msg) {
+    if (msg.sType == DuiLib::DUI_MSGTYPE_RETURN && msg.pSender && msg.pSender->GetName() == L"urlEdit") {
+        NavigateToAddressBar();
+    }
+    MyBaseWindow::OnNotify(msg);
+}
+
+void CWebBrowserDlg::OnClickControl(DuiLib::TNotifyUI& msg) {
+    const std::wstring name = msg.pSender ? msg.pSender->GetName() : std::wstring();
+    if (name == L"btnClose") {
+        Close(1);
+        return;
+    }
+    if (name == L"btnBack" && webView) webView->Back();
+    if (name == L"btnforward" && webView) webView->Forward();
+    if (name == L"btnGo") NavigateToAddressBar();
+    if (name == L"btnRefresh" && webView) webView->Reload();
 }
 
 void CWebBrowserDlg::NavigateToAddressBar() {
     if (urlEdit && webView) webView->Navigate(urlEdit->GetText());
 }
 
-void CWebBrowserDlg::OnWkeTitleChange(CWkeWebkitUI*, const wchar_t*) noexcept {}
-
-void CWebBrowserDlg::OnWkeUrlChange(CWkeWebkitUI*, const wchar_t* url) noexcept { ApplyProxy(url); }
+void CWebBrowserDlg::OnPageUrl(CWkeWebkitUI*, const wchar_t* url) { ApplyProxy(url); }
 
 void CWebBrowserDlg::ShowAlert(const wchar_t* message) {
     ShowMessageDlg(GetHWND(), TextOf(message), GetLangString(L"Error", L"Message"), MB_ICONERROR, false);
 }
 
-void CWebBrowserDlg::OnWkeAlertBox(CWkeWebkitUI*, const wchar_t* message) noexcept {
-    RunHandler(L"CWebBrowserDlg::OnWkeAlertBox", [&] { ShowAlert(message); });
-}
+void CWebBrowserDlg::OnPageAlert(CWkeWebkitUI*, const wchar_t* message) { ShowAlert(message); }
 
-bool CWebBrowserDlg::OnWkeNavigation(CWkeWebkitUI*, wkeNavigationType, const wchar_t* url) noexcept {
+bool CWebBrowserDlg::OnPageNavigation(CWkeWebkitUI*, wkeNavigationType, const wchar_t* url) {
     if (!url) return true;
     if (wcscmp(url, L"about:blank") == 0) return false;
     if (openLinksOutside && _wcsicmp(url, startUrl.c_str()) != 0) {
-        RunHandler(L"CWebBrowserDlg::OnWkeNavigation", [&] { OpenUrl(url, GetHWND()); });
+        OpenUrl(url, GetHWND());
         return false;
     }
     DebugTrace(L"Navigat to %s\n", url);
@@ -171,20 +160,17 @@ bool CWebBrowserDlg::OnWkeNavigation(CWkeWebkitUI*, wkeNavigationType, const wch
     return true;
 }
 
-wkeWebView CWebBrowserDlg::OnWkeCreateView(CWkeWebkitUI*, const wkeNewViewInfo* info) noexcept {
+wkeWebView CWebBrowserDlg::OnPageNewView(CWkeWebkitUI*, const wkeNewViewInfo* info) {
     if (!info || !DuiLib::wkeGetStringW || !newTabView) return nullptr;
     const wchar_t* url = DuiLib::wkeGetStringW(info->url);
     if (!url) return nullptr;
-    RunHandler(L"CWebBrowserDlg::OnWkeCreateView", [&] {
-        loadSettled = 0;
-        newTabView->Navigate(url);
-    });
+    loadSettled = 0;
+    newTabView->Navigate(url);
     // The page's new window shows in "ieNewTab"; the engine makes none.
     return nullptr;
 }
 
-void CWebBrowserDlg::OnWkeLoadingFinish(CWkeWebkitUI*, const wchar_t*, wkeLoadingResult result,
-                                        const wchar_t*) noexcept {
+void CWebBrowserDlg::OnPageLoaded(CWkeWebkitUI*, const wchar_t*, wkeLoadingResult result, const wchar_t*) {
     if (stepTab) {
         if (result == WKE_LOADING_FAILED) (void)stepTab->SelectItem(1);
         else if (result == WKE_LOADING_SUCCEEDED && loadSettled == 0) (void)stepTab->SelectItem(2);
@@ -192,12 +178,10 @@ void CWebBrowserDlg::OnWkeLoadingFinish(CWkeWebkitUI*, const wchar_t*, wkeLoadin
     loadSettled = 1;
 }
 
-std::wstring CWebBrowserDlg::OnWkeJsCall(CWkeWebkitUI*, const wchar_t* method, const wchar_t* content,
-                                         wkeJsListener) noexcept {
-    RunHandler(L"CWebBrowserDlg::OnWkeJsCall", [&] {
-        lastScriptCall = TextOf(method);
-        RunScriptCommand(lastScriptCall, TextOf(content));
-    });
+std::wstring CWebBrowserDlg::OnPageScriptCall(CWkeWebkitUI*, const wchar_t* method, const wchar_t* content,
+                                              wkeJsListener) {
+    lastScriptCall = TextOf(method);
+    RunScriptCommand(lastScriptCall, TextOf(content));
     return {};
 }
 

@@ -10,23 +10,18 @@
 // read lastScriptCall, delete (the opener owns the object).
 #pragma once
 
+#include "app/ui/GuardedWebCallback.h"
 #include "app/ui/MyBaseWindow.h"
-#include "duilib/WkeWebkitUI.h"
 
 #include <string>
 
-class CWebBrowserDlg : public MyBaseWindow, public DuiLib::IWkeCallback {
+class CWebBrowserDlg : public MyBaseWindow, public CGuardedWebCallback {
 public:
     // `postMode` loads the part of `url` before the first "?" with a POST
     // of the part after it.
     CWebBrowserDlg(std::wstring url, bool postMode);
     ~CWebBrowserDlg() override;
-
-    std::wstring GetSkinFile() noexcept override;
-    // "WkeWebkit2" is the skin's web view; the builder makes the rest.
-    DuiLib::CControlUI* CreateControl(const wchar_t* className) noexcept override;
-    void Init() noexcept override;
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
+    const wchar_t* GetSkinFile() noexcept override { return L"dlg_webbrowser.xml"; }
 
     // The text of the control "caption"; null changes nothing.
     void SetCaption(const wchar_t* text) noexcept;
@@ -35,22 +30,27 @@ public:
     // Changes the zoom of both views by `step`, with a smallest text size.
     void AdjustZoom(float step) noexcept;
 
-    void OnWkeTitleChange(DuiLib::CWkeWebkitUI* webView, const wchar_t* title) noexcept override;
-    void OnWkeUrlChange(DuiLib::CWkeWebkitUI* webView, const wchar_t* url) noexcept override;
-    void OnWkeAlertBox(DuiLib::CWkeWebkitUI* webView, const wchar_t* message) noexcept override;
-    bool OnWkeNavigation(DuiLib::CWkeWebkitUI* webView, wkeNavigationType type, const wchar_t* url) noexcept override;
-    wkeWebView OnWkeCreateView(DuiLib::CWkeWebkitUI* webView, const wkeNewViewInfo* info) noexcept override;
-    void OnWkeLoadingFinish(DuiLib::CWkeWebkitUI* webView, const wchar_t* url, wkeLoadingResult result,
-                            const wchar_t* failedReason) noexcept override;
-    std::wstring OnWkeJsCall(DuiLib::CWkeWebkitUI* webView, const wchar_t* method, const wchar_t* content,
-                             wkeJsListener listener) noexcept override;
-
     // The method text of the page's last script call (the opener reads it
     // after the dialog has closed).
     std::wstring lastScriptCall;
 
+protected:
+    // "WkeWebkit2" is the skin's web view; the builder makes the rest.
+    DuiLib::CControlUI* MakeControl(const wchar_t* className) override;
+    void OnSkinBuilt() override;
+    void OnNotify(DuiLib::TNotifyUI& msg) override;
+    void OnClickControl(DuiLib::TNotifyUI& msg) override;
+
+    void OnPageUrl(DuiLib::CWkeWebkitUI* webView, const wchar_t* url) override;
+    void OnPageAlert(DuiLib::CWkeWebkitUI* webView, const wchar_t* message) override;
+    bool OnPageNavigation(DuiLib::CWkeWebkitUI* webView, wkeNavigationType type, const wchar_t* url) override;
+    wkeWebView OnPageNewView(DuiLib::CWkeWebkitUI* webView, const wkeNewViewInfo* info) override;
+    void OnPageLoaded(DuiLib::CWkeWebkitUI* webView, const wchar_t* url, wkeLoadingResult result,
+                      const wchar_t* failedReason) override;
+    std::wstring OnPageScriptCall(DuiLib::CWkeWebkitUI* webView, const wchar_t* method, const wchar_t* content,
+                                  wkeJsListener listener) override;
+
 private:
-    void Start();
     void ApplyDpiZoom(DuiLib::CWkeWebkitUI* view) noexcept;
     void ApplyProxy(const wchar_t* url) noexcept;
     void ShowAlert(const wchar_t* message);

@@ -4,6 +4,7 @@
 #include "app/ui/SystemCalls.h"
 #include "core/AppConfig.h"
 #include "core/LangFile.h"
+#include "core/LangFormat.h"
 #include "core/MessageKeys.h"
 #include "core/Utilities.h"
 
@@ -46,10 +47,7 @@ std::vector<std::wstring> SplitSelection(const std::wstring& buffer, size_t offs
 
 // "LimitBigSize" filled with the size limit for people.
 std::wstring TooLargeText() {
-    const std::wstring format = GetLangStringB64InSection(MsgKeyLimitBigSize, L"Message");
-    wchar_t text[600] = {};
-    _snwprintf(text, std::size(text) - 1, format.c_str(), AppConfig.FileSizeText().c_str());
-    return text;
+    return FormatLangText(GetLangStringB64InSection(MsgKeyLimitBigSize, L"Message"), {AppConfig.FileSizeText()});
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ constexpr int kLoadingResource = 222;  // GIF, 128 x 128
 constexpr int kCheckerResource = 221;  // PNG, 16 x 16
 constexpr float kZoneTolerance = 5;    // row pixels, not scaled
 constexpr double kDragStep = 5;        // a drag moves once the pointer is further than this
-constexpr float kMinSide = 50;         // row pixels
+// The smallest side a drag leaves: in row pixels for the picture rectangle,
+// in picture pixels for the crop box, each in the pixels it is kept in.
+constexpr float kMinSide = 50;
 constexpr Gdiplus::ARGB kFrameColor = 0xFF0000FF;
 constexpr Gdiplus::ARGB kBarColor = 0x961C1D2F;
 constexpr Gdiplus::ARGB kDividerColor = 0x96FFFFFF;
@@ -108,18 +110,16 @@ void CListFileElementUI::SetBackgroundColor(COLORREF color) noexcept {
 }
 
 bool CListFileElementUI::SetBackgroundFile(const wchar_t* path) noexcept {
-    if (!path || !*path) {
-        backgroundKind_ = kRowBackgroundPicture;
-        background_.Reset();
-        Invalidate();
-        return true;
-    }
-    CGdiPlusBitmap full;
-    if (!full.LoadFile(path)) return false;
+    std::shared_ptr<const DecodedPicture> picture;
+    if (path && *path && !(picture = DecodedPicture::Load(path))) return false;
+    SetBackgroundPicture(std::move(picture));
+    return true;
+}
+
+void CListFileElementUI::SetBackgroundPicture(std::shared_ptr<const DecodedPicture> picture) noexcept {
     backgroundKind_ = kRowBackgroundPicture;
-    const bool kept = background_.Take(path, full, IsPlaced() ? PlacementSize() : SIZE{});
+    background_.Take(std::move(picture), IsPlaced() ? PlacementSize() : SIZE{});
     Invalidate();
-    return kept;
 }
 
 void CListFileElementUI::SetCropRatio(int preset) noexcept {
@@ -148,8 +148,8 @@ size_t CListFileElementUI::GetKeptPixels() const noexcept { return result_.Pixel
 
 bool CListFileElementUI::TakeSnapshot(ListFileSnapshot& snapshot) const noexcept try {
     snapshot.sourcePath = sourcePath_;
-    snapshot.resultPath = HasPicture() ? result_.path() : std::wstring();
-    snapshot.backgroundPath = background_.path();
+    snapshot.resultPath = HasResult() ? result_.path() : std::wstring();
+    snapshot.background = background_.shared();
     snapshot.width = width_;
     snapshot.height = height_;
     snapshot.backgroundKind = backgroundKind_;
@@ -209,7 +209,7 @@ void CListFileElementUI::Refit(bool keepPictureRect) noexcept {
                                    : Gdiplus::RectF(origin_.X, origin_.Y, placedWidth, placedHeight);
 }
 
-void CListFileElementUI::SetPos(RECT rc) noexcept {
+void CListFileElementUI::OnSetPos(RECT rc) {
     CListElementUI::SetPos(rc);
     const SIZE size{rcItem_.right - rcItem_.left, rcItem_.bottom - rcItem_.top};
     if (size.cx != fittedTo_.cx || size.cy != fittedTo_.cy) Refit(true);
@@ -226,12 +226,12 @@ bool CListFileElementUI::IsPlaced() const noexcept {
     return width_ > 0 && height_ > 0 && fittedTo_.cx > 0 && fittedTo_.cy > 0;
 }
 
-bool CListFileElementUI::HasPicture() const noexcept {
+bool CListFileElementUI::HasResult() const noexcept {
     return !loading_ && resultReady_ && width_ > 0 && height_ > 0 && !result_.path().empty();
 }
 
 bool CListFileElementUI::CanDrag() const noexcept {
-    return HasPicture() && (mode_ == kPictureMode || (mode_ == kCropMode && cropActive_));
+    return HasResult() && (mode_ == kPictureMode || (mode_ == kCropMode && cropActive_));
 }
 
 Gdiplus::RectF CListFileElementUI::CropBoxOnRow() const noexcept {
@@ -252,7 +252,7 @@ int CListFileElementUI::ZoneAt(POINT local) const noexcept {
 
 // --- input ------------------------------------------------------------------------
 
-void CListFileElementUI::DoEvent(TEventUI& event) noexcept {
+void CListFileElementUI::OnEvent(TEventUI& event) {
     switch (event.Type) {
     case UIEVENT_TIMER:
         if (event.wParam == kAnimationTimer) OnAnimationTimer();
@@ -286,7 +286,7 @@ bool CListFileElementUI::OnButtonDown(POINT local) noexcept {
     if (bar.Contains(float(local.x), float(local.y))) {
         if (local.x <= bar.Width / 2) {
             if (manager_) manager_->SendNotify(this, L"clickbottom_deletebtn");
-        } else if (resultReady_) {
+        } else if (HasResult()) {
             if (manager_) manager_->SendNotify(this, L"clickbottom_downloadbtn");
         }
         return true;
@@ -322,20 +322,19 @@ void CListFileElementUI::DragTo(POINT local) noexcept {
     const float dy = float(local.y - last_.y);
     last_ = local;
     if (zone_ == imaging::kZoneNone || !CanDrag()) return;
-    // Both frames are dragged as the screen shows them, inside the picture's place.
-    const float boundWidth = width_ * zoom_;
-    const float boundHeight = height_ * zoom_;
     if (mode_ == kCropMode) {
-        const Gdiplus::RectF onRow = imaging::DragFrame(Scaled(cropBox_, zoom_), zone_, dx, dy,
-                                                        imaging::PresetAspect(preset_, float(width_), float(height_)),
-                                                        boundWidth, boundHeight, kMinSide);
-        cropBox_ = Scaled(onRow, 1.0f / zoom_);
+        // The box follows the pointer: the step on the row is step / zoom
+        // picture pixels.
+        cropBox_ = imaging::DragFrame(cropBox_, zone_, dx / zoom_, dy / zoom_,
+                                      imaging::PresetAspect(preset_, float(width_), float(height_)), float(width_),
+                                      float(height_), kMinSide);
     } else {
+        // Dragged as the screen shows it, inside the picture's place.
         const Gdiplus::RectF placed(pictureRect_.X - origin_.X, pictureRect_.Y - origin_.Y, pictureRect_.Width,
                                     pictureRect_.Height);
         const Gdiplus::RectF r = imaging::DragFrame(placed, zone_, dx, dy,
                                                     imaging::PresetAspect(1, float(width_), float(height_)),
-                                                    boundWidth, boundHeight, kMinSide);
+                                                    width_ * zoom_, height_ * zoom_, kMinSide);
         pictureRect_ = {origin_.X + r.X, origin_.Y + r.Y, r.Width, r.Height};
     }
     Invalidate();
@@ -356,7 +355,7 @@ void CListFileElementUI::SetZoneCursor(int zone) noexcept {
 
 // --- loading animation --------------------------------------------------------------
 
-void CListFileElementUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) noexcept {
+void CListFileElementUI::OnSetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
     CListElementUI::SetManager(manager, parent, init);
     if (loading_) StartAnimation();
 }
@@ -395,11 +394,10 @@ void CListFileElementUI::OnAnimationTimer() noexcept {
 
 // --- painting -----------------------------------------------------------------------
 
-void CListFileElementUI::DoPaint(HDC dc, const RECT& rcPaint) noexcept {
+void CListFileElementUI::OnPaint(HDC dc, const RECT& rcPaint) {
     CListElementUI::DoPaint(dc, rcPaint);
     RECT clip;
-    if (!IntersectRect(&clip, &rcPaint, &rcItem_)) return;
-    RunHandler(L"CListFileElementUI::DoPaint", [&] { Paint(dc, clip); });
+    if (IntersectRect(&clip, &rcPaint, &rcItem_)) Paint(dc, clip);
 }
 
 void CListFileElementUI::Paint(HDC dc, const RECT& clip) {
@@ -430,7 +428,7 @@ void CListFileElementUI::PaintLoading(Gdiplus::Graphics& g) {
 }
 
 void CListFileElementUI::PaintPicture(Gdiplus::Graphics& g) {
-    if (!HasPicture() || pictureRect_.Width <= 0 || pictureRect_.Height <= 0) return;
+    if (!HasResult() || pictureRect_.Width <= 0 || pictureRect_.Height <= 0) return;
     const SIZE placement = PlacementSize();
     result_.Fit(placement);
     if (backgroundKind_ == kRowBackgroundPicture) background_.Fit(placement);
@@ -521,7 +519,7 @@ void CListFileElementUI::PaintFootBar(Gdiplus::Graphics& g) {
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
     const Gdiplus::ARGB white = 0xFFFFFFFF;
     const BYTE leftAlpha = hover_.left ? 255 : 180;
-    const BYTE rightAlpha = !resultReady_ ? 88 : hover_.right ? 255 : 180;
+    const BYTE rightAlpha = !HasResult() ? 88 : hover_.right ? 255 : 180;
     DrawCentred(g, GetLangString(L"BottomBtn1", L"UI"), *font, {bar.X, bar.Y, half, bar.Height},
                 WithAlpha(white, leftAlpha));
     DrawCentred(g, GetLangString(L"BottomBtn2", L"UI"), *font, {bar.X + half, bar.Y, bar.Width - half, bar.Height},

@@ -8,23 +8,27 @@
 // as sender). The main window makes the rows in code and adds them to its
 // list; ask a control for the row with GetInterface(L"ListFileElement").
 //
-// The row keeps screen-size copies of its pictures and the picture's size;
-// saving reads the full-size files again (ListFileSave.h), from a snapshot
-// the row takes on the UI thread.
+// The row keeps a screen-size copy of its result and the picture's size;
+// saving reads the full-size result again (ListFileSave.h), from a snapshot
+// the row takes on the UI thread. A background picture is decoded once and
+// shared by the rows that show it, so saving does not depend on its file.
 #pragma once
 
+#include "app/ui/DecodedPicture.h"
+#include "app/ui/GuardedControl.h"
 #include "app/ui/ListFileSave.h"
 #include "app/ui/ScreenSizePicture.h"
 #include "duilib/UIlib.h"
 
+#include <memory>
 #include <string>
 
-class CListFileElementUI : public DuiLib::CListElementUI {
+class CListFileElementUI : public CGuardedControl<DuiLib::CListElementUI> {
 public:
     static constexpr int kPictureMode = 3;
     static constexpr int kCropMode = 4;
 
-    CListFileElementUI() noexcept = default;
+    CListFileElementUI() noexcept : CGuardedControl(L"CListFileElementUI") {}
 
     const wchar_t* GetClass() const noexcept override;
     void* GetInterface(const wchar_t* name) noexcept override;
@@ -42,6 +46,9 @@ public:
     // False, leaving the background as it was, when the file cannot be
     // decoded.
     [[nodiscard]] bool SetBackgroundFile(const wchar_t* path) noexcept;
+    // The same with a picture decoded already, shared with other rows; null
+    // shows none.
+    void SetBackgroundPicture(std::shared_ptr<const DecodedPicture> picture) noexcept;
     // Activates the crop with a size preset (1 to 17, see CropGeometry.h):
     // the box becomes the largest of the preset's shape, centred; a number
     // without a shape (9, ...) makes it the whole picture.
@@ -62,6 +69,9 @@ public:
     // State.
     [[nodiscard]] bool IsLoading() const noexcept { return loading_; }
     [[nodiscard]] bool IsFailed() const noexcept { return !resultReady_; }
+    // A result to show and save: not loading, not failed. Until then the
+    // bar's save does nothing and is drawn dimmed.
+    [[nodiscard]] bool HasResult() const noexcept;
     [[nodiscard]] int GetLoadingFrame() const noexcept { return static_cast<int>(frame_); }
     [[nodiscard]] SIZE GetPictureSize() const noexcept { return {width_, height_}; }
     // Zoom, drawing origin and picture rectangle, in pixels of the row
@@ -73,13 +83,15 @@ public:
     [[nodiscard]] int GetCropPreset() const noexcept { return preset_; }
     // In picture pixels.
     [[nodiscard]] Gdiplus::RectF GetCropBox() const noexcept { return cropBox_; }
-    // Pixels of the picture copies the row holds.
+    // Pixels of the picture copies the row holds (not those of the shared
+    // background picture).
     [[nodiscard]] size_t GetKeptPixels() const noexcept;
 
-    void SetManager(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent, bool init = true) noexcept override;
-    void SetPos(RECT rc) noexcept override;
-    void DoPaint(HDC dc, const RECT& rcPaint) noexcept override;
-    void DoEvent(DuiLib::TEventUI& event) noexcept override;
+protected:
+    void OnSetManager(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent, bool init) override;
+    void OnSetPos(RECT rc) override;
+    void OnPaint(HDC dc, const RECT& rcPaint) override;
+    void OnEvent(DuiLib::TEventUI& event) override;
 
 private:
     struct Hover {
@@ -96,7 +108,6 @@ private:
     [[nodiscard]] Gdiplus::RectF FootBar() const noexcept;
     // A picture size and a row size to place it in.
     [[nodiscard]] bool IsPlaced() const noexcept;
-    [[nodiscard]] bool HasPicture() const noexcept;
     [[nodiscard]] bool CanDrag() const noexcept;
     [[nodiscard]] Gdiplus::RectF CropBoxOnRow() const noexcept;
     [[nodiscard]] int ZoneAt(POINT local) const noexcept;

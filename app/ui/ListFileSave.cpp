@@ -42,14 +42,12 @@ imaging::PixelView Reuse(std::vector<uint32_t>& pixels, int width, int height) {
     return {pixels.data(), width, height, width};
 }
 
-// Draws `picture` scaled to fill `area`: plain for the background, over
-// what is there for the result. False when it cannot be locked or memory
-// runs out.
-bool DrawInto(const CGdiPlusBitmap& picture, const imaging::PixelView& area, bool over, ComposeBuffers& buffers) {
-    imaging::LockedBitmap locked(picture.get(), Gdiplus::ImageLockModeRead);
+// Draws the result scaled to fill `area`, over what is there. False when it
+// cannot be locked or memory runs out.
+bool DrawResult(const CGdiPlusBitmap& result, const imaging::PixelView& area, ComposeBuffers& buffers) {
+    imaging::LockedBitmap locked(result.get(), Gdiplus::ImageLockModeRead);
     if (!locked.ok()) return false;
     const imaging::PixelView source = locked.view();
-    if (!over) return imaging::Resample(source, area);
     if (source.width == area.width && source.height == area.height) {
         imaging::BlendOver(area, source, 0, 0);
         return true;
@@ -63,15 +61,10 @@ bool DrawInto(const CGdiPlusBitmap& picture, const imaging::PixelView& area, boo
 // Composes the picture at its full size into buffers.composed; false on
 // failure.
 bool Compose(const ListFileSnapshot& s, ComposeBuffers& buffers) {
-    // The files first: a result or background that cannot be read fails the
-    // save, wherever the picture rectangle lies.
+    // The file first: a result that cannot be read fails the save, wherever
+    // the picture rectangle lies.
     CGdiPlusBitmap result;
     if (!result.LoadFile(s.resultPath.c_str())) return false;
-    CGdiPlusBitmap background;
-    if (s.backgroundKind == kRowBackgroundPicture && !s.backgroundPath.empty() &&
-        !background.LoadFile(s.backgroundPath.c_str())) {
-        return false;
-    }
 
     const imaging::PixelView composed = Reuse(buffers.composed, s.width, s.height);
     Fill(composed, 0);
@@ -81,10 +74,11 @@ bool Compose(const ListFileSnapshot& s, ComposeBuffers& buffers) {
     if (s.backgroundKind == kRowBackgroundColor) {
         const COLORREF c = s.backgroundColor;
         Fill(part, imaging::MakeArgb(0xFF, GetRValue(c), GetGValue(c), GetBValue(c)));
-    } else if (background && !DrawInto(background, part, false, buffers)) {
+    } else if (s.backgroundKind == kRowBackgroundPicture && s.background &&
+               !imaging::Resample(s.background->view(), part)) {
         return false;
     }
-    return DrawInto(result, part, true, buffers);
+    return DrawResult(result, part, buffers);
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 // Saving a batch row's picture, in two steps. The row (CListFileElementUI,
 // on the UI thread) fills a ListFileSnapshot with everything the file
-// depends on; ComposeAndSave then reads the result and background files,
-// composes them as the row shows them and writes the PNG, touching no row,
-// so the batch save runs it on a worker thread. The row keeps only
-// screen-size copies of its pictures: the full-size ones are read here.
+// depends on; ComposeAndSave then reads the result file, composes it over
+// the background as the row shows them and writes the PNG, touching no row,
+// so the batch save runs it on a worker thread. The row keeps only a
+// screen-size copy of its result: the full-size one is read here. A
+// background picture is the decoded one the rows share.
 #pragma once
+
+#include "app/ui/DecodedPicture.h"
 
 #include <windows.h>
 #include <objidl.h>  // PROPID, which the lean Windows headers leave out
 #include <gdiplus.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,8 @@ inline constexpr int kRowBackgroundPicture = 2;  // anything else: transparent
 struct ListFileSnapshot {
     std::wstring sourcePath;
     std::wstring resultPath;  // empty when the row has no result to save
-    std::wstring backgroundPath;  // the picture of kRowBackgroundPicture
+    // The picture of kRowBackgroundPicture, shared with the rows; null: none.
+    std::shared_ptr<const DecodedPicture> background;
     int width = 0;  // picture size in picture pixels: the size of the file
     int height = 0;
     int backgroundKind = 0;
@@ -51,7 +56,7 @@ struct ComposeBuffers {
 // picture rectangle mapped to picture pixels ((rectangle - origin) / zoom),
 // so the file is the screen at full resolution; then cropped when the
 // snapshot says so. Saves it as PNG to `path`. False when there is no
-// result, a file cannot be read or decoded, memory runs out or the PNG
+// result, its file cannot be read or decoded, memory runs out or the PNG
 // cannot be written. GDI+ must be started; any thread.
 [[nodiscard]] bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path) noexcept;
 // The same with working memory kept in `buffers` for the next picture.

@@ -1,24 +1,14 @@
 #include "app/ui/MessageDlg.h"
 
-#include "app/ui/HandlerGuard.h"
-
 using DuiLib::CControlUI;
 
 CMessageDlg::CMessageDlg(std::wstring text, std::wstring caption, uint32_t type, bool htmlText)
-    : text(std::move(text)), caption(std::move(caption)), type(type), htmlText(htmlText) {}
+    : MyBaseWindow(L"CMessageDlg"), text(std::move(text)), caption(std::move(caption)), type(type),
+      htmlText(htmlText) {}
 
 CMessageDlg::~CMessageDlg() = default;
 
-std::wstring CMessageDlg::GetSkinFile() noexcept {
-    return RunHandler(L"CMessageDlg::GetSkinFile", std::wstring(),
-                      [] { return std::wstring(L"dlg_message") + L".xml"; });
-}
-
-void CMessageDlg::InitWindow(DuiLib::TNotifyUI&) noexcept {
-    RunHandler(L"CMessageDlg::InitWindow", [&] { FillControls(); });
-}
-
-void CMessageDlg::FillControls() {
+void CMessageDlg::InitWindow(DuiLib::TNotifyUI&) {
     if (CControlUI* c = m_pm.FindControl(L"caption")) c->SetText(caption);
     if (CControlUI* c = m_pm.FindControl(L"context")) {
         if (auto* label = static_cast<DuiLib::CLabelUI*>(c->GetInterface(L"Label"))) label->SetShowHtml(htmlText);
@@ -66,12 +56,7 @@ void CMessageDlg::FitText(CControlUI* context) {
     CenterWindow();
 }
 
-void CMessageDlg::Notify(DuiLib::TNotifyUI& msg) noexcept {
-    MyBaseWindow::Notify(msg);
-    if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) OnClick(msg);
-}
-
-void CMessageDlg::OnClick(DuiLib::TNotifyUI& msg) noexcept {
+void CMessageDlg::OnClickControl(DuiLib::TNotifyUI& msg) {
     const std::wstring& name = msg.pSender->GetName();
     if (name == L"btnClose") {
         result = 7;

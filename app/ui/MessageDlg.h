@@ -13,10 +13,7 @@ class CMessageDlg : public MyBaseWindow {
 public:
     CMessageDlg(std::wstring text, std::wstring caption, uint32_t type, bool htmlText);
     ~CMessageDlg() override;
-    void OnClick(DuiLib::TNotifyUI& msg) noexcept override;
-    std::wstring GetSkinFile() noexcept override;
-    void InitWindow(DuiLib::TNotifyUI& msg) noexcept override;
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override;
+    const wchar_t* GetSkinFile() noexcept override { return L"dlg_message.xml"; }
 
     // Whether "optNoShowAgain" exists and is checked.
     bool IsNoShowAgain();
@@ -30,7 +27,10 @@ public:
     bool showNoShowAgain = false;
     bool openPathMode = false;  // btnOpenPath in place of btnYes
 
+protected:
+    void OnClickControl(DuiLib::TNotifyUI& msg) override;
+    void InitWindow(DuiLib::TNotifyUI& msg) override;
+
 private:
-    void FillControls();
     void FitText(DuiLib::CControlUI* context);
 };

@@ -1,39 +1,35 @@
 #include "app/ui/MyBaseWindow.h"
 
-#include "app/ui/HandlerGuard.h"
 #include "core/AppConfig.h"
 
-MyBaseWindow::MyBaseWindow() {
+MyBaseWindow::MyBaseWindow(const wchar_t* name, WindowOwner owner) : CGuardedWindow(name, owner) {
     if (AppConfig.enableShadow) EnableShadow(true);
 }
 
 MyBaseWindow::~MyBaseWindow() = default;
 
-const wchar_t* MyBaseWindow::GetWindowClassName() const noexcept { return L"SnipveraDlg"; }
+const wchar_t* MyBaseWindow::GetWindowClassName() const noexcept { return kDialogClassName; }
 
-UINT MyBaseWindow::GetClassStyle() const noexcept { return CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW; }
+UINT MyBaseWindow::GetClassStyle() const noexcept { return kDialogClassStyle; }
 
-void MyBaseWindow::OnFinalMessage(HWND wnd) noexcept { WindowImplBase::OnFinalMessage(wnd); }
-
-LRESULT MyBaseWindow::OnClose(UINT, WPARAM, LPARAM, bool& handled) noexcept {
+LRESULT MyBaseWindow::OnCloseWindow(UINT, WPARAM, LPARAM, bool& handled) {
     DestroyWindow(GetHWND());
     handled = true;
     return 0;
 }
 
-std::wstring MyBaseWindow::GetSkinFolder() noexcept { return WindowImplBase::GetSkinFolder(); }
+void MyBaseWindow::InitWindow(DuiLib::TNotifyUI&) {}
 
-void MyBaseWindow::InitWindow(DuiLib::TNotifyUI&) noexcept {}
-
-void MyBaseWindow::Notify(DuiLib::TNotifyUI& msg) noexcept {
-    if (msg.sType != DuiLib::DUI_MSGTYPE_WINDOWINIT) return;
-    RunHandler(L"MyBaseWindow::Notify", [&] {
-        if (DuiLib::CControlUI* frame = m_pm.FindControl(L"DlgFrame")) {
-            const LONG width = AppConfig.showDlgBorder ? 1 : 0;
-            frame->SetBorderSize(RECT{width, width, width, width});
-        }
-    });
-    InitWindow(msg);
+void MyBaseWindow::OnNotify(DuiLib::TNotifyUI& msg) {
+    if (msg.sType != DuiLib::DUI_MSGTYPE_WINDOWINIT) {
+        CGuardedWindow::OnNotify(msg);
+        return;
+    }
+    if (DuiLib::CControlUI* frame = m_pm.FindControl(L"DlgFrame")) {
+        const LONG width = AppConfig.showDlgBorder ? 1 : 0;
+        frame->SetBorderSize(RECT{width, width, width, width});
+    }
+    RunHandler(Handler(L"InitWindow"), [&] { InitWindow(msg); });
 }
 
 void MyBaseWindow::ResizeClientDpi(int width, int height, UINT flags) noexcept {
@@ -48,4 +44,11 @@ void MyBaseWindow::ResizeClientDpi(int width, int height, UINT flags) noexcept {
     if (!AdjustWindowRectEx(&rc, style, menu, exStyle)) return;
     SetWindowPos(wnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top, flags);
     CenterWindow();
+}
+
+void RunSelfDeletingDialog(std::unique_ptr<MyBaseWindow> dialog, HWND owner) noexcept {
+    if (!dialog || !dialog->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
+    MyBaseWindow* shown = dialog.release();  // the window deletes it from here on
+    shown->CenterWindow();
+    shown->ShowModal();
 }

@@ -2,6 +2,7 @@
 #include "app/CutoutWorker.h"
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
+#include "core/CurlRequest.h"
 
 #include "MattingService.h"
 #include "TestSupport.h"
@@ -91,8 +92,12 @@ TEST(CutoutClient, ReplyRules) {
     };
     ASSERT_EQ(deep.size(), 1004u);
     for (const auto& c : cases) {
-        std::string image;
-        EXPECT_EQ(ParseCutoutReply(c.reply, image), c.ok) << c.reply;
+        Json::Value parsed;
+        std::string_view image;
+        EXPECT_EQ(ParseCutoutReply(c.reply, parsed, image), c.ok) << c.reply;
+        if (c.ok) {
+            EXPECT_EQ(image, "iVBORw0KGgo=") << c.reply;
+        }
     }
 }
 
@@ -163,6 +168,14 @@ TEST_F(CutoutClientService, ReplyCases) {
         EXPECT_EQ(Send(replyCase, MakeClient()), ok) << replyCase;
         EXPECT_EQ(PathFileExistsW(output.c_str()) != FALSE, ok) << replyCase;
     }
+}
+
+// The service's reply for a small picture may take 64 MiB; one of 65 MiB of
+// well-formed base64 fails before its body is read.
+TEST_F(CutoutClientService, AReplyOverItsLimitFails) {
+    ASSERT_EQ(CCurlRequest::kMaxReplyBytes, size_t{64} << 20);
+    EXPECT_FALSE(Send("huge", MakeClient(), "&mb=65"));
+    EXPECT_FALSE(PathFileExistsW(output.c_str()));
 }
 
 TEST_F(CutoutClientService, ExistingOutputIsReplaced) {

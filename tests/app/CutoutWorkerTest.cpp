@@ -7,7 +7,6 @@
 #include "TestSupport.h"
 
 #include <shlwapi.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +24,7 @@ using matting_test::UniqueTag;
 using testing_support::StartEndedThread;
 using testing_support::StartNoThread;
 using testing_support::TempFolder;
+using testing_support::ThreadCount;
 
 // A hidden message-only window that keeps every WM_CUTOUT_DONE it gets.
 class ResultCollector {
@@ -83,16 +83,6 @@ private:
 
 // Stands for the list item a task belongs to; only its address matters.
 DuiLib::CControlUI* FakeRow(int n) { return reinterpret_cast<DuiLib::CControlUI*>(static_cast<intptr_t>(0x1000 + n)); }
-
-int ThreadCount() {
-    core::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-    return count;
-}
 
 using TaskList = std::vector<std::unique_ptr<CutoutTask>>;
 

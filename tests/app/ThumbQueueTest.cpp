@@ -183,17 +183,28 @@ TEST_F(ThumbQueueTest, ThumbnailsFitTheirOwnBoxes) {
     EXPECT_EQ(collector.received[1].height, 10);
 }
 
-TEST_F(ThumbQueueTest, FilesThatCannotBeLoadedAreSkipped) {
+// Their rows learn that they will never load; the next file still loads.
+TEST_F(ThumbQueueTest, FilesThatCannotBeLoadedArriveWithoutABitmap) {
     const std::wstring damaged = folder.file(L"damaged.png");
     ASSERT_TRUE(testing_support::WriteFileBytes(damaged, "not a picture"));
+    const std::wstring truncated = folder.file(L"truncated.png");
+    const std::string whole = testing_support::ReadFileBytes(Picture(9));
+    ASSERT_TRUE(testing_support::WriteFileBytes(truncated, whole.substr(0, whole.size() / 2)));
     const std::vector<ThumbItem> items = {Item(Picture(0), 0), Item(folder.file(L"missing.png"), 1),
-                                          Item(damaged, 2), Item(Picture(3), 3)};
+                                          Item(damaged, 2), Item(truncated, 3), Item(Picture(4), 4)};
     ThumbQueue queue;
     queue.Enqueue(items);
     queue.Signal();
-    ASSERT_TRUE(collector.WaitFor(2));
-    EXPECT_EQ(collector.Paths(), (std::vector<std::wstring>{items[0].path, items[3].path}));
-    EXPECT_EQ(collector.received[1].row, FakeRow(3));
+    ASSERT_TRUE(collector.WaitFor(5));
+    EXPECT_EQ(collector.Paths(), PathsOf(items));
+    for (int n = 0; n < 5; ++n) {
+        SCOPED_TRACE(n);
+        const auto& r = collector.received[n];
+        const bool loads = n == 0 || n == 4;
+        EXPECT_EQ(r.bitmap != nullptr, loads);
+        EXPECT_EQ(r.width, loads ? 40 + n : 0);
+        EXPECT_EQ(r.row, FakeRow(n));
+    }
 }
 
 TEST_F(ThumbQueueTest, ItemsQueuedDuringABatchLoadAfterIt) {

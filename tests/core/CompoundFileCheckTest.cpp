@@ -18,6 +18,7 @@ using compound_test::Put32;
 using testing_support::TempFolder;
 
 constexpr uint32_t kFree = 0xFFFFFFFF;
+constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 
 // Root, two streams in the mini stream and one of whole sectors: four
 // entries, one directory sector.
@@ -39,6 +40,14 @@ TEST(CompoundFileCheck, SoundFilesPass) {
     GetModuleFileNameW(nullptr, shipped, MAX_PATH);
     PathRemoveFileSpecW(shipped);
     EXPECT_TRUE(IsSoundCompoundFile((std::wstring(shipped) + L"\\language\\en.dat").c_str()));
+    // Over 109 sectors of sector table: the header's list is full and the
+    // rest goes into the extension chain.
+    const std::wstring large = folder.file(L"large.dat");
+    compound_test::WriteCompound(large, {{L"UI", std::string(8 << 20, 'u')}});
+    const std::string largeBytes = testing_support::ReadFileBytes(large);
+    ASSERT_GT(Get32(largeBytes, 0x2C), 109u);
+    EXPECT_GT(Get32(largeBytes, 0x48), 0u);
+    EXPECT_TRUE(IsSoundCompoundFile(largeBytes.data(), largeBytes.size()));
 }
 
 TEST(CompoundFileCheck, DamageFailsTheCheck) {
@@ -60,6 +69,8 @@ TEST(CompoundFileCheck, DamageFailsTheCheck) {
     const uint32_t miniStream = Get32(sound, at.Entry(0) + Layout::kStart);
     const uint32_t uiStart = Get32(sound, at.Entry(ui) + Layout::kStart);
     const uint32_t bigStart = Get32(sound, at.Entry(big) + Layout::kStart);
+    const uint32_t table = Get32(sound, 0x4C);
+    const uint32_t miniTableSectors = Get32(sound, 0x40);
 
     using Damage = std::function<void(std::string&)>;
     const auto put = [](size_t offset, uint32_t value) -> Damage {
@@ -80,6 +91,21 @@ TEST(CompoundFileCheck, DamageFailsTheCheck) {
         {"cut in half", [](std::string& b) { b.resize(b.size() / 2); }},
         {"more table sectors than the file has", put(0x2C, 1000)},
         {"table sector past the end", put(0x4C, 0x7FFFFF)},
+        {"table sector named twice", [&](std::string& b) {
+             Put32(b, 0x2C, 2);
+             Put32(b, 0x50, table);
+         }},
+        {"table sector not marked as one", put(at.Fat(table), kEndOfChain)},
+        // The header of the language file that ended the process: the
+        // extension's count and start, with nothing in the file behind them.
+        {"extension count of 2^31", [](std::string& b) {
+             Put32(b, 0x44, 0x80000000);
+             Put32(b, 0x48, 0x80000000);
+         }},
+        {"extension count without sectors", put(0x48, 1)},
+        {"extension start without a count", put(0x44, 0)},
+        {"mini table count above its chain", put(0x40, miniTableSectors + 1)},
+        {"mini table count below its chain", put(0x40, miniTableSectors - 1)},
         {"directory past the end", put(0x30, 0x7FFFFF)},
         {"directory chain loops", put(at.Fat(directory), directory)},
         {"directory chain ends free", put(at.Fat(directory), kFree)},

@@ -1,25 +1,11 @@
 #include "CompoundFiles.h"
 
-#include "core/Handles.h"
-
-#include <objbase.h>
-
 #include <gtest/gtest.h>
 
 namespace compound_test {
 
 void WriteCompound(const std::wstring& path, const Streams& streams) {
-    core::ComPtr<IStorage> storage;
-    ASSERT_HRESULT_SUCCEEDED(StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                                              storage.put()));
-    for (const auto& [name, bytes] : streams) {
-        core::ComPtr<IStream> stream;
-        ASSERT_HRESULT_SUCCEEDED(storage->CreateStream(name.c_str(), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE,
-                                                       0, 0, stream.put()));
-        ULONG written = 0;
-        ASSERT_HRESULT_SUCCEEDED(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written));
-        ASSERT_EQ(written, bytes.size());
-    }
+    ASSERT_TRUE(testing_support::WriteCompoundFile(path, streams));
 }
 
 uint32_t Get32(const std::string& bytes, size_t at) {

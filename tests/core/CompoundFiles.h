@@ -3,6 +3,8 @@
 // one's fields so that a test can damage them in place.
 #pragma once
 
+#include "LanguageFiles.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +13,7 @@
 
 namespace compound_test {
 
-using Streams = std::vector<std::pair<std::wstring, std::string>>;
+using Streams = testing_support::CompoundStreams;
 
 // Writes `streams` into the root storage of a new compound file at `path`.
 void WriteCompound(const std::wstring& path, const Streams& streams);

@@ -62,9 +62,8 @@ TEST(CCurlClient, GivesUpAStalledTransfer) {
         const char* name;
         Json::Value reply;
     };
-    // The stall limit is cut to 1 s; the server holds back for 6 s, so only
-    // an abandoned transfer ends early and empty. The body's first byte
-    // alone keeps libcurl's speed average below one byte a second.
+    // The time in all is cut to 1 s; the server holds back for 6 s, so only
+    // an abandoned transfer ends early and empty.
     Json::Value silent = BodyReply("late");
     silent["stall"] = 6;
     const Case cases[] = {
@@ -74,7 +73,7 @@ TEST(CCurlClient, GivesUpAStalledTransfer) {
     for (const Case& c : cases) {
         const std::string path = TestPath(c.name);
         Script(path, {c.reply});
-        CCurlClient client(true, 1);
+        CCurlClient client(true, 1000);
         const DWORD start = GetTickCount();
         EXPECT_EQ(client.Get(Url(path), false), L"") << c.name;
         EXPECT_LT(GetTickCount() - start, 5000u) << c.name;

@@ -35,6 +35,28 @@ TEST(CCurlRequest, ConvertsTheWholeReplyToAnsiOnlyWhenAsked) {
     }
 }
 
+// A reply over the request's limit comes back empty, whether it announces
+// its length (a complete, well-formed one included) or not.
+TEST(CCurlRequest, AReplyOverTheLimitIsEmpty) {
+    Json::Value unannounced = PiecesReply({Pattern(600), Pattern(600)}, 0.1);
+    unannounced["length"] = false;
+    const struct {
+        const char* name;
+        Json::Value reply;
+        std::string expected;
+    } cases[] = {
+        {"at-the-limit", BodyReply(Pattern(1000)), Pattern(1000)},
+        {"announced-over", BodyReply(Pattern(1001)), ""},
+        {"announced-sent-short", ShortReply("{\"result\":true}", 100000), ""},
+        {"unannounced-over", unannounced, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TestPath(c.name);
+        Script(path, {c.reply});
+        EXPECT_EQ(CCurlRequest(false, 1000).Post(NarrowUrl(path), "x", "X-A: 1"), c.expected) << c.name;
+    }
+}
+
 TEST(CCurlRequest, PostWithHeadersSendsTheLinesAndKeepsTheReplyHeaders) {
     const std::string path = TestPath("headers");
     Json::Value reply = BodyReply("body");

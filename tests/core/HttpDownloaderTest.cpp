@@ -147,6 +147,37 @@ TEST(HttpDownloader, ReportsEachBlockOfAtMost8192Bytes) {
     EXPECT_EQ(before, 20000u);
 }
 
+// A reply that announces more than the downloader's cap fails before its
+// body is read (no length or progress is reported, no file is made); one of
+// exactly the cap goes through.
+TEST(HttpDownloader, AReplyOverTheCapFailsBeforeItsBody) {
+    const struct {
+        const char* name;
+        Json::Value reply;
+        bool ok;
+    } cases[] = {
+        {"at-the-cap", BodyReply(Pattern(10000)), true},
+        {"one-byte-over", BodyReply(Pattern(10001)), false},
+        {"announced-4-GB", ShortReply("x", 0xFFFFFFFFu), false},
+        {"announced-past-32-bits", RawReply("HTTP/1.1 200 OK\r\nContent-Length: 5000000000\r\n\r\nx"), false},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::wstring target = folder.file(L"cd.dat");
+        ASSERT_TRUE(WriteFileBytes(target, "previous"));
+        const std::string path = TestPath(c.name);
+        Script(path, {c.reply});
+        Download download;
+        download.downloader.maxBytes = 10000;
+        EXPECT_EQ(download.Run(path, target), c.ok ? S_OK : E_FAIL) << c.name;
+        EXPECT_EQ(ReadFileBytes(target), c.ok ? Pattern(10000) : "previous") << c.name;
+        EXPECT_FALSE(Exists(target + L".upd")) << c.name;
+        if (!c.ok) {
+            EXPECT_EQ(download.recorder.events, (Events{"status 200", "status 500"})) << c.name;
+        }
+    }
+}
+
 TEST(HttpDownloader, AnUnfinishedTransferLeavesThePreviousFile) {
     enum class Stop { Progress, Cancel, ServerCloses };
     struct Case {
@@ -172,6 +203,7 @@ TEST(HttpDownloader, AnUnfinishedTransferLeavesThePreviousFile) {
         }
         EXPECT_EQ(download.Run(path, target), E_FAIL) << c.name;
         EXPECT_EQ(ReadFileBytes(target), "previous") << c.name;
+        EXPECT_FALSE(Exists(target + L".upd")) << c.name;
         const Events milestones = download.recorder.Milestones();
         ASSERT_FALSE(milestones.empty()) << c.name;
         EXPECT_EQ(milestones.back(), "status 500") << c.name;
@@ -267,10 +299,9 @@ TEST(HttpDownloader, StallsFailAfterTheTimeOut) {
     const struct {
         const char* name;
         Json::Value reply;
-        bool bodyStarted;
     } cases[] = {
-        {"before headers", StallReply(30, "late"), false},
-        {"mid-body", PiecesReply({std::string(9000, 'a'), std::string(9000, 'b')}, 30), true},
+        {"before headers", StallReply(30, "late")},
+        {"mid-body", PiecesReply({std::string(9000, 'a'), std::string(9000, 'b')}, 30)},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -283,7 +314,7 @@ TEST(HttpDownloader, StallsFailAfterTheTimeOut) {
         EXPECT_EQ(download.Run(path, target), E_FAIL) << c.name;
         EXPECT_EQ(download.recorder.Milestones().back(), "status 500") << c.name;
         EXPECT_EQ(ReadFileBytes(target), "previous") << c.name;
-        EXPECT_EQ(Exists(target + L".upd"), c.bodyStarted) << c.name;
+        EXPECT_FALSE(Exists(target + L".upd")) << c.name;
     }
 }
 
@@ -314,6 +345,7 @@ TEST(HttpDownloader, AbortEndsAWaitingTransfer) {
             EXPECT_EQ(running.result, E_FAIL) << c.name;
         }
         EXPECT_EQ(ReadFileBytes(target), "previous") << c.name;
+        EXPECT_FALSE(Exists(target + L".upd")) << c.name;
         EXPECT_EQ(download.recorder.Milestones().back(), "status 500") << c.name;
         // A later download on the same object is not affected.
         EXPECT_EQ(download.Run("/bytes" + TestPath(std::string(c.name) + "-again") + "?n=100", target), S_OK);

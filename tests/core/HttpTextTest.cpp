@@ -3,11 +3,13 @@
 // one before yields nothing.
 #include "TransportFixture.h"
 
+#include "core/CurlClient.h"
 #include "core/HttpText.h"
 #include "core/TextConvert.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -86,6 +88,51 @@ TEST(HttpGetText, AnHttpsUrlNeverTravelsInClearText) {
 TEST(HttpGetText, EmptyWhenTheReplyNeverEnds) {
     const std::string path = TestPath("endless").replace(0, 0, "/endless");
     EXPECT_TRUE(SameText(HttpGetText(Url(path), true, false), L""));
+}
+
+// A host that sends a byte every 0.3 s (the body of 40 bytes, or the head
+// and the body, would take 12 s or more) holds no route past its time in
+// all, lowered here to 1.5 s from the program's 30, and the whole fetch no
+// longer than its three routes. The cases run side by side.
+TEST(HttpGetText, ATricklingHostHoldsNoRoutePastTheTotalTime) {
+    constexpr unsigned long kTotalMs = 1500;
+    using Fetch = std::wstring (*)(const std::wstring& url);
+    const struct {
+        const char* name;
+        Fetch fetch;
+    } routes[] = {
+        {"libcurl", [](const std::wstring& url) { return CCurlClient(true, kTotalMs).Get(url, false); }},
+        {"WinInet", [](const std::wstring& url) { return WinInetGetText(url, true, 20000, kTotalMs); }},
+        {"socket", [](const std::wstring& url) { return GetStringFromUrl(url, 20000, true, kTotalMs); }},
+        {"all-routes", [](const std::wstring& url) { return HttpGetText(url, true, false, kTotalMs); }},
+    };
+    struct Outcome {
+        std::string name;
+        ULONGLONG limit = 0;
+        std::wstring text = L"unset";
+        ULONGLONG took = 0;
+    };
+    std::vector<Outcome> outcomes;
+    std::vector<std::thread> threads;
+    outcomes.reserve(std::size(routes) * 2);
+    for (const auto& route : routes) {
+        for (const char* trickle : {"", "&head=1"}) {
+            Outcome& outcome = outcomes.emplace_back();
+            outcome.name = std::string(route.name) + (*trickle ? "-head" : "-body");
+            outcome.limit = (route.fetch == routes[3].fetch ? 3 : 1) * kTotalMs + 2500;
+            const std::wstring url = Url("/trickle" + TestPath(outcome.name) + "?every=0.3&n=40" + trickle);
+            threads.emplace_back([&outcome, url, fetch = route.fetch] {
+                const ULONGLONG start = GetTickCount64();
+                outcome.text = fetch(url);
+                outcome.took = GetTickCount64() - start;
+            });
+        }
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const Outcome& outcome : outcomes) {
+        EXPECT_EQ(outcome.text, L"") << outcome.name;
+        EXPECT_LT(outcome.took, outcome.limit) << outcome.name;
+    }
 }
 
 TEST(HttpGetText, ThreadsFetchAtTheSameTime) {

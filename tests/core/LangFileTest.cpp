@@ -109,32 +109,45 @@ TEST(LangFile, NotACompoundFileGivesTheDefault) {
     EXPECT_EQ(got.value, L"-");
 }
 
+// Damaged files that the system's structured storage must never see: it
+// went round a sibling loop for ever, and it sized its table of extension
+// sectors from the header's count, so a count of 2^31 wrapped the size and
+// it wrote past the table, ending the process without a word.
 TEST(LangFile, DamagedFileCountsAsMissingWithOneLogLine) {
     TempFolder folder;
-    const std::wstring path = folder.file(L"en.dat");
-    WriteCompound(path, {{L"UI", Stored(List({L"A=1"}))}, {L"Message", Stored(List({L"Title=Hi"}))}});
-    ASSERT_EQ(Read(path, L"UI", L"A").value, L"1");
-    // The root's first child gets itself for both siblings: structured
-    // storage looking for any other name went round that loop for ever.
-    std::string bytes = testing_support::ReadFileBytes(path);
-    const compound_test::Layout layout(bytes);
-    const uint32_t top = compound_test::Get32(bytes, layout.Entry(0) + layout.kChild);
+    const std::wstring sound = folder.file(L"sound.dat");
+    WriteCompound(sound, {{L"UI", Stored(List({L"A=1"}))}, {L"Message", Stored(List({L"Title=Hi"}))}});
+    ASSERT_EQ(Read(sound, L"UI", L"A").value, L"1");
+    std::string loop = testing_support::ReadFileBytes(sound);
+    const compound_test::Layout layout(loop);
+    const uint32_t top = compound_test::Get32(loop, layout.Entry(0) + layout.kChild);
     ASSERT_LT(top, 4u);
-    compound_test::Put32(bytes, layout.Entry(top) + layout.kLeft, top);
-    compound_test::Put32(bytes, layout.Entry(top) + layout.kRight, top);
-    ASSERT_TRUE(testing_support::WriteFileBytes(path, bytes));
+    compound_test::Put32(loop, layout.Entry(top) + layout.kLeft, top);
+    compound_test::Put32(loop, layout.Entry(top) + layout.kRight, top);
+    // The build's en.dat with only the extension count and start changed.
+    const std::string extensionCount =
+        testing_support::ReadFileBytes(testing_support::SourcePath(L"tests\\core\\fixtures\\langfile-difat-count.dat"));
+    ASSERT_EQ(compound_test::Get32(extensionCount, 0x48), 0x80000000u);
 
-    const std::wstring log = folder.file(L"run.dat");
-    SetLogFilePath(log.c_str());
-    for (const wchar_t* section : {L"UI", L"Message", L"Missing"}) {
-        const Lookup got = Read(path, section, L"A");
-        EXPECT_FALSE(got.found) << section;
-        EXPECT_EQ(got.value, L"-") << section;
+    const struct {
+        const char* what;
+        const std::string& bytes;
+    } cases[] = {{"sibling loop", loop}, {"extension count", extensionCount}};
+    for (const auto& c : cases) {
+        const std::wstring path = folder.file(testing_support::FromUtf8(c.what) + L".dat");
+        ASSERT_TRUE(testing_support::WriteFileBytes(path, c.bytes)) << c.what;
+        const std::wstring log = folder.file(testing_support::FromUtf8(c.what) + L".log");
+        SetLogFilePath(log.c_str());
+        for (const wchar_t* section : {L"UI", L"Message", L"Missing"}) {
+            const Lookup got = Read(path, section, L"A");
+            EXPECT_FALSE(got.found) << c.what;
+            EXPECT_EQ(got.value, L"-") << c.what;
+        }
+        SetLogFilePath(L"c:\\ftlog.log");
+        const std::string written = testing_support::ReadFileBytes(log);
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << c.what << ": " << written;
+        EXPECT_NE(written.find("language file damaged"), std::string::npos) << c.what << ": " << written;
     }
-    SetLogFilePath(L"c:\\ftlog.log");
-    const std::string written = testing_support::ReadFileBytes(log);
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
-    EXPECT_NE(written.find("language file damaged"), std::string::npos) << written;
 }
 
 TEST(LangFile, ShortStreamsUnscrambleOnlyWordsBeforeTheEnd) {

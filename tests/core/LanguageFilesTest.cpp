@@ -53,6 +53,7 @@ const KeyName kMessageKeys[] = {
     {&MsgKeyMaxAddLimit, L"Message"},
     {&MsgKeyNoVersion, L"Message"},
     {&MsgKeyNotUpdate, L"Message"},
+    {&MsgKeyOpenPictureFailed, L"Message"},
     {&MsgKeyRCodeIsEmpty, L"Message"},
     {&MsgKeyRepeatBindSuccess, L"Message"},
     {&MsgKeySMSKey, L"UI"},
@@ -78,6 +79,7 @@ const std::pair<const wchar_t*, const wchar_t*> kPlainKeys[] = {
     {L"UI", L"SkinLost"},            {L"UI", L"CloseProgram"},      {L"UI", L"Close"},
     {L"UI", L"Feedback"},            {L"UI", L"ReferralDayText"},   {L"UI", L"QQLogin"},
     {L"UI", L"CpatchaValidTime"},    {L"UI", L"SendCpatchaAgain"},  {L"UI", L"Information"},
+    {L"UI", L"ThumbFailed"},
 };
 
 TEST(LanguageFiles, EveryKeyOfTheProgramInEveryLanguage) {

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,6 +97,46 @@ TEST(Log, UnwritableLogLosesTheLineQuietly) {
     ASSERT_EQ(written.size(), 6u + 19u + 10u);
     EXPECT_EQ(written.substr(0, 6), "kept\r\n");
     EXPECT_EQ(written.substr(6 + 19), "-after 3\r\n");
+}
+
+// Eight threads write 1,000 lines each at the same time, while a reader
+// holds the log open with sharing: every line arrives whole, once.
+TEST(Log, LinesFromSeveralThreadsAllArriveWhole) {
+    testing_support::TempFolder folder;
+    const std::wstring path = folder.file(L"run.dat");
+    SetLogFilePath(path.c_str());
+    core::UniqueFile reader(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(reader);
+    constexpr int kThreads = 8;
+    constexpr int kLines = 1000;
+    {
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kThreads; ++t) {
+            writers.emplace_back([t] {
+                for (int n = 0; n < kLines; ++n) WriteLogLine(L"thread %d line %04d", t, n);
+            });
+        }
+        for (std::thread& writer : writers) writer.join();
+    }
+    SetLogFilePath(L"c:\\ftlog.log");
+    const std::string written = testing_support::ReadFileBytes(path);
+
+    std::set<std::pair<int, int>> seen;
+    size_t lines = 0;
+    for (size_t at = 0; at < written.size(); ++lines) {
+        const size_t end = written.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "an unfinished line at " << at;
+        const std::string line = written.substr(at, end - at);
+        at = end + 2;
+        int t = -1, n = -1;
+        char rest = 0;
+        ASSERT_EQ(line.size(), 19u + 19u) << line;
+        ASSERT_EQ(std::sscanf(line.c_str() + 19, "-thread %d line %4d%c", &t, &n, &rest), 2) << line;
+        EXPECT_TRUE(seen.emplace(t, n).second) << line;
+    }
+    EXPECT_EQ(lines, size_t{kThreads * kLines});
+    EXPECT_EQ(seen.size(), size_t{kThreads * kLines});
 }
 
 // What this process sends to a debugger. OutputDebugString raises an

@@ -25,6 +25,8 @@ std::wstring Url(const std::string& path) { return FixtureUrl("transport") + Fro
 
 std::string NarrowUrl(const std::string& path) { return ToUtf8(Url(path)); }
 
+std::wstring TlsUrl(const std::string& path) { return testing_support::FixtureTlsUrl("transport") + FromUtf8(path); }
+
 std::wstring RefusedUrl(const std::string& path) {
     return L"http://127.0.0.1:" + std::to_wstring(testing_support::RefusedLoopbackPort()) + FromUtf8(path);
 }

@@ -19,6 +19,8 @@ std::string TestPath(const std::string& name);
 // The fixture server's URL of a path, wide and narrow.
 std::wstring Url(const std::string& path);
 std::string NarrowUrl(const std::string& path);
+// The same path on the server's TLS listener ("https://...").
+std::wstring TlsUrl(const std::string& path);
 
 // A URL on 127.0.0.1 whose port refuses connections.
 std::wstring RefusedUrl(const std::string& path);

@@ -52,6 +52,9 @@ TEST(Utilities, CompareVersions) {
         {L"1.2.0.1", L"1.2", 1},   {L"1.2.0.0", L"1.2", 0}, {L"1.2.x", L"1.2", 0},    {L"", L"", 0},
         {L"3.1", L"3.1", 0},       {L"1.a", L"1.0", 0},     {L"0.9", L"1", -1},
         {L"1.0000000000000000000002", L"1.0", 0},  // over-long parts are cut, never overrun
+        // A missing part counts as 0, also against a negative one (a damaged
+        // version document): otherwise "1" > "1.0" > "1.-1" > "1" went round.
+        {L"1", L"1.-1", 1},        {L"1.-1", L"1", -1},     {L"", L"-1.0.7", 1},  {L"1.0.-3", L"1", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(CompareVersions(c.a, c.b), c.result) << c.a << L" vs " << c.b;
 }

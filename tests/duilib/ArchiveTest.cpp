@@ -1,9 +1,11 @@
 #include "DuiTestSupport.h"
 
+#include "FileOpenRecorder.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -174,6 +176,81 @@ TEST_F(SkinArchive, AWindowKeepsTheArchiveItWasBuiltFrom) {
     EXPECT_EQ(testing_support::ClientPicture(second.GetHWND()).At(20, 20), 0x0000FFu);
     DestroyWindow(first.GetHWND());
     DestroyWindow(second.GetHWND());
+}
+
+// A manager reads the archive of its latest build: built again while
+// another archive is current, it reads that one; a build that fails leaves
+// it reading the current archive, never one it was bound to before.
+TEST_F(SkinArchive, AWindowReadsTheArchiveOfItsLatestBuild) {
+    const std::string a = Archive(L"archive_a.zip");  // a red pic.png
+    const std::string b = Archive(L"archive_b.zip");  // a blue one
+    ASSERT_TRUE(CPaintManagerUI::SetResourceZip(a.data(), static_cast<unsigned>(a.size())));
+    duitest::TestWindow w(L"window.xml");
+    ASSERT_NE(w.Open(), nullptr);
+    const auto colour = [&] {
+        InvalidateRect(w.GetHWND(), nullptr, TRUE);
+        return testing_support::ClientPicture(w.GetHWND()).At(20, 20);
+    };
+    EXPECT_EQ(colour(), 0xFF0000u);
+    CPaintManagerUI& pm = w.GetPaintManager();
+
+    ASSERT_TRUE(CPaintManagerUI::SetResourceZip(b.data(), static_cast<unsigned>(b.size())));
+    CDialogBuilder failing;
+    EXPECT_EQ(failing.Create(L"absent.xml", nullptr, &pm), nullptr);
+    EXPECT_EQ(colour(), 0x0000FFu);  // unbound: the current archive
+
+    CDialogBuilder builder;
+    ASSERT_TRUE(pm.AttachDialog(builder.Create(L"window.xml", nullptr, &pm)));
+    ASSERT_TRUE(CPaintManagerUI::SetResourceZip(a.data(), static_cast<unsigned>(a.size())));
+    EXPECT_EQ(colour(), 0x0000FFu);  // bound to b by the build
+    DestroyWindow(w.GetHWND());
+}
+
+// The toolbox reads a new archive into the buffer of the old one: the same
+// address made current again holds other pictures, and a window built from
+// it draws those, not the cached ones of the archive that was there before.
+TEST_F(SkinArchive, AnotherArchiveAtTheSameAddressIsReadAfresh) {
+    const std::string a = Archive(L"archive_a.zip");
+    const std::string b = Archive(L"archive_b.zip");
+    std::string buffer;
+    buffer.reserve(std::max(a.size(), b.size()));
+    const char* const address = buffer.data();
+    for (const auto& [bytes, expected] : {std::pair{&a, 0xFF0000u}, std::pair{&b, 0x0000FFu}}) {
+        buffer.assign(*bytes);
+        ASSERT_EQ(buffer.data(), address);
+        ASSERT_TRUE(CPaintManagerUI::SetResourceZip(buffer.data(), static_cast<unsigned>(buffer.size())));
+        duitest::TestWindow w(L"window.xml");
+        ASSERT_NE(w.Open(), nullptr);
+        EXPECT_EQ(testing_support::ClientPicture(w.GetHWND()).At(20, 20), expected);
+        DestroyWindow(w.GetHWND());
+        ASSERT_TRUE(CPaintManagerUI::SetResourceZip(nullptr, 0));
+    }
+}
+
+// Pictures named by a path of the file system are drawn for the program's
+// own skin (an archive in its module's resources) and never for an
+// archive it was handed (a download): those are not even opened.
+TEST_F(SkinArchive, OnlyTheProgramsOwnArchiveNamesFiles) {
+    testing_support::TempFolder folder;
+    const std::wstring file = folder.file(L"face.png");
+    ASSERT_TRUE(testing_support::WriteFileBytes(
+        file, testing_support::ReadFileBytes(testing_support::SourcePath(L"tests\\duilib\\skins\\img\\red.png"))));
+    HRSRC info = FindResourceW(nullptr, MAKEINTRESOURCEW(300), L"DATA");
+    ASSERT_NE(info, nullptr);
+    const char* own = static_cast<const char*>(LockResource(LoadResource(nullptr, info)));
+    const std::string handed(own, SizeofResource(nullptr, info));
+    for (const auto& [data, read] : {std::pair{own, true}, std::pair{handed.data(), false}}) {
+        SCOPED_TRACE(read ? "own archive" : "handed archive");
+        ASSERT_TRUE(CPaintManagerUI::SetResourceZip(data, static_cast<unsigned>(handed.size())));
+        duitest::TestWindow w(L"window.xml");
+        ASSERT_NE(w.Open(), nullptr);
+        testing_support::FileOpenRecorder opened(L"duikitu.dll");
+        ASSERT_TRUE(opened.Hooked());
+        w.Find(L"picture")->SetBkImage(L"file='" + file + L"' restype='fullpath'");
+        EXPECT_EQ(testing_support::ClientPicture(w.GetHWND()).At(20, 20) == 0xFF0000u, read);
+        EXPECT_EQ(opened.Saw(L"face.png"), read);
+        DestroyWindow(w.GetHWND());
+    }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class TestWindow : public DuiLib::WindowImplBase {
 public:
     explicit TestWindow(std::wstring skin) : skin_(std::move(skin)) {}
     const wchar_t* GetWindowClassName() const noexcept override { return L"DuiLibTestWnd"; }
-    std::wstring GetSkinFile() noexcept override { return skin_; }
+    const wchar_t* GetSkinFile() noexcept override { return skin_.c_str(); }
     void Init() noexcept override { ++initCalls; }
     void Notify(DuiLib::TNotifyUI& msg) noexcept override;
     DuiLib::CControlUI* CreateControl(const wchar_t* className) noexcept override {

@@ -1,8 +1,11 @@
 #include "DuiTestSupport.h"
 
+#include "FileOpenRecorder.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace DuiLib;
 using duitest::TestWindow;
@@ -155,6 +158,82 @@ TEST_F(Render, ControlBitmapDrawnInItsRectangleAndFreedWithTheControl) {
     EXPECT_EQ(CPaintManagerUI::GetLiveGdiObjects(), before);
 }
 
+// Numbers near 2^31 in an image's attributes: its dest is cut to the
+// control, its source to the picture, its corners to both.
+TEST_F(Render, ImageAttributesHoldAtTheEndsOfTheirRange) {
+    duitest::TestWindow limits(L"image_limits.xml");
+    ASSERT_TRUE(limits.Open());
+    InvalidateRect(limits.GetHWND(), nullptr, TRUE);
+    ASSERT_TRUE(UpdateWindow(limits.GetHWND()));
+    EXPECT_EQ(Picture(limits.GetHWND()).At(15, 15), 0x00FF00u);
+
+    struct Case {
+        const wchar_t* attr;
+        const char* shown;  // at (1, 1), (10, 10), (18, 18) of the 20 x 20 control: red, green or either
+    };
+    const Case cases[] = {
+        {L"file='img/red.png' dest='2147483647,0,10,10' corner='2147483647,0,0,0' fade='100'", "ggg"},
+        {L"file='img/red.png' source='-2147483648,-2147483648,2147483647,2147483647'", "rrr"},
+        // Corners as large as the 4 x 4 picture: its halves, and no middle.
+        {L"file='img/red.png' corner='2147483647,2147483647,2147483647,2147483647'", "r-r"},
+        {L"file='img/red.png' dest='-2147483648,-2147483648,2147483647,2147483647'", "rrr"},
+        {L"file='img/red.png' dest='0,0,10,10' corner='2147483647,0,2147483647,0'", "r-g"},
+        {L"file='img/red.png' dest='15,15,5,5'", "ggg"},
+        {L"file='img/red.png' source='8,8,16,16'", "ggg"},
+        {L"file='img/red.png' source='0,0,4,4' dest='-10,-10,-1,-1'", "ggg"},
+    };
+    const POINT points[] = {{1, 1}, {10, 10}, {18, 18}};
+    CControlUI* pic = w.Find(L"pic");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.attr)));
+        pic->SetBkImage(c.attr);
+        const Picture p(w.GetHWND());
+        for (int i = 0; i < 3; ++i) {
+            if (c.shown[i] == '-') continue;
+            EXPECT_EQ(p.At(points[i].x, points[i].y), c.shown[i] == 'r' ? 0xFF0000u : 0x00FF00u) << i;
+        }
+        EXPECT_EQ(p.At(30, 10), 0x00FF00u);  // beside the control: never drawn on
+    }
+}
+
+// Files of the file system by an absolute path on a drive only: a network,
+// device or relative path is neither drawn nor asked of the system.
+TEST_F(Render, FilesOnlyByAnAbsolutePathOnADrive) {
+    testing_support::TempFolder folder;
+    const std::wstring file = folder.file(L"face.png");
+    ASSERT_TRUE(testing_support::WriteFileBytes(file, testing_support::ReadFileBytes(Skin(L"red.png"))));
+    std::wstring slashed = file;
+    std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
+    struct Case {
+        std::wstring path;
+        bool read;
+    };
+    const Case cases[] = {
+        {file, true},
+        {L"\\\\?\\" + file, false},
+        {L"\\\\.\\" + file, false},
+        {L"//?/" + slashed, false},
+        {L"\\\\127.0.0.1\\share\\face.png", false},
+        {L"//127.0.0.1/share/face.png", false},
+        {L"face.png", false},
+        {file.substr(0, 2) + L"face.png", false},  // relative to the drive's current folder
+    };
+    CControlUI* pic = w.Find(L"pic");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.path));
+        pic->SetBkImage(L"");
+        testing_support::FileOpenRecorder opened(L"duikitu.dll");
+        ASSERT_TRUE(opened.Hooked());
+        pic->SetBkImage(L"file='" + c.path + L"' restype='fullpath'");
+        EXPECT_EQ(Picture(w.GetHWND()).At(10, 10), c.read ? 0xFF0000u : 0x00FF00u);
+        EXPECT_EQ(opened.Saw(L"face.png"), c.read);
+    }
+    SetCurrentDirectoryW(current);
+}
+
 TEST_F(Render, MarkupSpacesAndWraps) {
     auto* plain = w.Find<CLabelUI>(L"plain", L"Label");
     auto* spaced = w.Find<CLabelUI>(L"spaced", L"Label");
@@ -165,6 +244,38 @@ TEST_F(Render, MarkupSpacesAndWraps) {
     EXPECT_LE(lines.cx, 60);
     EXPECT_GE(lines.cy, 3 * one.cy);
     EXPECT_EQ(wrapped->GetPos().bottom - wrapped->GetPos().top, lines.cy);  // autoheight
+}
+
+// Markup sizes near 2^31 neither wrap nor go negative; "{{" is a brace of
+// the text, so a tag after it is shown as written.
+TEST_F(Render, MarkupSizesHoldAndDoubledBracesShowAsWritten) {
+    auto* plain = w.Find<CLabelUI>(L"plain", L"Label");
+    auto* spaced = w.Find<CLabelUI>(L"spaced", L"Label");
+    const LONG ab = plain->MeasureText(500).cx;
+    spaced->SetText(L"{x -2147483648}ab");
+    EXPECT_EQ(spaced->MeasureText(500).cx, ab);
+    spaced->SetText(L"{x 2147483647}{x 2147483647}ab");
+    EXPECT_GT(spaced->MeasureText(500).cx, ab);
+    // Braces that close no tag are text, read once (not once per brace,
+    // which took minutes for this one).
+    std::wstring open;
+    for (int i = 0; i < 1000000; ++i) open += L"{a";
+    spaced->SetText(open);
+    EXPECT_GT(spaced->MeasureText(500).cx, 500);
+
+    const auto redIn = [&](CControlUI* label) {
+        const Picture p(w.GetHWND());
+        const RECT& rc = label->GetPos();
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                if (p.At(x, y) == 0xFF0000u) return true;
+        return false;
+    };
+    plain->SetText(L"{i img/red.png}");
+    EXPECT_TRUE(redIn(plain));
+    plain->SetText(L"{{i img/red.png}");
+    EXPECT_FALSE(redIn(plain));
+    EXPECT_GT(plain->MeasureText(500).cx, ab);  // the tag's text
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "DuiTestSupport.h"
 
+#include "ImportPatch.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace DuiLib;
 using duitest::TestWindow;
@@ -140,6 +143,92 @@ TEST_F(SkinLayout, SelfIncludingAndDeeplyNestedSkinsBuildBoundedTrees) {
     }
     EXPECT_EQ(levels, 64);
     EXPECT_EQ(manager.FindSubControlByName(root.get(), L"deepest"), nullptr);
+}
+
+// The bounds of one build (duilib/README.md): a skin with as many fonts,
+// styles, class defaults or controls as a build takes builds; one more of
+// any fails the build, like a damaged skin. Included files are read up to
+// 4 MB in all; an include past that is skipped like a missing one.
+TEST_F(SkinLayout, SkinsPastTheBoundsOfABuildFailToBuild) {
+    testing_support::TempFolder folder;
+    CPaintManagerUI::SetSkinPath(folder.path() + L"\\");
+    struct Case {
+        const char* what;
+        const char* element;  // %d: its number
+        bool control;         // inside the root layout, which counts as one
+        int most;
+    };
+    const Case cases[] = {
+        {"fonts", "<Font id=\"%d\" name=\"Liberation Sans\" size=\"12\"/>", false, 256},
+        {"styles", "<Style name=\"s%d\" value=\"height=&quot;1&quot;\"/>", false, 1024},
+        {"class defaults", "<Default class=\"C%d\" value=\"height=&quot;1&quot;\"/>", false, 256},
+        {"controls", "<Control height=\"1\"/>", true, 9999},
+    };
+    for (const Case& c : cases) {
+        for (const int count : {c.most, c.most + 1}) {
+            SCOPED_TRACE(testing::Message() << c.what << " " << count);
+            std::string elements;
+            for (int i = 0; i < count; ++i) {
+                char element[128];
+                snprintf(element, sizeof(element), c.element, i);
+                elements += element;
+            }
+            const std::string skin = "<Window>" + (c.control ? std::string() : elements) +
+                                     "<VerticalLayout>" + (c.control ? elements : std::string()) +
+                                     "</VerticalLayout></Window>";
+            ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"bounds.xml"), skin));
+            CPaintManagerUI manager;
+            CDialogBuilder builder;
+            const std::unique_ptr<CControlUI> root(builder.Create(L"bounds.xml", nullptr, &manager));
+            EXPECT_EQ(root != nullptr, count == c.most);
+        }
+    }
+
+    const std::string head = "<Window><Style name=\"big\" value=\"userdata=&quot;from big&quot;\"/><!--";
+    const std::string tail = "--></Window>";
+    ASSERT_TRUE(testing_support::WriteFileBytes(
+        folder.file(L"main.xml"), "<Window><Include source=\"big.xml\"/><Control name=\"c\" style=\"big\"/></Window>"));
+    for (const size_t size : {size_t(4) << 20, (size_t(4) << 20) + 1}) {
+        SCOPED_TRACE(testing::Message() << "include of " << size << " bytes");
+        ASSERT_TRUE(testing_support::WriteFileBytes(
+            folder.file(L"big.xml"), head + std::string(size - head.size() - tail.size(), ' ') + tail));
+        CPaintManagerUI manager;
+        CDialogBuilder builder;
+        const std::unique_ptr<CControlUI> root(builder.Create(L"main.xml", nullptr, &manager));
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->GetUserData(), size == (size_t(4) << 20) ? L"from big" : L"");
+    }
+}
+
+using CreateFontProc = HFONT(WINAPI*)(int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                                      LPCWSTR);
+CreateFontProc g_realCreateFont = nullptr;
+int g_fontsMade = 0;
+
+HFONT WINAPI CountingCreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                                DWORD underline, DWORD strikeOut, DWORD charset, DWORD precision, DWORD clip,
+                                DWORD quality, DWORD pitch, LPCWSTR face) {
+    ++g_fontsMade;
+    return g_realCreateFont(height, width, escapement, orientation, weight, italic, underline, strikeOut, charset,
+                            precision, clip, quality, pitch, face);
+}
+
+// Fonts of a skin are made once each when the window is built: with a
+// window set, adding one font once made all of them again.
+TEST_F(SkinLayout, EachFontIsMadeOnce) {
+    testing_support::TempFolder folder;
+    CPaintManagerUI::SetSkinPath(folder.path() + L"\\");
+    std::string skin = "<Window size=\"40,40\">";
+    for (int i = 0; i < 100; ++i) skin += "<Font id=\"" + std::to_string(i) + "\" name=\"Liberation Sans\" size=\"12\"/>";
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"fonts.xml"), skin + "<Label text=\"a\"/></Window>"));
+    g_realCreateFont = reinterpret_cast<CreateFontProc>(testing_support::SystemFunction(L"gdi32.dll", "CreateFontW"));
+    g_fontsMade = 0;
+    const testing_support::ImportPatch patch(L"duikitu.dll", reinterpret_cast<void*>(g_realCreateFont),
+                                             reinterpret_cast<void*>(&CountingCreateFont));
+    ASSERT_TRUE(patch.Patched());
+    TestWindow w(L"fonts.xml");
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(g_fontsMade, 100);
 }
 
 struct Expected {

@@ -228,6 +228,29 @@ TEST_F(Windows, WindowClosedInsideItsOwnClickIsDeletedAfterTheClick) {
     EXPECT_EQ(events, (std::vector<std::string>{"click", "destroyed", "final"}));
 }
 
+// A window that never came to be (its skin cannot be built) gets no final
+// message: the object stays its creator's. One that was made gets it once.
+TEST_F(Windows, OnlyAWindowThatCreateReturnedGetsItsFinalMessage) {
+    class FinalCounter : public TestWindow {
+    public:
+        using TestWindow::TestWindow;
+        void OnFinalMessage(HWND wnd) noexcept override {
+            TestWindow::OnFinalMessage(wnd);
+            ++finals;
+        }
+        int finals = 0;
+    };
+    FinalCounter unmade(L"no_such_skin.xml");
+    EXPECT_EQ(unmade.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(unmade.GetHWND(), nullptr);
+    EXPECT_EQ(unmade.finals, 0);
+
+    FinalCounter made(L"layout.xml");
+    ASSERT_NE(made.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 0, 0), nullptr);
+    DestroyWindow(made.GetHWND());
+    EXPECT_EQ(made.finals, 1);
+}
+
 TEST(DuiString, IsTextUTF8) {
     EXPECT_TRUE(DuiString::IsTextUTF8("abc", 3));
     EXPECT_TRUE(DuiString::IsTextUTF8("\xE4\xB8\xAD", 3));

@@ -116,6 +116,31 @@ TEST_F(Session, LoginWithoutTokenSavesAnEmptyOne) {
     EXPECT_EQ(CopyUserSession().token, L"");
 }
 
+// The next start reads back at most 2600 characters with the closing zero:
+// a longer token is no login, and what was saved stays.
+TEST_F(Session, LoginTokensLongerThanTheSavedValueHoldsAreRefused) {
+    struct Case {
+        size_t length;
+        bool accepted;
+    };
+    for (const Case c : {Case{2599, true}, Case{2600, false}, Case{4 * 1024 * 1024, false}}) {
+        SCOPED_TRACE(c.length);
+        ASSERT_TRUE(SaveToken(L"old"));
+        const std::string token(c.length, 't');
+        std::wstring message;
+        EXPECT_EQ(ParseLoginReply(FromUtf8("{\"code\":1,\"data\":{\"jwt\":\"" + token + "\"}}"), message), c.accepted);
+        EXPECT_EQ(message, L"");
+        const std::wstring kept = c.accepted ? std::wstring(c.length, L't') : L"old";
+        EXPECT_EQ(CopyUserSession().token, kept);
+        const auto bytes = SavedBytes(L"jwt");
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes->substr(0, kept.size() * 2),
+                  std::string(reinterpret_cast<const char*>(kept.data()), kept.size() * 2));
+        EXPECT_LE(bytes->size(), kept.size() * 2 + 2);
+        EXPECT_EQ(SaveToken(std::wstring(c.length, L'u')), c.accepted);
+    }
+}
+
 TEST_F(Session, EmptyHeadPictureKeepsThePath) {
     {
         const auto lock = LockUserSession();
@@ -143,6 +168,25 @@ TEST_F(Session, FailedHeadDownloadLeavesNeitherPictureNorValue) {
     EXPECT_EQ(GetFileAttributesW(folder_.file(L"head").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(SavedBytes(L"HeadImage"));
     EXPECT_EQ(CopyUserSession().headImagePath, folder_.file(L"head"));
+}
+
+// A picture over the cap (1 MiB and a byte) or one whose body stops early
+// leaves neither a picture nor a part of one, and names none.
+TEST_F(Session, HeadPictureOverItsCapOrCutIsNotKept) {
+    ASSERT_EQ(kMaxHeadPictureBytes, 1u << 20);
+    const struct {
+        const char* name;
+        Json::Value reply;
+    } cases[] = {{"over the cap", HugeReply(1)}, {"cut", ResetReply("\x89PNG")}};
+    for (const auto& c : cases) {
+        const std::string url =
+            testing_support::ToUtf8(testing_support::FixtureUrl("account")) + TestSegment() + "/head/1.png";
+        Script("account", "/head/", {c.reply});
+        UpdateHeadImage(FromUtf8(url));
+        EXPECT_EQ(GetFileAttributesW(folder_.file(L"head").c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
+        EXPECT_EQ(GetFileAttributesW(folder_.file(L"head.upd").c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
+        EXPECT_FALSE(SavedBytes(L"HeadImage")) << c.name;
+    }
 }
 
 TEST_F(Session, HeadPictureIsSavedAndNamed) {

@@ -4,6 +4,7 @@
 #include "core/InternetHandles.h"
 
 #include <shlwapi.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -214,6 +215,16 @@ HANDLE StartEndedThread(LPTHREAD_START_ROUTINE, void*) {
     const HANDLE thread = CreateThread(nullptr, 0, &EndAtOnce, nullptr, 0, nullptr);
     WaitForSingleObject(thread, INFINITE);
     return thread;
+}
+
+int ThreadCount() {
+    core::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    return count;
 }
 
 }  // namespace testing_support

@@ -98,4 +98,7 @@ private:
 HANDLE StartNoThread(LPTHREAD_START_ROUTINE, void*);
 HANDLE StartEndedThread(LPTHREAD_START_ROUTINE, void*);
 
+// How many threads this process has now.
+int ThreadCount();
+
 }  // namespace testing_support

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using namespace engine_test;
@@ -190,6 +192,141 @@ TEST_F(EngineBehaviour, CookiesComeBackInTheViewInViewsOnTheSameFolderAndAfterRe
     EXPECT_EQ(cookieOf(TestPath("stranger")), "(none)");
 }
 
+// A page that sets a session cookie for each name.
+Json::Value CookieSetter(const std::vector<std::string>& names) {
+    Json::Value setter = PageReply("<title>Set</title>");
+    setter["headers"] = Json::arrayValue;
+    for (const std::string& name : names) {
+        Json::Value header(Json::arrayValue);
+        header.append("Set-Cookie");
+        header.append(name + "=1; Path=/");
+        setter["headers"].append(header);
+    }
+    return setter;
+}
+
+// "<prefix><first>" to "<prefix><last>".
+std::vector<std::string> Names(const std::string& prefix, int first, int last) {
+    std::vector<std::string> names;
+    for (int i = first; i <= last; ++i) names.push_back(prefix + std::to_string(i));
+    return names;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> names, const std::vector<std::string>& more) {
+    names.insert(names.end(), more.begin(), more.end());
+    return names;
+}
+
+// The names of a Cookie header, sorted (libcurl orders them its own way).
+std::vector<std::string> SentNames(const std::string& header) {
+    std::vector<std::string> names;
+    for (size_t start = 0; start < header.size();) {
+        size_t end = header.find("; ", start);
+        if (end == std::string::npos) end = header.size();
+        names.push_back(header.substr(start, header.find('=', start) - start));
+        start = end + 2;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A session cookie line of the cookie file.
+std::string CookieLine(const std::string& host, const std::string& name) {
+    return host + "\tFALSE\t/\tFALSE\t0\t" + name + "\t1\n";
+}
+
+// The names of the cookie lines of a file, in file order.
+std::vector<std::string> FileNames(const std::string& text) {
+    std::vector<std::string> names;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        size_t field = 0;
+        for (int i = 0; i < 5 && field != std::string::npos; ++i) field = line.find('\t', field + 1);
+        if (field == std::string::npos) continue;
+        const size_t name = field + 1;
+        names.push_back(line.substr(name, line.find('\t', name) - name));
+    }
+    return names;
+}
+
+// A cookie file the jar finds, what the next load sends of it, and what the
+// file holds after that load, whose page sets "fresh".
+struct JarCase {
+    const char* name;
+    std::function<std::string()> file;
+    std::vector<std::string> sent;
+    std::vector<std::string> kept;
+};
+
+void PrintTo(const JarCase& c, std::ostream* os) { *os << c.name; }
+
+const JarCase kJarCases[] = {
+    // Read as empty, the next write kept only that load's cookies.
+    {"FileOverFourMegabytesKeepsItsLastLines",
+     [] {
+         std::string text = CookieLine("127.0.0.1", "oldest");
+         const std::string padding = "# " + std::string(1000, 'x') + "\n";
+         while (text.size() <= 4 * 1024 * 1024) text += padding;
+         return text + CookieLine("127.0.0.1", "newest");
+     },
+     {"newest"}, {"newest", "fresh"}},
+    {"SixtyOfOneHostKeepTheNewestFifty",
+     [] {
+         std::string text;
+         for (const std::string& name : Names("c", 0, 59)) text += CookieLine("127.0.0.1", name);
+         return text;
+     },
+     Names("c", 10, 59), Joined(Names("c", 11, 59), {"fresh"})},
+    {"SixHundredHostsKeepTheNewestFiveHundred",
+     [] {
+         std::string text;
+         for (int i = 0; i < 600; ++i) text += CookieLine("h" + std::to_string(i) + ".invalid", "h" + std::to_string(i));
+         return text + CookieLine("127.0.0.1", "mine");
+     },
+     {"mine"}, Joined(Names("h", 102, 599), {"mine", "fresh"})},
+};
+
+class CookieJarFile : public EngineTest, public testing::WithParamInterface<JarCase> {};
+
+TEST_P(CookieJarFile, KeepsTheNewestCookiesWithinItsLimits) {
+    const JarCase& c = GetParam();
+    testing_support::TempFolder jar;
+    const std::wstring file = jar.file(L"node_cookies.txt");
+    ASSERT_TRUE(testing_support::WriteFileBytes(file, c.file()));
+    Script(TestPath("set"), {CookieSetter({"fresh"})});
+    RecordedView view(host);
+    DuiLib::wkeSetCookieJarPath(view.get(), jar.path().c_str());
+    ASSERT_TRUE(view.LoadAndWait(Url(TestPath("set"))));
+    const std::vector<Json::Value> requests = Requests(TestPath("set"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(SentNames(HeaderOf(requests[0], "Cookie")), Sorted(c.sent));
+    EXPECT_EQ(FileNames(testing_support::ReadFileBytes(file)), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, CookieJarFile, testing::ValuesIn(kJarCases),
+                         [](const testing::TestParamInfo<JarCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EngineBehaviour, CookiesInMemoryKeepTheNewestFiftyOfAHost) {
+    Script(TestPath("first"), {CookieSetter(Names("a", 0, 49))});
+    Script(TestPath("second"), {CookieSetter(Names("b", 0, 49))});
+    RecordedView view(host);
+    ASSERT_TRUE(view.LoadAndWait(Url(TestPath("first"))));
+    ASSERT_TRUE(view.LoadAndWait(Url(TestPath("second"))));
+    ASSERT_TRUE(view.LoadAndWait(Url(TestPath("next"))));
+    const std::vector<Json::Value> requests = Requests(TestPath("next"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(SentNames(HeaderOf(requests[0], "Cookie")), Sorted(Names("b", 0, 49)));
+}
+
 TEST_F(EngineBehaviour, AnHttpProxyGetsTheRequestInAbsoluteForm) {
     // wkeInitializeEx applies its settings as wkeConfigure does; null changes nothing.
     const wkeSettings proxy = ProxySettings(WKE_PROXY_HTTP, "127.0.0.1", TransportPort());
@@ -224,8 +361,8 @@ TEST_F(EngineBehaviour, NoProxyGoesDirectWhateverTheEnvironmentSays) {
     EXPECT_EQ(requests[0]["target"].asString(), path);
 }
 
-// The fixture's plain port closes a TLS hello at once (the fixture library
-// has no TLS listener): an https load fails with a reason instead of hanging.
+// The fixture's plain port closes a TLS hello at once: an https load fails
+// with a reason instead of hanging.
 TEST_F(EngineBehaviour, HttpsToAPlainPortFailsWithAReason) {
     std::wstring url = Url(TestPath("tls"));
     url.replace(0, 4, L"https");
@@ -262,6 +399,24 @@ TEST_F(EngineBehaviour, NativeCallElementsMakeScriptCallsInDocumentOrder) {
                            }));
     EXPECT_EQ(view.ScriptAnswer(), L"answer 3");
     EXPECT_EQ(view.Lines(), std::vector<std::wstring>{L"text"});
+}
+
+// A page may not flood the program: of its 100 calls the first 16 arrive.
+TEST_F(EngineBehaviour, APageMakesAtMostSixteenScriptCalls) {
+    const std::string path = TestPath("flood");
+    std::string body = "<title>Flood</title>";
+    for (int i = 0; i < 100; ++i) body += "<meta name=\"native-call\" data-method=\"call" + std::to_string(i) + "\">";
+    Script(path, {PageReply(body)});
+    RecordedView view(host);
+    ASSERT_TRUE(view.LoadAndWait(Url(path)));
+    std::vector<std::wstring> calls;
+    for (const std::wstring& line : view.events) {
+        if (line.rfind(L"js:", 0) == 0) calls.push_back(line);
+    }
+    ASSERT_EQ(calls.size(), 16u);
+    EXPECT_EQ(calls.front(), L"js:call0|");
+    EXPECT_EQ(calls.back(), L"js:call15|");
+    EXPECT_EQ(view.events.back(), L"finish:" + Url(path) + L",0,-");
 }
 
 TEST_F(EngineBehaviour, ZoomScalesTheTextAndTheMinimumFontSizeHolds) {

@@ -1,6 +1,7 @@
 // When views go away: mid-load, inside their own callbacks, with their parent;
 // and what a message box inside a callback lets through.
 #include "EngineTestSupport.h"
+#include "TestSupport.h"
 #include "TransportFixture.h"
 
 #include "core/WinSock.h"
@@ -93,6 +94,25 @@ TEST_F(EngineLifetime, AViewDestroyedMidLoadReportsNothingMoreAndItsConnectionCl
     ASSERT_NO_FATAL_FAILURE(Settle());
     EXPECT_EQ(view.events, before);
     EXPECT_EQ(before, std::vector<std::wstring>{L"navigation:5," + server.Url()});
+}
+
+// A load that never ends, replaced by another: once the view is gone no
+// worker of either is left running. A stopped worker that was let go is
+// often gone by itself a moment later, so the test takes ten views.
+TEST_F(EngineLifetime, AViewTakesItsLoadWorkersWithIt) {
+    for (int round = 0; round < 10; ++round) {
+        SilentServer first;
+        SilentServer second;
+        const int threadsBefore = testing_support::ThreadCount();
+        RecordedView view(host);
+        view.Load(first.Url());
+        ASSERT_TRUE(PumpUntil([&] { return first.Accept(); })) << round;
+        view.Load(second.Url());
+        ASSERT_TRUE(PumpUntil([&] { return second.Accept(); })) << round;
+        EXPECT_GT(testing_support::ThreadCount(), threadsBefore) << round;
+        view.Destroy();
+        EXPECT_EQ(testing_support::ThreadCount(), threadsBefore) << round;
+    }
 }
 
 TEST_F(EngineLifetime, AScriptCallThatDestroysItsViewStopsTheRest) {

@@ -2,6 +2,7 @@
 // in order, the result and reason of the loading finish, the title and the
 // first line the view shows.
 #include "EngineTestSupport.h"
+#include "TestSupport.h"
 #include "TransportFixture.h"
 
 #include "webengine/Page.h"
@@ -11,8 +12,10 @@
 #include <functional>
 
 using namespace engine_test;
+using transport_test::NarrowUrl;
 using transport_test::Script;
 using transport_test::TestPath;
+using transport_test::TlsUrl;
 using transport_test::Url;
 
 namespace {
@@ -41,12 +44,18 @@ struct LoadCase {
     bool cut = false;                 // the body passes the 4 MB limit
     const char* debugName = nullptr;  // a limit shortened for the case
     const char* debugValue = nullptr;
+    const char* unreached = nullptr;  // a path of the test that must see no request
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::wstring> kReply = {L"navigation", L"url", L"title", L"ready", L"finish"};
 const std::vector<std::wstring> kFailure = {L"navigation", L"finish"};
+
+// A redirect from `from` of the test to `to`.
+std::string RedirectPath(const std::string& from, const std::string& to) {
+    return "/redirect" + TestPath(from) + "?to=" + to;
+}
 
 Addresses Scripted(const Json::Value& reply) {
     const std::string path = TestPath("page");
@@ -88,15 +97,38 @@ const LoadCase kCases[] = {
      [] {
          const std::string target = TestPath("target");
          Script(target, {PageReply("<title>Moved here</title><p>Arrived</p>", "text/html")});
-         return Addresses{Url("/redirect" + TestPath("from") + "?to=" + target), Url(target)};
+         return Addresses{Url(RedirectPath("from", target)), Url(target)};
      },
      kReply, WKE_LOADING_SUCCEEDED, L"", L"Moved here", L"Arrived"},
     {"RedirectToFile",
      [] {
-         const std::wstring url = Url("/redirect" + TestPath("from") + "?to=file:///c:/windows/win.ini");
+         const std::wstring url = Url(RedirectPath("from", "file:///c:/windows/win.ini"));
          return Addresses{url, url};
      },
      kFailure, WKE_LOADING_FAILED, L"Redirected to an address other than http or https", L"", L""},
+    // Plain http would hand the page, and its script calls, to whoever sits
+    // on the path.
+    {"HttpsRedirectToHttpIsRefused",
+     [] {
+         const std::wstring url = TlsUrl(RedirectPath("from", NarrowUrl(TestPath("target"))));
+         return Addresses{url, url};
+     },
+     kFailure, WKE_LOADING_FAILED, L"Redirected from https to http", L"", L"", 0, false, nullptr, nullptr, "target"},
+    {"HttpRedirectToHttpsThenToHttpIsRefused",
+     [] {
+         const std::string secure =
+             testing_support::ToUtf8(TlsUrl(RedirectPath("secure", NarrowUrl(TestPath("target")))));
+         const std::wstring url = Url(RedirectPath("from", secure));
+         return Addresses{url, url};
+     },
+     kFailure, WKE_LOADING_FAILED, L"Redirected from https to http", L"", L"", 0, false, nullptr, nullptr, "target"},
+    {"HttpsRedirectWithinHttps",
+     [] {
+         const std::string target = TestPath("target");
+         Script(target, {PageReply("<title>Moved here</title><p>Arrived</p>", "text/html")});
+         return Addresses{TlsUrl(RedirectPath("from", target)), TlsUrl(target)};
+     },
+     kReply, WKE_LOADING_SUCCEEDED, L"", L"Moved here", L"Arrived"},
     {"TooManyRedirects",
      [] {
          const std::string path = TestPath("loop");
@@ -163,6 +195,9 @@ TEST_P(EngineLoad, ReportsAndShows) {
     ASSERT_TRUE(view.LoadAndWait(at.load));
     if (std::string(c.name) == "TooManyRedirects") {
         EXPECT_EQ(transport_test::Requests(TestPath("loop")).size(), 11u);  // the first and ten redirects
+    }
+    if (c.unreached) {
+        EXPECT_TRUE(transport_test::Requests(TestPath(c.unreached)).empty());
     }
 
     std::vector<std::wstring> kinds;

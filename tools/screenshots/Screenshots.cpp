@@ -16,6 +16,8 @@
 #include "app/online/Toolbox.h"
 #include "app/online/UpdateDlg.h"
 #include "app/online/WebBrowserDlg.h"
+#include "app/ui/ChooseImageFiles.h"
+#include "app/ui/Folders.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/ListFileElementUI.h"
@@ -23,6 +25,7 @@
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
 #include "core/GdiplusHandles.h"
+#include "core/Handles.h"
 #include "core/LangFile.h"
 #include "core/WinSock.h"
 #include "duilib/WkeBinding.h"
@@ -30,9 +33,12 @@
 #include "services/UserSession.h"
 #include "webengine/EngineTest.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -152,10 +158,7 @@ void ShowDialog(HWND owner, const Dialog& d, int dpi) {
 class Gallery : public WindowImplBase {
 public:
     const wchar_t* GetWindowClassName() const noexcept override { return L"ScreenshotGallery"; }
-    std::wstring GetSkinFile() noexcept override {
-        return RunHandler(L"Gallery::GetSkinFile", std::wstring(),
-                          [] { return std::wstring(L"../tools/screenshots/gallery.xml"); });
-    }
+    const wchar_t* GetSkinFile() noexcept override { return L"../tools/screenshots/gallery.xml"; }
 };
 
 void ShowGallery(HWND owner, int dpi) {
@@ -199,6 +202,15 @@ bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path) {
         }
     }
     return false;
+}
+
+// A file named as a picture that holds none, as a broken download leaves it.
+bool WriteDamagedPicture(const std::wstring& path) {
+    core::UniqueFile file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    static constexpr char kText[] = "this is no picture";
+    DWORD written = 0;
+    return file && WriteFile(file.get(), kText, sizeof(kText) - 1, &written, nullptr) && written == sizeof(kText) - 1;
 }
 
 // A cut-out as the matting service returns it: a mug on transparency.
@@ -245,10 +257,7 @@ bool DrawBackdropPicture(const std::wstring& path) {
 class RowsWindow : public WindowImplBase {
 public:
     const wchar_t* GetWindowClassName() const noexcept override { return L"ScreenshotRows"; }
-    std::wstring GetSkinFile() noexcept override {
-        return RunHandler(L"RowsWindow::GetSkinFile", std::wstring(),
-                          [] { return std::wstring(L"../tools/screenshots/rows.xml"); });
-    }
+    const wchar_t* GetSkinFile() noexcept override { return L"../tools/screenshots/rows.xml"; }
 };
 
 // The batch rows in each of their states.
@@ -316,13 +325,18 @@ void ShowRows(HWND owner, int dpi) {
     send(WM_MOUSEMOVE, along, MK_LBUTTON);
     send(WM_LBUTTONUP, along, 0);
 
-    // The pointer over the foot bar's save half of one row.
-    const RECT& bar = hovered->GetPos();
-    POINT over{bar.left + (bar.right - bar.left) * 3 / 4, bar.bottom - MulDiv(20 + 18, dpi, 96)};
-    send(WM_MOUSEMOVE, over, 0);
-    ClientToScreen(wnd, &over);
-    SetCursorPos(over.x, over.y);
-    Capture(wnd, L"rows_" + std::to_wstring(dpi));
+    // The pointer over the foot bar's save half of one row; then over the
+    // loading row's, which has nothing to save yet.
+    const auto overSave = [&](CListFileElementUI* row, const std::wstring& name) {
+        const RECT& bar = row->GetPos();
+        POINT over{bar.left + (bar.right - bar.left) * 3 / 4, bar.bottom - MulDiv(20 + 18, dpi, 96)};
+        send(WM_MOUSEMOVE, over, 0);
+        ClientToScreen(wnd, &over);
+        SetCursorPos(over.x, over.y);
+        Capture(wnd, name + std::to_wstring(dpi));
+    };
+    overSave(hovered, L"rows_");
+    overSave(loading, L"rows_loading_");
     DestroyWindow(wnd);
     DeleteFileW(cutout.c_str());
     DeleteFileW(backdrop.c_str());
@@ -690,10 +704,12 @@ void ShowEnginePages(HWND owner, int dpi, const std::wstring& pageUrl) {
 class ProgressShot : public CProgressDlg {
 public:
     using CProgressDlg::CProgressDlg;
-    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override {
+
+protected:
+    LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
         if (msg == WM_BATCH_SAVE_PROGRESS) delete reinterpret_cast<BatchSaveProgress*>(wParam);
         if (msg == WM_BATCH_SAVE_PROGRESS || msg == WM_BATCH_SAVE_DONE) return 0;
-        return CProgressDlg::HandleCustomMessage(msg, wParam, lParam, handled);
+        return CProgressDlg::OnOtherMessage(msg, wParam, lParam, handled);
     }
 };
 
@@ -731,7 +747,7 @@ bool DrawPhoto(const std::wstring& path, Gdiplus::Color top, Gdiplus::Color bott
     return SavePng(bitmap, path);
 }
 
-// Four pictures added, with their thumbnails.
+// Four pictures added, with their thumbnails, and a file that is no picture.
 void ShowAddBatch(HWND owner, int dpi) {
     core::GdiplusSession gdiplus;
     wchar_t temp[MAX_PATH];
@@ -750,6 +766,9 @@ void ShowAddBatch(HWND owner, int dpi) {
             return;
         }
     }
+    const std::wstring damaged = std::wstring(temp) + L"snipvera_add_notes.png";
+    if (!WriteDamagedPicture(damaged)) fwprintf(stderr, L"add batch: the damaged file could not be written\n");
+    paths.insert(paths.begin() + 2, damaged);
     {
         ThumbQueue thumbnails;
         CAddBatchFileDlg dlg(owner, 3, &thumbnails);
@@ -767,11 +786,9 @@ void ShowAddBatch(HWND owner, int dpi) {
 
 void ShowAbout(HWND owner, int dpi) {
     AppProductName = GetLangString(L"ProductName", L"UI");
-    auto* dlg = new CAboutDlg;  // deletes itself with its window
-    if (!dlg->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
-        delete dlg;
-        return;
-    }
+    auto made = std::make_unique<CAboutDlg>();
+    if (!made->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
+    CAboutDlg* dlg = made.release();  // deletes itself with its window
     dlg->CenterWindow();
     Capture(dlg->GetHWND(), L"dialog_about_" + std::to_wstring(dpi));
     DestroyWindow(dlg->GetHWND());
@@ -780,10 +797,10 @@ void ShowAbout(HWND owner, int dpi) {
 // The update dialog: the offer with the release list of the page server,
 // and the download part-way (its thread's reports held back).
 class UpdateShot : public CUpdateDlg {
-public:
-    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) noexcept override {
+protected:
+    LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
         if (msg >= WM_USER + 1 && msg <= WM_USER + 3) return 0;
-        return CUpdateDlg::HandleCustomMessage(msg, wParam, lParam, handled);
+        return CUpdateDlg::OnOtherMessage(msg, wParam, lParam, handled);
     }
 };
 
@@ -908,20 +925,6 @@ void ShowLogin(HWND owner, int dpi, const std::wstring& qrUrl) {
     DestroyWindow(dlg->GetHWND());
 }
 
-void ShowUserPanelShot(HWND owner, int dpi) {
-    {
-        const auto lock = LockUserSession();
-        g_UserSession.user = L"Ann Example";
-        g_UserSession.loggedIn = true;
-    }
-    CProgramServices services;
-    if (!services.ShowUserPanel(owner, {300, 200})) return;
-    HWND panel = FindWindowW(L"MenuWnd", nullptr);
-    if (!panel) return;
-    Capture(panel, L"user_panel_" + std::to_wstring(dpi));
-    DestroyWindow(panel);
-}
-
 void ShowReferrals(HWND owner, int dpi) {
     {
         const auto lock = LockUserSession();
@@ -992,6 +995,33 @@ void CaptureFrame(CMainFrame& frame, const std::wstring& name) {
     Capture(frame.GetHWND(), name);
 }
 
+// The user panel as a user logged in opens it from the account button of
+// the main window; logged out again afterwards.
+void ShowUserPanelShot(CMainFrame& frame, int dpi) {
+    {
+        const auto lock = LockUserSession();
+        g_UserSession.user = L"Ann Example";
+        g_UserSession.loggedIn = true;
+    }
+    CProgramServices services;
+    IOnlineServices* previous = SetOnlineServices(&services);
+    SendMessageW(frame.GetHWND(), WM_LOGIN_CHANGED, 0, 0);
+    ClickControl(frame, L"btnLogin");
+    if (HWND panel = FindWindowW(L"MenuWnd", nullptr)) {
+        Capture(panel, L"user_panel_" + std::to_wstring(dpi));
+        CaptureFrame(frame, L"main_user_panel_" + std::to_wstring(dpi));
+        DestroyWindow(panel);
+    } else {
+        fwprintf(stderr, L"main window: no user panel\n");
+    }
+    {
+        const auto lock = LockUserSession();
+        g_UserSession = UserSession{};
+    }
+    SendMessageW(frame.GetHWND(), WM_LOGIN_CHANGED, 0, 0);
+    SetOnlineServices(previous);
+}
+
 // The main window as a user goes through it: the home page, a portrait on
 // each tool page with its cut-out, background pictures, a size applied and
 // the background page under it, and a batch.
@@ -1006,7 +1036,9 @@ void ShowMainWindow(int dpi) {
     const std::wstring mug = folder + L"\\mug_cutout.png";
     std::vector<std::wstring> backdrops;
     for (int i = 0; i < 3; ++i) backdrops.push_back(folder + L"\\backdrop" + std::to_wstring(i) + L".png");
-    const bool drawn = DrawPortrait(photo, cutout, 1200, 900) && DrawCutout(mug) && DrawBackdropPicture(backdrops[0]) &&
+    const std::wstring damaged = folder + L"\\damaged.png";
+    const bool drawn = WriteDamagedPicture(damaged) && DrawPortrait(photo, cutout, 1200, 900) && DrawCutout(mug) &&
+                       DrawBackdropPicture(backdrops[0]) &&
                        DrawPhoto(backdrops[1], {255, 250, 214, 165}, {255, 255, 244, 230}, {255, 230, 170, 120}) &&
                        DrawPhoto(backdrops[2], {255, 160, 220, 190}, {255, 240, 250, 244}, {255, 90, 160, 130});
     if (!drawn) {
@@ -1024,6 +1056,7 @@ void ShowMainWindow(int dpi) {
     frame->CenterWindow();
     UpdateWindow(frame->GetHWND());
     CaptureFrame(*frame, L"main_home" + suffix);
+    ShowUserPanelShot(*frame, dpi);
 
     g_chosen = {photo};
     ClickControl(*frame, L"btnHomePortrait");
@@ -1036,10 +1069,6 @@ void ShowMainWindow(int dpi) {
     (void)TakeCutoutTask(failed.wParam);
     if (!frame->Canvas().LoadCutoutResult(cutout.c_str())) fwprintf(stderr, L"main window: no cut-out\n");
     ClickControl(*frame, L"optTabEff");
-    // Without a window manager Wine stacks the window, activated by the
-    // clicks, over the canvas's tool bar it owns; shown again, the bar is on top.
-    frame->Canvas().ShowToolWindow(false);
-    frame->Canvas().ShowToolWindow(true);
     CaptureFrame(*frame, L"main_cutout" + suffix);
 
     ClickControl(*frame, L"optShadowBorder");
@@ -1054,7 +1083,8 @@ void ShowMainWindow(int dpi) {
     ClickControl(*frame, L"optToolChangeBg_color10");
     CaptureFrame(*frame, L"main_background_colour" + suffix);
     ClickControl(*frame, L"optToolChangeBg_customize");
-    g_chosen = backdrops;
+    // The pictures, and a damaged file among them.
+    g_chosen = {backdrops[0], damaged, backdrops[1], backdrops[2]};
     ClickControl(*frame, L"btnAddFile_bg");
     Pump(600);  // the thumbnails arrive
     CPaintManagerUI& pm = frame->GetPaintManager();
@@ -1096,15 +1126,84 @@ void ShowMainWindow(int dpi) {
     DestroyWindow(frame->GetHWND());
     Pump(50);
     SystemCalls = saved;
-    for (const std::wstring& file : {photo, cutout, mug}) DeleteFileW(file.c_str());
+    for (const std::wstring& file : {photo, cutout, mug, damaged}) DeleteFileW(file.c_str());
     for (const std::wstring& file : backdrops) DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
 }
 
+// The system's file and folder dialogs as the program opens them in
+// Chinese. Wine's own labels stay English; the program's texts in them (the
+// file dialog's title and file types, a Chinese folder name) need the CJK
+// font the prefix gives the dialogs. A process's DPI is fixed when it
+// starts, so they are taken once.
+struct SystemDialogShot {
+    std::wstring name;
+    std::wstring folder;  // selected in the folder dialog; empty for the file dialog
+};
+SystemDialogShot g_systemDialogShot;
+
+BOOL CALLBACK FindSystemDialog(HWND wnd, LPARAM param) {
+    wchar_t name[32] = {};
+    GetClassNameW(wnd, name, 32);
+    if (wcscmp(name, L"#32770") != 0 || !IsWindowVisible(wnd)) return TRUE;
+    *reinterpret_cast<HWND*>(param) = wnd;
+    return FALSE;
+}
+
+void CALLBACK CaptureSystemDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindSystemDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog) return;
+    KillTimer(nullptr, timer);
+    const std::wstring& folder = g_systemDialogShot.folder;
+    if (!folder.empty()) {
+        // Wine's folder dialog now and then ignores a selection made while
+        // it still fills its tree: asked again until its box names the folder.
+        const std::wstring leaf = folder.substr(folder.rfind(L'\\') + 1);
+        const HWND box = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+        wchar_t shown[MAX_PATH] = {};
+        for (int attempt = 0; attempt < 30 && leaf != shown; ++attempt) {
+            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+            Pump(100);
+            GetWindowTextW(box, shown, MAX_PATH);
+        }
+    }
+    // Wine opens the file dialog at the screen's corner, where the margin
+    // of the picture would lie off the screen.
+    SetWindowPos(dialog, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Pump(1000);
+    Capture(dialog, g_systemDialogShot.name);
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+void ShowSystemDialogsInChinese(HWND owner) {
+    LanguageCode = 936;
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring parent = std::wstring(temp) + L"snipvera_screens";
+    const std::wstring output = parent + L"\\" + GetLangString(L"OutputPath", L"UI");
+    CreateDirectoryW(parent.c_str(), nullptr);
+    CreateDirectoryW(output.c_str(), nullptr);
+
+    g_systemDialogShot = {L"system_file_dialog_cn", L""};
+    SetTimer(nullptr, 0, 200, &CaptureSystemDialog);
+    std::vector<std::wstring> paths;
+    (void)ChooseImageFiles(owner, paths, false);
+    g_systemDialogShot = {L"system_folder_dialog_cn", output};
+    SetTimer(nullptr, 0, 200, &CaptureSystemDialog);
+    (void)BrowseForFolder(owner);
+
+    RemoveDirectoryW(output.c_str());
+    RemoveDirectoryW(parent.c_str());
+    LanguageCode = 1033;
+}
+
 // The program as the user starts it (Snipvera.exe beside this program), at
-// 96 and at 144 DPI. Wine takes a process's DPI from HKCU "Control
-// Panel\Desktop" LogPixels when the process starts, so each start gets its
-// value there; the prefix's own value is put back afterwards.
+// 96 and at 144 DPI, in English and in Chinese. Wine takes a process's DPI
+// from HKCU "Control Panel\Desktop" LogPixels when the process starts, so
+// each start gets its value there; the language comes from the user's
+// Config.ini as the local run writes it ([Setting] LCID 2052). The prefix's
+// own values are put back afterwards.
 struct StartedSearch {
     DWORD processId;
     HWND found = nullptr;
@@ -1131,8 +1230,22 @@ void ShowStartedProgram() {
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring program = path;
     program = program.substr(0, program.rfind(L'\\') + 1) + L"Snipvera.exe";
-    for (const DWORD dpi : {96ul, 144ul}) {
+    wchar_t roaming[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, roaming);
+    const std::wstring folder = std::wstring(roaming) + L"\\Snipvera";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring config = folder + L"\\Config.ini";
+    wchar_t savedLcid[32] = {};
+    const bool hadLcid = GetPrivateProfileStringW(L"Setting", L"LCID", L"", savedLcid, 32, config.c_str()) > 0;
+    const struct {
+        const wchar_t* suffix;
+        const wchar_t* lcid;
+        DWORD dpi;
+    } starts[] = {{L"", L"1033", 96}, {L"", L"1033", 144}, {L"_cn", L"2052", 96}, {L"_cn", L"2052", 144}};
+    for (const auto& start : starts) {
+        const DWORD dpi = start.dpi;
         RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &dpi, sizeof(dpi));
+        WritePrivateProfileStringW(L"Setting", L"LCID", start.lcid, config.c_str());
         std::wstring commandLine = L"\"" + program + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
@@ -1151,7 +1264,7 @@ void ShowStartedProgram() {
         }
         if (search.found) {
             Pump(1500);
-            Capture(search.found, L"started_program_" + std::to_wstring(dpi));
+            Capture(search.found, L"started_program" + std::wstring(start.suffix) + L"_" + std::to_wstring(dpi));
             PostMessageW(search.found, WM_CLOSE, 0, 0);
         } else {
             fwprintf(stderr, L"started program: no main window at %lu DPI\n", dpi);
@@ -1166,6 +1279,7 @@ void ShowStartedProgram() {
     } else {
         RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels");
     }
+    WritePrivateProfileStringW(L"Setting", L"LCID", hadLcid ? savedLcid : nullptr, config.c_str());
 }
 
 }  // namespace
@@ -1211,10 +1325,11 @@ int wmain(int argc, wchar_t** argv) {
         ShowEnginePages(backdrop, dpi, pages.Url());
         ShowWebBrowser(backdrop, dpi, pages.Url());
         ShowLogin(backdrop, dpi, pages.Host() + L"/index/index/offiaccountLogin2.html");
-        ShowUserPanelShot(backdrop, dpi);
         ShowReferrals(backdrop, dpi);
         ShowMainWindow(dpi);
     }
+    CPaintManagerUI::SetAllDPI(96);
+    ShowSystemDialogsInChinese(backdrop);
     ShowStartedProgram();
     DestroyWindow(backdrop);
     CPaintManagerUI::Shutdown();

@@ -6,6 +6,7 @@
 #include "core/Utilities.h"
 #include "DialogTestSupport.h"
 #include "FakeSystemCalls.h"
+#include "LanguageFiles.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
@@ -131,6 +132,24 @@ TEST_F(AddBatch, FullBatchShowsTheLimitAndAddsNothing) {
     EXPECT_TRUE(FakeSystemCalls::opens.empty());
     EXPECT_EQ(List(dialog)->GetCount(), 0);
     DestroyWindow(dialog.GetHWND());
+}
+
+// The language file's text is outside input: only a number's conversion
+// takes the count.
+TEST_F(AddBatch, TotalTextTakesTheCountOnlyWhereANumberConversionStands) {
+    FakeSystemCalls::names = Pictures(L"pick", 2);
+    testing_support::ExpectShownLanguageTexts(L"UI", L"BatchFileTotal",
+                                              {{L"%s pictures added", L"%s pictures added"},
+                                               {L"%n%d added", L"%n2 added"},
+                                               {L"Pictures added", L"Pictures added"},
+                                               {L"%d of %d added", L"2 of %d added"}},
+                                              [&] {
+                                                  CAddBatchFileDlg dialog(owner.get(), 0, nullptr);
+                                                  Open(dialog);
+                                                  const std::wstring total = Total(dialog);
+                                                  DestroyWindow(dialog.GetHWND());
+                                                  return total;
+                                              });
 }
 
 TEST_F(AddBatch, DroppedFiles) {

@@ -5,6 +5,7 @@
 #include "core/GdiplusHandles.h"
 #include "DialogTestSupport.h"
 #include "FakeSystemCalls.h"
+#include "LanguageFiles.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
@@ -104,6 +105,22 @@ TEST_F(BatchSave, EmptyListReportsNothingSavedWithoutTheFolder) {
     EXPECT_FALSE(openForm);
     EXPECT_TRUE(FakeSystemCalls::starts.empty());  // "OK" of the plain box opens nothing
     EXPECT_TRUE(FilesIn(output.path()).empty());
+}
+
+// The language file's text is outside input: the two numbers go only to
+// number conversions, in their order.
+TEST_F(BatchSave, SummaryTextTakesTheNumbersOnlyWhereNumberConversionsStand) {
+    AddRows(2, pictures.path());
+    testing_support::ExpectShownLanguageTexts(L"Message", L"BatchSaveFileResult",
+                                              {{L"%s saved, %s not", L"%s saved, %s not"},
+                                               {L"%d saved%n, %d not", L"2 saved%n, 0 not"},
+                                               {L"%d saved.", L"2 saved."},
+                                               {L"Saved.", L"Saved."},
+                                               {L"%d saved, %d not, %d more", L"2 saved, 0 not, %d more"}},
+                                              [&] {
+                                                  const testing_support::TempFolder into;
+                                                  return Save(into.path());
+                                              });
 }
 
 TEST_F(BatchSave, TenRowsStepTheBarByTenAndOfferTheFolder) {

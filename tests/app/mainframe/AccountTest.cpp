@@ -2,10 +2,14 @@
 // the system calls' stand-ins.
 #include "FrameFixture.h"
 
+#include "app/online/FloatWnd.h"
+#include "FileOpenRecorder.h"
+
 #include "app/ui/WebPages.h"
 #include "core/GdiHandles.h"
 #include "core/OneShotThreads.h"
 #include "services/ServerUrls.h"
+#include "services/UserSession.h"
 
 #include <functional>
 
@@ -188,39 +192,125 @@ TEST_F(Account, TheLoginButtonShowsTheUserByKind) {
     }
 }
 
-TEST_F(Account, LogoutUserPanelCopyAndReferrals) {
+// The user name comes from the account service: a tag in it is shown as
+// written and reads nothing (an image tag could name a picture anywhere).
+TEST_F(Account, TheUserNameIsShownAsWritten) {
     Open();
-    for (const wchar_t* name : {L"btnLogout", L"btnCopyId", L"btnReferralActive", L"btnBandReferral"}) AddButton(name);
+    const std::wstring picture = folder.file(L"mark.png");
+    ASSERT_TRUE(testing_support::WriteFileBytes(
+        picture, testing_support::ReadFileBytes(testing_support::SourcePath(L"tests\\duilib\\skins\\img\\red.png"))));
+    testing_support::FileOpenRecorder opened(L"duikitu.dll");
+    ASSERT_TRUE(opened.Hooked());
+    LogIn(3, L"{i file='" + picture + L"' restype='fullpath'}");
+    DuiLib::CControlUI* button = Control(L"btnLogin");
+    Pm().UpdateLayout();
+    const testing_support::ClientPicture shown(frame->GetHWND());
+    const RECT& rc = button->GetPos();
+    int red = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x) red += shown.At(x, y) == 0xFF0000u;
+    EXPECT_EQ(red, 0);
+    EXPECT_FALSE(opened.Saw(L"mark.png"));
+}
 
+// The user panel that a click on the account button opens: the program's
+// own, whose buttons act in this window.
+class UserPanel : public Account {
+protected:
+    void SetUp() override {
+        Account::SetUp();
+        const auto lock = LockUserSession();
+        g_UserSession.user = L"Ann";
+        g_UserSession.inviteCode = L"AB12CD";
+        g_UserSession.headImagePath.clear();
+    }
+    void TearDown() override {
+        Account::TearDown();
+        const auto lock = LockUserSession();
+        g_UserSession = UserSession{};
+    }
+    // A click on the account button; the panel it opened, laid out, or null.
+    HWND OpenPanel() {
+        Click(L"btnLogin");
+        HWND panel = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), &FindMenuWindow, reinterpret_cast<LPARAM>(&panel));
+        if (panel) PanelOf(panel).paintManager.UpdateLayout();
+        return panel;
+    }
+    static CFloatWnd& PanelOf(HWND panel) {
+        return *static_cast<CFloatWnd*>(reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(panel, GWLP_USERDATA)));
+    }
+    // Opens the panel and clicks its `button` as the mouse does; returns
+    // once the panel is gone and `done` holds. Nothing is pumped between
+    // the opening and the click: another test's window taking the focus
+    // would close the panel.
+    void ClickInPanel(const wchar_t* button, const std::function<bool()>& done) {
+        const HWND panel = OpenPanel();
+        ASSERT_NE(panel, nullptr) << button;
+        DuiLib::CControlUI* control = PanelOf(panel).paintManager.FindControl(button);
+        ASSERT_NE(control, nullptr) << button;
+        const RECT& rc = control->GetPos();
+        const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(panel, WM_LBUTTONUP, 0, at);
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(panel) && done(); })) << button;
+    }
+};
+
+TEST_F(UserPanel, OpensUnderTheAccountButtonForAUserLoggedIn) {
+    Open();
     // Logged out: the login opens.
     Click(L"btnLogin");
     EXPECT_EQ(services.ensureLogin, std::vector<HWND>{frame->GetHWND()});
-    EXPECT_TRUE(services.userPanels.empty());
+    HWND none = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindMenuWindow, reinterpret_cast<LPARAM>(&none));
+    EXPECT_EQ(none, nullptr);
 
-    // Logged in: the panel below the button; the window keeps its active caption.
-    LogIn(2, L"qq user");
+    // Logged in: the panel below the button, owned by this window, which
+    // keeps its active caption.
+    LogIn(2, L"Ann");
     std::vector<WPARAM> activations;
-    {
-        dialog_test::MessageHook hook(frame->GetHWND(), [&](UINT msg, WPARAM wParam, LPARAM) {
-            if (msg == WM_NCACTIVATE) activations.push_back(wParam);
-        });
-        Click(L"btnLogin");
-        services.panelShown = false;
-        Click(L"btnLogin");
-    }
-    ASSERT_EQ(services.userPanels.size(), 2u);
-    EXPECT_EQ(services.userPanels[0].first, frame->GetHWND());
+    dialog_test::MessageHook hook(frame->GetHWND(), [&](UINT msg, WPARAM wParam, LPARAM) {
+        if (msg == WM_NCACTIVATE) activations.push_back(wParam);
+    });
+    const HWND panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(GetWindow(panel, GW_OWNER), frame->GetHWND());
     POINT below{Control(L"btnLogin")->GetPos().left, Control(L"btnLogin")->GetPos().bottom + 5};
     ClientToScreen(frame->GetHWND(), &below);
-    EXPECT_EQ(services.userPanels[0].second.x, below.x);
-    EXPECT_EQ(services.userPanels[0].second.y, below.y);
-    EXPECT_EQ(activations, std::vector<WPARAM>{TRUE});
+    RECT rc{};
+    GetWindowRect(panel, &rc);
+    EXPECT_EQ(rc.left, below.x);
+    EXPECT_EQ(rc.top, below.y);
+    EXPECT_EQ(PanelOf(panel).paintManager.FindControl(L"userName")->GetText(), L"Ann");
+    // The panel takes the activation, and the window's caption is made
+    // active again.
+    ASSERT_FALSE(activations.empty());
+    EXPECT_EQ(activations.back(), WPARAM{TRUE});
+    DestroyWindow(panel);
+
+    // A panel that cannot be made leaves the caption alone.
+    activations.clear();
+    testing_support::TempFolder noSkins;
+    const std::wstring skins = DuiLib::CPaintManagerUI::GetSkinPath();
+    DuiLib::CPaintManagerUI::SetSkinPath(noSkins.path() + L"\\");
+    EXPECT_EQ(OpenPanel(), nullptr);
+    DuiLib::CPaintManagerUI::SetSkinPath(skins);
+    EXPECT_TRUE(activations.empty());
+}
+
+TEST_F(UserPanel, ItsButtonsActInTheMainWindow) {
+    Open();
+    LogIn(3, L"Ann");
 
     // The user id on the clipboard.
+    ASSERT_TRUE(OpenClipboard(frame->GetHWND()));
+    EmptyClipboard();
+    CloseClipboard();
     {
         BoxAnswer ok(L"btnYes");
-        Click(L"btnCopyId");
-        ASSERT_EQ(ok.seen, 1);
+        ClickInPanel(L"btnCopyId", [&] { return ok.seen == 1; });
+        ASSERT_EQ(ok.texts.size(), 1u);
         EXPECT_EQ(ok.texts[0], L"Your user ID has been copied to the clipboard.");
     }
     ASSERT_TRUE(OpenClipboard(frame->GetHWND()));
@@ -230,23 +320,31 @@ TEST_F(Account, LogoutUserPanelCopyAndReferrals) {
     GlobalUnlock(GetClipboardData(CF_UNICODETEXT));
     CloseClipboard();
 
-    Click(L"btnReferralActive");
-    Click(L"btnBandReferral");
-    EXPECT_EQ(services.referralActive, std::vector<HWND>{frame->GetHWND()});
-    EXPECT_EQ(services.bandReferral, std::vector<HWND>{frame->GetHWND()});
+    // The referral dialogs, each over this window.
+    for (const auto& [button, marker] : {std::pair{L"btnReferralActive", L"RecommenderCode"},
+                                         std::pair{L"btnBandReferral", L"Refferraler"}}) {
+        HWND owner = nullptr;
+        WindowWatcher dialog(marker, [&](DuiLib::WindowImplBase& window) {
+            owner = GetWindow(window.GetHWND(), GW_OWNER);
+            window_driver::ClickIn(window, L"btnClose");
+        });
+        ClickInPanel(button, [&] { return dialog.seen == 1 && owner; });
+        EXPECT_EQ(owner, frame->GetHWND()) << button;
+    }
 
     // Logout: No keeps the session, Yes clears it and shows "Log in".
-    {
-        BoxAnswer no(L"btnClose");
-        Click(L"btnLogout");
+    struct Case {
+        const wchar_t* answer;
+        int clears;
+    };
+    for (const Case& c : {Case{L"btnClose", 0}, Case{L"btnYes", 1}}) {
+        BoxAnswer box(c.answer);
+        ClickInPanel(L"btnLogout", [&] { return box.seen == 1; });
+        ASSERT_EQ(box.texts.size(), 1u);
+        EXPECT_EQ(box.texts[0], L"Are you sure you want to log out?");
+        EXPECT_EQ(services.clears, c.clears) << c.answer;
+        EXPECT_EQ(services.session.loggedIn, c.clears == 0) << c.answer;
     }
-    EXPECT_EQ(services.clears, 0);
-    EXPECT_TRUE(services.session.loggedIn);
-    {
-        BoxAnswer yes(L"btnYes");
-        Click(L"btnLogout");
-    }
-    EXPECT_EQ(services.clears, 1);
     EXPECT_EQ(LoginButton()->GetText(), L"{f 5}Log in{/f}");
 }
 

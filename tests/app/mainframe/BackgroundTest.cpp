@@ -3,11 +3,28 @@
 // behind the canvas or behind every batch row.
 #include "FrameFixture.h"
 
+#include "app/imaging/GdiplusImaging.h"
 #include "app/ui/ListFileSave.h"
 #include "core/GdiHandles.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace frame_test {
 namespace {
+
+// An opaque picture of one colour (ARGB).
+bool WriteSolidPicture(const std::wstring& path, int width, int height, uint32_t argb) {
+    Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
+    {
+        imaging::LockedBitmap locked(&bitmap, Gdiplus::ImageLockModeWrite);
+        if (!locked.ok()) return false;
+        const imaging::PixelView v = locked.view();
+        for (int y = 0; y < height; ++y) std::fill_n(v.row(y), width, argb);
+    }
+    return imaging::SavePng(&bitmap, path.c_str());
+}
 
 class Backgrounds : public FrameTest {
 protected:
@@ -27,6 +44,17 @@ protected:
         ASSERT_TRUE(PumpUntil([this] { return frame->Canvas().GetLoadingState() == canvas::kLoadingResult; }));
         Click(L"optChangeBg");
         Click(L"optToolChangeBg_customize");
+    }
+    // The batch page with the cut-outs of two pictures.
+    void BatchOfTwo() {
+        Open();
+        Picture(L"a.png", 30, 30);
+        Picture(L"b.png", 30, 30, 1);
+        Choose({L"a.png", L"b.png"});
+        WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
+        Click(L"btnHomePortraitBatch");
+        ASSERT_EQ(BatchList()->GetCount(), 2);
+        ASSERT_TRUE(PumpUntil([this] { return CutoutTask::LiveCount() == 0; }));
     }
     // Clicks a row of a list where the user would: on its thumbnail.
     void ClickRow(DuiLib::CListUI* list, int row) {
@@ -74,6 +102,30 @@ TEST_F(Backgrounds, FirstPicturesAddTheNoPictureRowAndThumbnailsFollow) {
     Choose({L"wood.png"});
     Click(L"btnAddFile_bg");
     EXPECT_EQ(list->GetCount(), 4);
+}
+
+// A file that can never load (no picture, cut short, empty) says so in
+// place of "Loading"; the pictures after it still load.
+TEST_F(Backgrounds, APictureThatCannotLoadSaysSoInPlaceOfLoading) {
+    BatchOfTwo();
+    const std::string whole = testing_support::ReadFileBytes(Picture(L"whole.png", 200, 150, 2));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes.png"), "this is no picture"));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"cut.png"), whole.substr(0, whole.size() / 2)));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"empty.png"), ""));
+    Picture(L"sky.png", 300, 200, 3);
+    Choose({L"notes.png", L"cut.png", L"empty.png", L"sky.png"});
+    Click(L"btnAddBatchFile_bg");
+    DuiLib::CListUI* list = List(L"listBatchFile_bg");
+    ASSERT_EQ(list->GetCount(), 5);
+    // Thumbnails come in order: the last one's follows the others' answers.
+    ASSERT_TRUE(PumpUntil([&] { return InRow(list, 4, L"picThumbnail")->GetBitmap() != nullptr; }));
+    for (int row = 1; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(InRow(list, row, L"picText")->IsVisible());
+        EXPECT_EQ(InRow(list, row, L"picText")->GetText(), L"Can't open");
+        EXPECT_EQ(InRow(list, row, L"picThumbnail")->GetBitmap(), nullptr);
+    }
+    EXPECT_FALSE(InRow(list, 4, L"picText")->IsVisible());
 }
 
 TEST_F(Backgrounds, ARowRemovedBeforeItsThumbnailArrivesLeavesTheBitmapToTheLoader) {
@@ -125,14 +177,7 @@ TEST_F(Backgrounds, AClickPutsThePictureBehindTheCanvas) {
 }
 
 TEST_F(Backgrounds, AClickPutsThePictureBehindEveryBatchRow) {
-    Open();
-    Picture(L"a.png", 30, 30);
-    Picture(L"b.png", 30, 30, 1);
-    Choose({L"a.png", L"b.png"});
-    WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
-    Click(L"btnHomePortraitBatch");
-    ASSERT_EQ(BatchList()->GetCount(), 2);
-    ASSERT_TRUE(PumpUntil([this] { return CutoutTask::LiveCount() == 0; }));
+    BatchOfTwo();
 
     Picture(L"sky.png", 300, 200, 3);
     Choose({L"sky.png"});
@@ -140,12 +185,18 @@ TEST_F(Backgrounds, AClickPutsThePictureBehindEveryBatchRow) {
     DuiLib::CListUI* list = List(L"listBatchFile_bg");
     ASSERT_EQ(list->GetCount(), 2);
     ClickRow(list, 1);
+    // Decoded once: every row holds the same picture.
+    std::vector<std::shared_ptr<const DecodedPicture>> held;
     for (int i = 0; i < 2; ++i) {
         ListFileSnapshot snapshot;
         ASSERT_TRUE(Row(i)->TakeSnapshot(snapshot));
         EXPECT_EQ(snapshot.backgroundKind, kRowBackgroundPicture);
-        EXPECT_EQ(snapshot.backgroundPath, folder.file(L"sky.png"));
+        ASSERT_NE(snapshot.background, nullptr);
+        EXPECT_EQ(snapshot.background->width() * 10000 + snapshot.background->height(), 300 * 10000 + 200);
+        held.push_back(snapshot.background);
     }
+    EXPECT_EQ(held[0], held[1]);
+    held.clear();
     // A colour clears the picture's mark and the list's choice.
     Click(L"optBatchToolChangeBg_color5");
     EXPECT_FALSE(InRow(list, 1, L"picSelectIcon")->IsVisible());
@@ -161,7 +212,49 @@ TEST_F(Backgrounds, AClickPutsThePictureBehindEveryBatchRow) {
     ListFileSnapshot cleared;
     ASSERT_TRUE(Row(0)->TakeSnapshot(cleared));
     EXPECT_EQ(cleared.backgroundKind, kRowBackgroundPicture);
-    EXPECT_TRUE(cleared.backgroundPath.empty());
+    EXPECT_EQ(cleared.background, nullptr);
+}
+
+// The rows keep the picture itself: moved or deleted after it was chosen,
+// it is still what their files are composed on.
+TEST_F(Backgrounds, TheRowsSaveTheirPictureAfterItsFileIsGone) {
+    BatchOfTwo();
+    ASSERT_TRUE(Row(0)->HasResult() && Row(1)->HasResult());
+
+    constexpr uint32_t kSky = 0xFF2080C0;
+    ASSERT_TRUE(WriteSolidPicture(folder.file(L"sky.png"), 120, 80, kSky));
+    Choose({L"sky.png"});
+    Click(L"btnAddBatchFile_bg");
+    ClickRow(List(L"listBatchFile_bg"), 1);
+    ASSERT_TRUE(DeleteFileW(folder.file(L"sky.png").c_str()));
+    RedrawWindow(frame->GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+    testing_support::TempFolder chosen;
+    FakeSystemCalls::chosenFolder = chosen.path();
+    const std::wstring output = chosen.path() + L"\\Snipvera Output";
+    {
+        window_driver::BoxWatcher close;
+        Click(L"btnBatchDownload");
+        ASSERT_TRUE(PumpUntil([&] { return close.seen == 1; }));
+        EXPECT_EQ(close.texts[0], L"2 pictures saved, 0 could not be saved.");
+    }
+    {
+        window_driver::BoxWatcher close;
+        Pm().SendNotify(Row(1), L"clickbottom_downloadbtn");
+        ASSERT_EQ(close.seen, 1);
+        EXPECT_EQ(close.texts[0], L"The picture has been saved.");
+    }
+    const std::vector<std::wstring> saved = dialog_test::FilesIn(output);
+    ASSERT_EQ(saved.size(), 3u);
+    for (const std::wstring& name : saved) {
+        SCOPED_TRACE(name);
+        // The cut-out's corners are transparent: the picture shows there.
+        CGdiPlusBitmap file;
+        ASSERT_TRUE(file.LoadFile((output + L"\\" + name).c_str()));
+        Gdiplus::Color corner;
+        ASSERT_EQ(file->GetPixel(0, 0, &corner), Gdiplus::Ok);
+        EXPECT_EQ(corner.GetValue(), kSky);
+    }
 }
 
 }  // namespace

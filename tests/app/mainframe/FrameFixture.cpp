@@ -46,11 +46,6 @@ void FakeServices::ClearUserSession() {
     session = SessionSnapshot{};
 }
 
-bool FakeServices::ShowUserPanel(HWND parent, POINT at) {
-    userPanels.emplace_back(parent, at);
-    return panelShown;
-}
-
 void FakeServices::CheckForUpdate(HWND owner, HICON icon) {
     updateChecks.push_back(owner);
     updateIconGiven = icon != nullptr;

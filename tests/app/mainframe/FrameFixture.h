@@ -7,6 +7,7 @@
 
 #include "app/OnlineServices.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/online/ProgramServices.h"
 #include "app/ui/ListFileElementUI.h"
 #include "core/GdiplusHandles.h"
 
@@ -25,8 +26,9 @@
 namespace frame_test {
 
 // Online services that answer as the test says and record what they were
-// asked. QueryUserInfo may run on the user-info thread: it waits for
-// `release` when `holdQuery` is set.
+// asked; the user panel and the referral dialogs are the program's own.
+// QueryUserInfo may run on the user-info thread: it waits for `release`
+// when `holdQuery` is set.
 class FakeServices final : public CPlaceholderServices {
 public:
     FakeServices();
@@ -36,9 +38,9 @@ public:
     void ClearUserSession() override;
     SessionSnapshot SessionCopy() override { return session; }
     void EnsureLogin(HWND owner) override { ensureLogin.push_back(owner); }
-    bool ShowUserPanel(HWND parent, POINT at) override;
-    void ShowReferralActiveDlg(HWND owner) override { referralActive.push_back(owner); }
-    void ShowBandReferralDlg(HWND owner) override { bandReferral.push_back(owner); }
+    bool ShowUserPanel(DuiLib::CControlUI* owner, POINT at) override { return program_.ShowUserPanel(owner, at); }
+    void ShowReferralActiveDlg(HWND owner) override { program_.ShowReferralActiveDlg(owner); }
+    void ShowBandReferralDlg(HWND owner) override { program_.ShowBandReferralDlg(owner); }
     void CheckForUpdate(HWND owner, HICON icon) override;
     bool ShowUpdateDlg(HWND owner) override;
     bool IsToolboxReady() override { return toolboxReady; }
@@ -52,10 +54,6 @@ public:
     std::atomic<int> queries{0};
     int clears = 0;
     std::vector<HWND> ensureLogin;
-    std::vector<std::pair<HWND, POINT>> userPanels;
-    bool panelShown = true;
-    std::vector<HWND> referralActive;
-    std::vector<HWND> bandReferral;
     std::vector<HWND> updateChecks;
     bool updateIconGiven = false;
     bool updateAccepted = false;
@@ -71,6 +69,7 @@ public:
     } toolbox;
 
 private:
+    CProgramServices program_;
     IOnlineServices* previous_;
 };
 

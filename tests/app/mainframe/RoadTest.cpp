@@ -4,6 +4,7 @@
 #include "FrameFixture.h"
 
 #include "MattingService.h"
+#include "app/canvas/DrawPanelTool.h"
 #include "core/AppConfig.h"
 
 namespace frame_test {
@@ -185,6 +186,55 @@ TEST_F(Road, AFileGoneBeforeItsTaskStartsNothing) {
     EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
 }
 
+// A file that cannot be decoded as a picture is refused before any request,
+// from the home page and in place of a picture on show with its cut-out;
+// the canvas keeps no name of another picture for a save.
+TEST_F(Road, APictureThatCannotBeDecodedIsRefusedBeforeAnyRequest) {
+    Open();
+    const std::string png = testing_support::ReadFileBytes(Picture(L"photo.png", 64, 48));
+    struct Damaged {
+        const wchar_t* name;
+        std::string bytes;
+    };
+    const Damaged files[] = {
+        {L"notes.jpg", "Shopping list: eggs, milk, bread.\r\n"},
+        {L"cut.png", png.substr(0, png.size() / 2)},
+    };
+    const std::wstring refusal = L"This picture could not be opened. The file may be damaged or in an unsupported format.";
+    // A click on `button` with the damaged file chosen, every box answered
+    // with its first button: the refusal comes last, the service has had
+    // `requests` requests of this test, and the window is home with an empty
+    // canvas.
+    const auto refused = [&](const wchar_t* button, size_t boxes, size_t requests) {
+        BoxAnswer yes(L"btnYes");
+        Click(button);
+        ASSERT_TRUE(PumpUntil([] { return CutoutTask::LiveCount() == 0; }));
+        ASSERT_EQ(yes.texts.size(), boxes);
+        EXPECT_EQ(yes.texts.back(), refusal);
+        EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
+        EXPECT_EQ(frame->GetJobKind(), kJobNone);
+        EXPECT_TRUE(frame->Canvas().GetSourcePath().empty());
+        EXPECT_FALSE(frame->Canvas().HasResult());
+        EXPECT_EQ(RequestsTagged(tag).size(), requests);
+    };
+    for (const Damaged& d : files) {
+        SCOPED_TRACE(testing::Message() << d.name);
+        ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(d.name), d.bytes));
+        const size_t asked = RequestsTagged(tag).size();
+        Choose({d.name});
+        refused(L"btnHomePortrait", 1, asked);
+
+        // In place of a picture on show with its cut-out, after "Open
+        // another picture?": only that picture went to the service.
+        Choose({L"photo.png"});
+        Click(L"btnHomePortrait");
+        ASSERT_TRUE(WaitForCanvasResult());
+        ASSERT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
+        Choose({d.name});
+        refused(L"btnAddFile", 2, asked + 1);
+    }
+}
+
 TEST_F(Road, NothingStartsWhenTheServiceIsOffTheFileTooLargeOrTheChoiceCancelled) {
     Open();
     // Cancelled.
@@ -276,6 +326,43 @@ TEST_F(Road, ABatchOfFiveWithOneFailureMarksOnlyItsRow) {
     EXPECT_EQ(frame->GetJobKind(), kJobGoodsBatch);
 }
 
+// Files added to a batch that can never load (no picture, cut short) say
+// so in the add-batch dialog in place of "Loading"; confirmed, their rows
+// fail on their own.
+TEST_F(Road, FilesThatCannotLoadSaySoWhereTheyAreAdded) {
+    Open();
+    Picture(L"first.png", 30, 30);
+    Choose({L"first.png"});
+    EXPECT_EQ(StartBatch(L"btnHomeGoodsBatch"), 1);
+    ASSERT_TRUE(WaitForRows());
+
+    const std::string whole = testing_support::ReadFileBytes(Picture(L"whole.png", 60, 40, 1));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes.png"), "this is no picture"));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"cut.png"), whole.substr(0, whole.size() / 2)));
+    Picture(L"good.png", 40, 30, 2);
+    Choose({L"notes.png", L"cut.png", L"good.png"});
+    std::vector<std::wstring> placeholders;
+    int looks = 0;
+    WindowWatcher confirm(L"listFile", [&](DuiLib::WindowImplBase& dialog) {
+        DuiLib::CPaintManagerUI& pm = dialog.GetPaintManager();
+        auto* list = static_cast<DuiLib::CListUI*>(pm.FindControl(L"listFile")->GetInterface(L"List"));
+        const auto part = [&](int row, const wchar_t* name) { return pm.FindSubControlByName(list->GetItemAt(row), name); };
+        // Thumbnails come in order: the last one's follows the others' answers.
+        const bool settled = list->GetCount() == 3 && part(2, L"picThumbnail")->IsVisible();
+        if (placeholders.empty() && (settled || ++looks == 10)) {
+            for (int row = 0; row < list->GetCount(); ++row) {
+                placeholders.push_back(part(row, L"picText")->IsVisible() ? part(row, L"picText")->GetText() : L"");
+            }
+        }
+        if (!placeholders.empty()) window_driver::ClickIn(dialog, L"btnYes");
+    });
+    Click(L"btnAddBatchFile");
+    EXPECT_EQ(placeholders, (std::vector<std::wstring>{L"Can't open", L"Can't open", L""}));
+    ASSERT_EQ(BatchList()->GetCount(), 4);
+    ASSERT_TRUE(WaitForRows());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Row(i)->IsFailed(), i == 1 || i == 2) << i;
+}
+
 TEST_F(Road, ARowDeletedWhileItsTaskRunsLosesOnlyItsResult) {
     Open();
     Choose({L"a.png", L"b.png", L"c.png"});
@@ -312,6 +399,77 @@ TEST_F(Road, GoingHomeMidBatchLetsNoLaterResultLand) {
     EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
     EXPECT_EQ(frame->GetJobKind(), kJobNone);
     EXPECT_EQ(BatchList()->GetCount(), 0);
+}
+
+// Whether `upper` comes before `lower` in the window order.
+bool StacksAbove(HWND upper, HWND lower) {
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == upper) return true;
+        if (w == lower) return false;
+    }
+    return false;
+}
+
+// The tool bar over the canvas stays above the main window whenever the
+// window is activated again: by the canvas taking the focus once the
+// cut-out is shown, by a click on the canvas after one on the bar, and
+// when a message box over it closes. Wine reorders the windows a moment
+// after an activation, with no message to wait for: each case watches the
+// order for half a second.
+TEST_F(Road, TheToolBarStaysAboveTheWindowAfterTheCutOutAndClicks) {
+    Open();
+    Picture(L"photo.png", 64, 48);
+    Choose({L"photo.png"});
+    Click(L"btnHomePortrait");
+    ASSERT_TRUE(WaitForCanvasResult());
+    ASSERT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
+    CDrawPanelTool* bar = frame->Canvas().GetToolWindow();
+    ASSERT_NE(bar, nullptr);
+    const HWND tool = bar->GetHWND();
+    const HWND main = frame->GetHWND();
+    const HWND canvas = frame->Canvas().GetHWND();
+    EXPECT_EQ(GetWindow(tool, GW_OWNER), main);
+    const LPARAM inCanvas = MAKELPARAM(100, 100);
+
+    HWND boxOver = nullptr;
+    bool barOverBox = true;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"the pointer over the canvas after the cut-out", [&] { SendMessageW(canvas, WM_MOUSEMOVE, 0, inCanvas); }},
+        {"a click on the canvas after one on the bar",
+         [&] {
+             SetActiveWindow(tool);  // as the mouse's click on the bar does
+             window_driver::ClickNow(*bar, L"btnZoomOut");
+             SendMessageW(canvas, WM_MOUSEMOVE, 0, inCanvas);
+             SendMessageW(canvas, WM_LBUTTONDOWN, MK_LBUTTON, inCanvas);
+             SendMessageW(canvas, WM_LBUTTONUP, 0, inCanvas);
+         }},
+        {"a message box over the window closed",
+         [&] {
+             window_driver::BoxWatcher box([&](CMessageDlg& dialog) {
+                 boxOver = dialog.GetHWND();
+                 barOverBox = StacksAbove(tool, boxOver);
+                 window_driver::ClickIn(dialog, L"btnClose");
+             });
+             Click(L"btnAddFile");  // "Open another picture?" answered No
+             EXPECT_EQ(box.seen, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        const DWORD start = GetTickCount();
+        EXPECT_TRUE(PumpUntil([&] { return !StacksAbove(tool, main) || GetTickCount() - start > 500; }));
+        EXPECT_TRUE(IsWindowVisible(tool));
+        EXPECT_TRUE(StacksAbove(tool, main));
+    }
+    // The bar is above the window, not above what the window opens.
+    ASSERT_NE(boxOver, nullptr);
+    EXPECT_FALSE(barOverBox);
+    EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"photo.png"));
 }
 
 }  // namespace

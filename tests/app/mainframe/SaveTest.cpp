@@ -21,6 +21,15 @@ protected:
         FakeSystemCalls::chosenFolder = chosen.path();
     }
     std::wstring Output() const { return chosen.path() + L"\\Snipvera Output"; }
+    // A press on the right half of a batch row's foot bar, where the user
+    // saves the row.
+    void PressRowSave(CListFileElementUI* row) {
+        Pm().UpdateLayout();
+        const RECT& rc = row->GetPos();
+        const LPARAM at = MAKELPARAM(rc.left + (rc.right - rc.left) * 3 / 4, rc.bottom - 20 - 18);
+        SendMessageW(frame->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(frame->GetHWND(), WM_LBUTTONUP, 0, at);
+    }
     std::vector<std::wstring> Saved() const { return dialog_test::FilesIn(Output()); }
     // The box after a save, closed without opening the folder; its text.
     std::wstring SaveWith(const wchar_t* button) {
@@ -78,7 +87,7 @@ TEST_F(Saving, AnAppliedSizeHoldsOnEveryPageUntilUndone) {
     const auto saved = [this] {
         SaveWith(L"btnDownload");
         imaging::PixelBuffer file;
-        EXPECT_TRUE(canvas::LoadPixels((Output() + L"\\id.png").c_str(), file));
+        EXPECT_TRUE(LoadPixels((Output() + L"\\id.png").c_str(), file));
         return std::make_pair(file.width(), file.height());
     };
     const std::pair<int, int> preset{295, 413};
@@ -162,14 +171,81 @@ TEST_F(Saving, ACancelledFolderOrAFailedSave) {
     EXPECT_EQ(FakeSystemCalls::browses.size(), 2u);
     EXPECT_FALSE(PathFileExistsW(Output().c_str()));
 
-    // No picture to export: the save fails and says so.
+    // A folder that cannot be made (a file is in the way): the save fails
+    // and says so.
     FakeSystemCalls::chosenFolder = chosen.path();
+    ASSERT_TRUE(testing_support::WriteFileBytes(Output(), "in the way"));
+    {
+        BoxAnswer ok(L"btnYes");
+        Click(L"btnDownload");
+        ASSERT_EQ(ok.seen, 1);
+        EXPECT_EQ(ok.texts[0], L"The picture could not be saved. Please check the folder and try again.");
+    }
+    EXPECT_EQ(testing_support::ReadFileBytes(Output()), "in the way");
+
+    // No picture to export: nothing to save, no folder asked for.
+    ASSERT_TRUE(DeleteFileW(Output().c_str()));
     frame->Canvas().ResetCanvas();
-    BoxAnswer ok(L"btnYes");
-    Click(L"btnDownload");
-    ASSERT_EQ(ok.seen, 1);
-    EXPECT_EQ(ok.texts[0], L"The picture could not be saved. Please check the folder and try again.");
-    EXPECT_TRUE(Saved().empty());
+    {
+        window_driver::BoxWatcher none;
+        Click(L"btnDownload");
+        Pump();
+        EXPECT_EQ(none.seen, 0);
+    }
+    EXPECT_EQ(FakeSystemCalls::browses.size(), 3u);
+    EXPECT_FALSE(PathFileExistsW(Output().c_str()));
+}
+
+// Until its cut-out has arrived a picture has nothing to save: the canvas's
+// Save and a batch row's save do nothing and ask for no folder; once the
+// cut-out is there they save.
+TEST_F(Saving, NothingIsSavedBeforeTheCutOutArrives) {
+    Service("slow", "&delay=1.5");
+    Picture(L"photo.png", 60, 40);
+    struct Case {
+        const wchar_t* start;
+        bool batch;
+        const wchar_t* home;
+    };
+    const Case cases[] = {{L"btnHomePortrait", false, L"btnGoHome"}, {L"btnHomePortraitBatch", true, L"btnGoHome2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start);
+        Choose({L"photo.png"});
+        {
+            WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
+            Click(c.start);
+        }
+        const auto running = [&] {
+            return c.batch ? Row(0)->IsLoading() : frame->Canvas().GetLoadingState() == canvas::kLoadingWaiting;
+        };
+        const auto save = [&] {
+            if (c.batch) PressRowSave(Row(0));
+            else Click(L"btnDownload");
+        };
+        const size_t browsed = FakeSystemCalls::browses.size();
+        {
+            window_driver::BoxWatcher none;
+            ASSERT_TRUE(running());
+            save();
+            if (c.batch) Pm().SendNotify(Row(0), L"clickbottom_downloadbtn");
+            Pump();
+            ASSERT_TRUE(running());  // so the saves met the cut-out running
+            EXPECT_EQ(none.seen, 0);
+        }
+        EXPECT_EQ(FakeSystemCalls::browses.size(), browsed);
+
+        ASSERT_TRUE(PumpUntil([&] { return !running(); }));
+        {
+            BoxAnswer close(L"btnClose");
+            save();
+            ASSERT_EQ(close.seen, 1);
+            EXPECT_EQ(close.texts[0], L"The picture has been saved.");
+        }
+        EXPECT_EQ(FakeSystemCalls::browses.size(), browsed + 1);
+        BoxAnswer yes(L"btnYes");
+        Click(c.home);
+    }
+    EXPECT_EQ(Saved().size(), 2u);
 }
 
 TEST_F(Saving, TheBatchIsSavedThroughTheProgressDialog) {

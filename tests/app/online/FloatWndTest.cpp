@@ -15,16 +15,18 @@ using namespace online_test;
 
 namespace {
 
-// A skinned window of the program that records the clicks it is told of,
-// as the main window hears the panel's.
+// A skinned window that records the clicks it is told of, as the main
+// window hears the panel's. Its class is its own: the panel reaches the
+// paint manager of the control that opened it, whatever its window.
 class ClickRecorder : public MyBaseWindow {
 public:
-    std::wstring GetSkinFile() noexcept override { return L"dlg_message.xml"; }
-    void Notify(DuiLib::TNotifyUI& msg) noexcept override {
-        MyBaseWindow::Notify(msg);
-        if (msg.sType == DuiLib::DUI_MSGTYPE_CLICK) clicks.push_back(msg.pSender->GetName());
-    }
+    ClickRecorder() : MyBaseWindow(L"ClickRecorder") {}
+    const wchar_t* GetWindowClassName() const noexcept override { return L"ClickRecorder"; }
+    const wchar_t* GetSkinFile() noexcept override { return L"dlg_message.xml"; }
     std::vector<std::wstring> clicks;
+
+protected:
+    void OnClickControl(DuiLib::TNotifyUI& msg) override { clicks.push_back(msg.pSender->GetName()); }
 };
 
 class UserPanel : public testing::Test {
@@ -46,7 +48,7 @@ protected:
 
     // The panel as the main window opens it, through the services.
     HWND Open(POINT at) {
-        if (!services.ShowUserPanel(recorder.GetHWND(), at)) return nullptr;
+        if (!services.ShowUserPanel(recorder.GetPaintManager().GetRoot(), at)) return nullptr;
         // Laid out at once, so that it fills itself ("windowinit") without a
         // message being pumped: the tests' windows share one display, and
         // another test's window taking the focus would close the panel.

@@ -1,6 +1,7 @@
 #include "app/online/ProgramServices.h"
 #include "app/online/ReferralDialogs.h"
 #include "services/AccountApi.h"
+#include "services/SessionRegistry.h"
 #include "core/AppConfig.h"
 #include "services/UserSession.h"
 #include "DialogTestSupport.h"
@@ -171,6 +172,19 @@ TEST_F(Referral, BindingStoresTheCodeOnlyOnSuccess) {
         DuiLib::CPaintManagerUI& pm = dialog.GetPaintManager();
         EXPECT_EQ(pm.FindControl(L"Refferraler")->GetText(), L"AB12CD");
         EXPECT_FALSE(pm.FindControl(L"Refferraler")->IsEnabled());
+        EXPECT_FALSE(pm.FindControl(L"btnSet")->IsEnabled());
+        ClickIn(dialog, L"btnClose");
+    });
+}
+
+// A stored code as long as the registry texts the program writes (260
+// characters, without a closing zero) still marks the account as bound.
+TEST_F(Referral, ALongestStoredCodeShowsAsBound) {
+    const std::wstring code(260, L'R');
+    ASSERT_TRUE(WriteSessionText(L"MyReferralCode", code));
+    Run<CBandReferralDlg>([&](CBandReferralDlg& dialog) {
+        DuiLib::CPaintManagerUI& pm = dialog.GetPaintManager();
+        EXPECT_EQ(pm.FindControl(L"Refferraler")->GetText(), code);
         EXPECT_FALSE(pm.FindControl(L"btnSet")->IsEnabled());
         ClickIn(dialog, L"btnClose");
     });

@@ -141,15 +141,59 @@ TEST_F(Login, NumbersOfOtherLengthsAreRefusedBeforeAnyRequest) {
             ASSERT_TRUE(dialog.SetDlgItemTextW(L"edtCaptcha", L"123456"));
             ClickNow(dialog, L"btnMobileLogin");
         }
-        ASSERT_TRUE(dialog.SetDlgItemTextW(L"edtCaptcha", L""));
+        ClickIn(dialog, L"btnClose");
+    });
+    ASSERT_EQ(boxes.seen, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(boxes.texts[i], L"Please enter a valid mobile number.") << i;
+    EXPECT_TRUE(account.Requests("/api/").empty());
+    EXPECT_EQ(LoginOwner::changes, 0);
+}
+
+// The number is checked before the code, and every refusal shows as an
+// error: the two input checks, and the service's words on a wrong code.
+TEST_F(Login, TheNumberIsCheckedFirstAndRefusalsAreErrors) {
+    const std::wstring phone = L"13800000000";
+    const struct {
+        const wchar_t* phone;
+        const wchar_t* code;
+        const wchar_t* text;
+        const wchar_t* focus;
+    } cases[] = {
+        {L"", L"", L"Please enter a valid mobile number.", L"edtMobile"},
+        {L"", L"123456", L"Please enter a valid mobile number.", L"edtMobile"},
+        {phone.c_str(), L"", L"The verification code is incorrect. Please check it and try again.", L"edtCaptcha"},
+    };
+    window_driver::BoxWatcher boxes;
+    std::vector<std::wstring> focused;
+    Run([&](CRegDlg& dialog) {
+        ClickNow(dialog, L"btnPhone");
+        for (const auto& c : cases) {
+            ASSERT_TRUE(dialog.SetDlgItemTextW(L"edtMobile", c.phone));
+            ASSERT_TRUE(dialog.SetDlgItemTextW(L"edtCaptcha", c.code));
+            ClickNow(dialog, L"btnMobileLogin");
+            const DuiLib::CControlUI* focus = dialog.GetPaintManager().GetFocus();
+            focused.push_back(focus ? focus->GetName() : L"(none)");
+        }
+        ASSERT_TRUE(dialog.SetDlgItemTextW(L"edtMobile", phone));
+        ClickNow(dialog, L"btnSendVeryfyCode");
+        std::wstring wrong = account.SentCode(phone);
+        ASSERT_FALSE(wrong.empty());
+        wrong[0] = wrong[0] == L'1' ? L'2' : L'1';
+        ASSERT_TRUE(dialog.SetDlgItemTextW(L"edtCaptcha", wrong));
         ClickNow(dialog, L"btnMobileLogin");
         ClickIn(dialog, L"btnClose");
     });
     ASSERT_EQ(boxes.seen, 5);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(boxes.texts[i], L"Please enter a valid mobile number.") << i;
-    EXPECT_EQ(boxes.texts[4], L"The verification code is incorrect. Please check it and try again.");
-    EXPECT_TRUE(account.Requests("/api/").empty());
-    EXPECT_EQ(LoginOwner::changes, 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(boxes.texts[i], cases[i].text) << i;
+        EXPECT_EQ(boxes.types[i], static_cast<uint32_t>(MB_ICONERROR)) << i;
+        EXPECT_EQ(focused[i], cases[i].focus) << i;
+    }
+    EXPECT_EQ(boxes.types[3], static_cast<uint32_t>(MB_ICONINFORMATION));  // the code was sent
+    EXPECT_EQ(boxes.captions[4], L"Error");
+    EXPECT_EQ(boxes.types[4], static_cast<uint32_t>(MB_ICONERROR));
+    EXPECT_EQ(account.Requests("/api/public_api/smsLogin.html").size(), 1u);
+    EXPECT_FALSE(CopyUserSession().loggedIn);
 }
 
 TEST_F(Login, CodeRequestStartsTheCountdown) {
@@ -206,6 +250,7 @@ TEST_F(Login, ServiceTextsAndNetworkFailures) {
     EXPECT_EQ(boxes.captions[0], L"Error");
     EXPECT_EQ(boxes.texts[1], L"Network error. Please check your connection and try again.");
     EXPECT_EQ(boxes.texts[2], L"The code has expired.");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(boxes.types[i], static_cast<uint32_t>(MB_ICONERROR)) << i;
     EXPECT_EQ(LoginOwner::changes, 0);
     EXPECT_FALSE(CopyUserSession().loggedIn);
 }
@@ -259,6 +304,36 @@ TEST_F(Login, QrPageReplyThatFailsReloadsThePage) {
     });
     EXPECT_EQ(account.Requests("/index/index/offiaccountLogin2.html").size(), 2u);
     EXPECT_EQ(LoginOwner::changes, 0);
+}
+
+// A page that only ever hands back unreadable replies reloads three times
+// in a row, then shows the failure page; the user's refresh starts again.
+TEST_F(Login, UnreadableQrRepliesReloadAFewTimesInARow) {
+    const std::wstring unreadable = L"<title>Scan</title><meta name=\"native-call\" data-method='{\"code\":0}'>";
+    for (int i = 0; i < 8; ++i) account.ScriptQrPage(unreadable);
+    const auto pages = [&] { return account.Requests("/index/index/offiaccountLogin2.html").size(); };
+    Run([&](CRegDlg& dialog) {
+        DuiLib::CPaintManagerUI& pm = dialog.GetPaintManager();
+        ASSERT_TRUE(PumpUntil([&] { return SelectedItem(pm, L"tabQCode") == 1; }));
+        EXPECT_EQ(pages(), 4u);
+        ClickNow(dialog, L"btnRefresh");
+        ASSERT_TRUE(PumpUntil([&] { return SelectedItem(pm, L"tabQCode") == 1 && pages() == 8u; }));
+        ClickIn(dialog, L"btnClose");
+    });
+    EXPECT_EQ(pages(), 8u);
+    EXPECT_EQ(LoginOwner::changes, 0);
+}
+
+// Two replies of one page: the second finds a completion running and starts
+// none of its own.
+TEST_F(Login, OneCompletionAtATime) {
+    account.ScriptUserInfo(1.0);
+    account.ScriptQrPage(L"<title>Scan to log in</title>" + account.LoginReplyElement() + account.LoginReplyElement());
+    window_driver::BoxWatcher boxes;
+    Run([&](CRegDlg&) {});
+    ASSERT_TRUE(PumpUntil([] { return LoginOwner::changes == 2 && core::CountOneShotThreads() == 0; }));
+    EXPECT_EQ(account.Requests("/api/user/userinfo.html").size(), 1u);
+    EXPECT_EQ(boxes.seen, 0);
 }
 
 TEST_F(Login, FailedQrPageAndRefresh) {

@@ -4,12 +4,15 @@
 #include "services/Update.h"
 #include "DialogTestSupport.h"
 #include "FakeSystemCalls.h"
+#include "FileOpenRecorder.h"
 #include "UpdateHost.h"
 #include "WindowDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <shlwapi.h>
+
+#include <algorithm>
 
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
@@ -47,6 +50,15 @@ TEST(ToolboxAttributes, InstallerNamesAndProgramNames) {
         {L"ToolASetup.exe", L"ToolASetup.exe"}, {L"..\\x.exe", L"x.exe"}, {L"a/b/ext.dll", L"ext.dll"},
         {L"", L""}, {L".", L""}, {L"..", L""}, {L"dir\\..", L""}, {L"C:x.exe", L""}, {L"*.exe", L""},
         {L"set?.exe", L""}, {L"dir\\", L""},
+        // Device names, bare, with extensions and in any case, open the device.
+        {L"CON", L""}, {L"nul", L""}, {L"Prn.exe", L""}, {L"aux.tar.gz", L""}, {L"dir\\COM1.exe", L""},
+        {L"com9", L""}, {L"LPT1", L""}, {L"lpt9.msi", L""}, {L"NUL .exe", L""}, {L"COM0.exe", L""},
+        {L"COM\u00B9.exe", L""},
+        // Names that only look like them are files.
+        {L"COM10.exe", L"COM10.exe"}, {L"CONSOLE.exe", L"CONSOLE.exe"},
+        {L"xnul.exe", L"xnul.exe"}, {L"LPT.exe", L"LPT.exe"},
+        // The system drops a final dot or blank: another file would be written.
+        {L"setup.exe.", L""}, {L"setup.exe ", L""}, {L"setup. ", L""}, {L"a/b/setup ", L""},
     };
     for (const auto& c : names) EXPECT_EQ(InstallerFileName(c.installer), c.name) << c.installer;
     EXPECT_TRUE(IsBareFileName(L"toola.exe"));
@@ -134,6 +146,22 @@ TEST_F(ToolboxWindow, LabelsFollowTheRows) {
     ASSERT_TRUE(Show());
     EXPECT_EQ(Label(0), L"Learn more");
     EXPECT_EQ(Label(1), L"Get");
+    EXPECT_EQ(Label(2), L"Open");
+}
+
+// An install folder as long as a path may be (260 characters with its
+// closing backslash, written with its zero) still counts as installed.
+TEST_F(ToolboxWindow, ALongestInstallFolderIsRead) {
+    InstallArchive();
+    testing_support::TempFolder installed;
+    std::wstring deep = installed.path();
+    while (deep.size() < 259) {
+        deep += L'\\' + std::wstring(std::min<size_t>(40, 258 - deep.size()), L'd');
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << testing_support::ToUtf8(deep);
+    }
+    ASSERT_EQ(deep.size(), 259u);
+    SetToolPath(L"SnipveraTestToolB", deep + L'\\');
+    ASSERT_TRUE(Show());
     EXPECT_EQ(Label(2), L"Open");
 }
 
@@ -373,6 +401,39 @@ TEST_F(ToolboxWindow, ARefusedOpeningStopsNothing) {
     EXPECT_EQ(FakeSystemCalls::processes.size(), 1u);
 }
 
+// One toolbox, first an archive that builds but has no "list", then a
+// larger good one read into the same buffer (so the first one's bytes are
+// freed): the second shows, drawn from its own bytes.
+TEST_F(ToolboxWindow, AGoodArchiveAfterAFailedOneShows) {
+    SetToolboxVersion(L"9.9");  // the content update leaves the archive alone
+    ASSERT_LT(ReadFileBytes(AppPath(L"TestToolboxNoList.zip")).size(), ReadFileBytes(AppPath(L"TestToolbox.zip")).size());
+    InstallArchive(L"TestToolboxNoList.zip");
+    EXPECT_FALSE(Show());
+    InstallArchive();
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(Label(0), L"Learn more");
+    DuiLib::CControlUI* logo = toolbox->GetPaintManager().FindControl(L"logo");
+    ASSERT_NE(logo, nullptr);
+    toolbox->GetPaintManager().UpdateLayout();
+    const RECT& rc = logo->GetPos();
+    EXPECT_EQ(testing_support::ClientPicture(toolbox->GetHWND()).At(rc.left + 2, rc.top + 12), 0x2F6BFFu);
+}
+
+// The toolbox archive is downloaded: its pictures never name files of the
+// file system, on this computer or on another host.
+TEST_F(ToolboxWindow, ArchivePicturesNeverOpenFiles) {
+    SetToolboxVersion(L"9.9");
+    InstallArchive(L"TestToolboxFiles.zip");
+    testing_support::FileOpenRecorder opened(L"duikitu.dll");
+    ASSERT_TRUE(opened.Hooked());
+    ASSERT_TRUE(Show());
+    InvalidateRect(toolbox->GetHWND(), nullptr, TRUE);
+    UpdateWindow(toolbox->GetHWND());
+    (void)testing_support::ClientPicture(toolbox->GetHWND());
+    for (const wchar_t* name : {L"logo.png", L"toolbox-picture.png", L"mark.png"})
+        EXPECT_FALSE(opened.Saw(name)) << testing::PrintToString(std::wstring(name));
+}
+
 // While the toolbox is open, the program's archive is current: a window
 // built meanwhile comes from the program's skins.
 TEST_F(ToolboxWindow, ProgramWindowsBuiltMeanwhileUseTheProgramSkins) {
@@ -434,6 +495,15 @@ TEST_F(ToolboxContent, ANewerVersionIsDownloadedAndRecordedAfterTheReplace) {
     EXPECT_EQ(Version(), L"2.1");
 }
 
+TEST_F(ToolboxContent, ALongestVersionIsDownloadedOnce) {
+    const std::string version = "2." + std::string(258, '1');
+    EXPECT_EQ(RunCheck("version=" + version), 1);
+    EXPECT_EQ(Version(), testing_support::FromUtf8(version));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Snipvera", L"ToolboxDay");
+    EXPECT_EQ(RunCheck("version=" + version), 0);
+    EXPECT_EQ(ArchiveRequests(), 1u);
+}
+
 TEST_F(ToolboxContent, AnEqualVersionWritesNothing) {
     SetToolboxVersion(L"2.0");
     EXPECT_EQ(RunCheck("version=2.0"), 0);
@@ -451,17 +521,31 @@ TEST_F(ToolboxContent, SwitchedOffToolboxCountsTheDownloadAsFirst) {
     EXPECT_EQ(RunCheck("version=2.0"), 1);
 }
 
+// A missing archive, one larger than the program reads (refused before its
+// body) and one whose body stops early: nothing changes, no part is left.
 TEST_F(ToolboxContent, AFailedDownloadKeepsArchiveAndValues) {
-    ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), "old archive"));
-    SetToolboxVersion(L"1.0");
-    Json::Value script;
-    script["path"] = prefix + "/qzsnipvera/toolbox.zip";
-    script["replies"].append(Reply("gone", 404));
-    testing_support::FixtureCall("toolbox", "POST", "/__script", Json::FastWriter().write(script));
-    EXPECT_EQ(RunCheck("version=2.0"), 0);
-    EXPECT_EQ(Archive(), "old archive");
-    EXPECT_EQ(Version(), L"1.0");
-    EXPECT_EQ(GetToolboxDay(), 0);
+    Json::Value over = Reply("");
+    over["filler"] = static_cast<Json::UInt64>(kMaxToolboxBytes + 1);
+    Json::Value cut = Reply("");
+    cut["raw_b64"] = Base64Encode("HTTP/1.1 200 OK\r\nContent-Length: 20000\r\n\r\nPK");
+    const struct {
+        const char* name;
+        Json::Value reply;
+    } cases[] = {{"missing", Reply("gone", 404)}, {"over the cap", over}, {"cut", cut}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), "old archive"));
+        SetToolboxVersion(L"1.0");
+        Json::Value script;
+        script["path"] = prefix + "/qzsnipvera/toolbox.zip";
+        script["replies"].append(c.reply);
+        testing_support::FixtureCall("toolbox", "POST", "/__script", Json::FastWriter().write(script));
+        EXPECT_EQ(RunCheck("version=2.0"), 0) << c.name;
+        EXPECT_EQ(Archive(), "old archive") << c.name;
+        EXPECT_EQ(Version(), L"1.0") << c.name;
+        EXPECT_EQ(GetToolboxDay(), 0) << c.name;
+        EXPECT_FALSE(Exists(folder.file(L"toolbox.dat.tmp"))) << c.name;
+        EXPECT_FALSE(Exists(folder.file(L"toolbox.dat.tmp.upd"))) << c.name;
+    }
 }
 
 TEST_F(ToolboxContent, AnArchiveHeldOpenKeepsTheOldVersion) {

@@ -340,21 +340,61 @@ TEST_F(UpdateEngine, PatchIsDownloadedAndRecordedButNeverLoaded) {
     EXPECT_EQ(Requests("patch.dll.cab"), 1u);
 }
 
-TEST_F(UpdateEngine, FailedPatchDownloadLeavesThePatchVersion) {
-    SetRegText(L"patch", L"1.0.0");
-    Script("patch.dll.cab", {Reply("gone", 404)});
+// The longest version the engine records (260 characters) is read back, so
+// the next day's check finds it current.
+TEST_F(UpdateEngine, ALongestPatchVersionIsDownloadedOnce) {
+    std::string version = "1";
+    while (version.size() < 260) version += ".1";
+    ASSERT_EQ(version.size(), 261u);
+    version.pop_back();
+    Script("patchversion.htm", {Reply("version=" + version), Reply("version=" + version)});
     RunDaily();
-    EXPECT_EQ(GetRegText(L"patch"), L"1.0.0");
-    EXPECT_FALSE(Exists(folder.file(L"patch.dll")));
+    EXPECT_EQ(GetRegText(L"patch").size(), 260u);
+    RunDaily();
+    EXPECT_EQ(Requests("patch.dll.cab"), 1u);
 }
 
-TEST_F(UpdateEngine, SwitchFileIsReplacedOnlyByAWholeOne) {
-    ASSERT_TRUE(WriteFileBytes(folder.file(L"cd.dat"), "[Config]\r\nExcepRunAuto=1\r\n"));
+// A reply whose body stops before its announced length.
+Json::Value CutReply(const std::string& body, size_t announced) {
     Json::Value cut = Reply("");
-    cut["raw_b64"] = Base64Encode("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n[Config]\r\nToolbox=0");
-    Script("cd.cab", {cut});
-    RunDaily();
-    EXPECT_EQ(ReadFileBytes(folder.file(L"cd.dat")), "[Config]\r\nExcepRunAuto=1\r\n");
+    cut["raw_b64"] =
+        Base64Encode("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) + "\r\n\r\n" + body);
+    return cut;
+}
+
+// A reply of `bytes` bytes of filler.
+Json::Value FillerReply(size_t bytes) {
+    Json::Value reply = Reply("");
+    reply["filler"] = static_cast<Json::UInt64>(bytes);
+    return reply;
+}
+
+TEST_F(UpdateEngine, FailedPatchDownloadLeavesThePatchVersionAndNoPartialFile) {
+    const struct {
+        const char* name;
+        Json::Value reply;
+    } cases[] = {
+        {"missing", Reply("gone", 404)},
+        {"cut", CutReply("MZ", 20000)},
+    };
+    for (const auto& c : cases) {
+        SetRegText(L"patch", L"1.0.0");
+        Script("patch.dll.cab", {c.reply});
+        RunDaily();
+        EXPECT_EQ(GetRegText(L"patch"), L"1.0.0") << c.name;
+        EXPECT_FALSE(Exists(folder.file(L"patch.dll"))) << c.name;
+        EXPECT_FALSE(Exists(folder.file(L"patch.dll.upd"))) << c.name;
+    }
+}
+
+TEST_F(UpdateEngine, SwitchFileIsReplacedOnlyByAWholeOneOfAtMostItsCap) {
+    ASSERT_TRUE(WriteFileBytes(folder.file(L"cd.dat"), "[Config]\r\nExcepRunAuto=1\r\n"));
+    Script("cd.cab", {CutReply("[Config]\r\nToolbox=0", 100), FillerReply(CUpdate::kMaxSwitchFileBytes + 1)});
+    for (const char* reply : {"cut", "over the cap"}) {
+        RunDaily();
+        EXPECT_EQ(ReadFileBytes(folder.file(L"cd.dat")), "[Config]\r\nExcepRunAuto=1\r\n") << reply;
+        EXPECT_FALSE(Exists(folder.file(L"cd.dat.upd"))) << reply;
+    }
     RunDaily();
     EXPECT_EQ(GetExcepRunAuto(), 0);
     EXPECT_EQ(GetToolboxSwitch(), 1);

@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "duilib/PaintManagerUI.h"
 
+#include "LanguageFiles.h"
 #include "Probe.h"
 #include "TestSupport.h"
 
@@ -108,6 +109,24 @@ struct Fault {
         RtlCaptureContext(&context);
     }
 };
+
+// The language file's text is outside input, and the process is already in
+// trouble: the code and the address go only to number conversions.
+TEST(CrashFilter, TextTakesTheNumbersOnlyWhereNumberConversionsStand) {
+    testing_support::ExpectShownLanguageTexts(
+        L"UI", L"ExceptInfo",
+        {{L"Error %s at %s.", L"Error %s at %s."},
+         {L"%nError 0x%08X at 0x%08X.", L"%nError 0xC0000005 at 0x00401234."},
+         {L"Error 0x%X.", L"Error 0xC0000005."},
+         {L"Sorry.", L"Sorry."},
+         {L"%X %X %X", L"C0000005 401234 %X"}},
+        [] {
+            FakeCrashCalls calls;
+            Fault fault;
+            EXPECT_EQ(UnhandledExceptionFilterProc(&fault.pointers), EXCEPTION_EXECUTE_HANDLER);
+            return FakeCrashCalls::boxes.size() == 1 ? FakeCrashCalls::boxes[0].text : L"(no box)";
+        });
+}
 
 TEST(CrashFilter, TellsTheUserWritesTheDumpAndEndsTheProcess) {
     FakeCrashCalls calls;

@@ -41,6 +41,27 @@ std::wstring UserDataFile(const std::wstring& name) {
     return UserDataPath(name);
 }
 
+// What the program's runs add to the prefix's log from now on.
+class LogSince {
+public:
+    LogSince() : before_(ReadFileBytes(UserDataFile(L"run.dat"))) {}
+    std::string Added() const {
+        const std::string after = ReadFileBytes(UserDataFile(L"run.dat"));
+        EXPECT_GE(after.size(), before_.size());
+        return after.size() >= before_.size() ? after.substr(before_.size()) : std::string();
+    }
+
+private:
+    std::string before_;
+};
+
+// Closes the main window: the program ends with 0 and leaves nothing running.
+void CloseCleanly(const ProgramRun& run, HWND wnd) {
+    PostMessageW(wnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    EXPECT_TRUE(run.WaitForAll());
+}
+
 // A setting of the user's Config.ini, restored (or removed again) when the
 // test ends: the runs share the prefix's user data folder.
 class UserSettingOverride {
@@ -185,7 +206,7 @@ TEST(ProgramRun, OemTitleExtensionAndACleanEnd) {
     const UserFile marker{UserDataFile(L"ext.loaded")};
     DeleteFileW(marker.path.c_str());
     ASSERT_TRUE(CopyFileW(BinFile(L"stand_in_extension.dll").c_str(), extension.path.c_str(), FALSE));
-    const std::string logBefore = ReadFileBytes(UserDataFile(L"run.dat"));
+    const LogSince log;
 
     TestDesktop desktop;
     ProgramRun run(folder, desktop, L"");
@@ -196,14 +217,41 @@ TEST(ProgramRun, OemTitleExtensionAndACleanEnd) {
     ASSERT_EQ(loadedBy.size(), sizeof(DWORD));
     EXPECT_EQ(*reinterpret_cast<const DWORD*>(loadedBy.data()), run.processId());
 
-    PostMessageW(wnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(run.WaitForExit(), 0u);
-    EXPECT_TRUE(run.WaitForAll());
-    const std::string logAfter = ReadFileBytes(UserDataFile(L"run.dat"));
-    ASSERT_GE(logAfter.size(), logBefore.size());
-    const std::string thisRun = logAfter.substr(logBefore.size());
+    CloseCleanly(run, wnd);
+    const std::string thisRun = log.Added();
     EXPECT_NE(thisRun.find("start "), std::string::npos) << thisRun;
     EXPECT_EQ(thisRun.find("still running"), std::string::npos) << thisRun;
+}
+
+// Every language file of the program folder is the build's en.dat with a
+// damaged header (an extension count of 2^31, which made the system's
+// structured storage write past a table and end the process): the program
+// starts without its texts, and the run's log says so once.
+TEST(ProgramRun, ADamagedLanguageFileCountsAsMissingAndTheStartGoesOn) {
+    ProgramFolder folder;
+    const std::string damaged =
+        ReadFileBytes(testing_support::SourcePath(L"tests\\core\\fixtures\\langfile-difat-count.dat"));
+    ASSERT_FALSE(damaged.empty());
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(folder.file(L"language\\*.dat").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        EXPECT_TRUE(testing_support::WriteFileBytes(folder.file(std::wstring(L"language\\") + found.cFileName), damaged));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    const LogSince log;
+
+    TestDesktop desktop;
+    ProgramRun run(folder, desktop, L"");
+    const HWND wnd = run.WaitForMainWindow();
+    ASSERT_NE(wnd, nullptr);
+    CloseCleanly(run, wnd);
+    const std::string thisRun = log.Added();
+    size_t lines = 0;
+    for (size_t at = thisRun.find("language file damaged"); at != std::string::npos;
+         at = thisRun.find("language file damaged", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << thisRun;
 }
 
 // The last crash dump goes up at start; the main window closes while the
@@ -226,7 +274,7 @@ TEST(ProgramRun, ClosingDuringAStalledDumpUploadEndsCleanly) {
     const std::string script = R"({"path":"/errorfile.ashx","replies":[{"stall":)" + std::to_string(kStallSeconds) + "}]}";
     ASSERT_NE(FixtureCall("stat", "POST", "/__script", script).find("true"), std::string::npos);
     const size_t uploadsBefore = ErrorFileUploads();
-    const std::string logBefore = ReadFileBytes(UserDataFile(L"run.dat"));
+    const LogSince log;
 
     TestDesktop desktop;
     ProgramRun run(folder, desktop, L"");
@@ -244,9 +292,7 @@ TEST(ProgramRun, ClosingDuringAStalledDumpUploadEndsCleanly) {
     EXPECT_EQ(exitCode, 0u);
     EXPECT_TRUE(run.WaitForAll());
     EXPECT_EQ(ReadFileBytes(folder.file(L"Error.tmp")), dump) << "a new dump was written";
-    const std::string logAfter = ReadFileBytes(UserDataFile(L"run.dat"));
-    ASSERT_GE(logAfter.size(), logBefore.size());
-    const std::string thisRun = logAfter.substr(logBefore.size());
+    const std::string thisRun = log.Added();
     EXPECT_NE(thisRun.find("exit: one-shot threads still running"), std::string::npos) << thisRun;
 }
 

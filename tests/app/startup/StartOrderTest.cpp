@@ -36,10 +36,12 @@ TEST(StartOrder, APlainStartRunsEveryStepInOrder) {
     EXPECT_FALSE(atFind.shadowClass || atFind.serverUrls || atFind.userData || atFind.settings);
     const Filled atD = run.Find(L"D")->filled;
     EXPECT_TRUE(atD.shadowClass && atD.serverUrls && atD.userData && atD.settings);
-    EXPECT_FALSE(atD.productName || atD.log);
-    EXPECT_FALSE(run.Find(L"E")->filled.productName);
-    const Filled atF = run.Find(L"F")->filled;
-    EXPECT_TRUE(atF.productName && atF.log);
+    EXPECT_FALSE(atD.productName);
+    // The log's place is set before the remote configuration's thread starts.
+    const Filled atE = run.Find(L"E")->filled;
+    EXPECT_TRUE(atE.log);
+    EXPECT_FALSE(atE.productName);
+    EXPECT_TRUE(run.Find(L"F")->filled.productName);
 
     EXPECT_EQ(run.Find(L"FindWindow")->detail, L"SnipveraWndClass");
     EXPECT_EQ(run.Find(L"G")->detail, run.appFolder() + L"/Error.tmp|async");

@@ -88,10 +88,7 @@ void ShowMenu(const std::function<void()>& whileOpen) {
 class Gallery : public WindowImplBase {
 public:
     const wchar_t* GetWindowClassName() const noexcept override { return L"GdiTestGallery"; }
-    std::wstring GetSkinFile() noexcept override {
-        return RunHandler(L"Gallery::GetSkinFile", std::wstring(),
-                          [] { return std::wstring(L"../tools/screenshots/gallery.xml"); });
-    }
+    const wchar_t* GetSkinFile() noexcept override { return L"../tools/screenshots/gallery.xml"; }
 };
 
 void ShowGallery(const std::function<void()>& whileOpen) {

@@ -1,35 +1,40 @@
+#include "app/ui/GuardedControl.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MyBaseWindow.h"
-#include "core/AppConfig.h"
 #include "core/Log.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
 #include <stdexcept>
+#include <string>
 
 using namespace DuiLib;
 
 namespace {
 
-enum class Event { None, Init, Click, Key, Timer };
+enum class Event { None, Init, Click, Key, Escape, Timer, Other, Build };
 enum class Failure { Error, Memory };
+
+constexpr UINT kOtherMessage = WM_APP + 7;
 
 [[noreturn]] void Throw(Failure failure) {
     if (failure == Failure::Memory) throw std::bad_alloc();
     throw std::runtime_error("the handler broke");
 }
 
-// A control of the program whose painting throws after its background.
-class BrokenPaintControl : public CControlUI {
+// A control of the program whose painting throws after its background; it
+// writes no guard of its own.
+class BrokenPaintControl : public CGuardedControl<CControlUI> {
 public:
-    explicit BrokenPaintControl(Failure failure) noexcept : failure_(failure) {}
-    void DoPaint(HDC dc, const RECT& rcPaint) noexcept override {
-        RunHandler(L"BrokenPaintControl::DoPaint", [&] {
-            CControlUI::DoPaint(dc, rcPaint);
-            Throw(failure_);
-        });
+    explicit BrokenPaintControl(Failure failure) noexcept : CGuardedControl(L"BrokenPaintControl"), failure_(failure) {}
+
+protected:
+    void OnPaint(HDC dc, const RECT& rcPaint) override {
+        CGuardedControl::OnPaint(dc, rcPaint);
+        Throw(failure_);
     }
 
 private:
@@ -37,48 +42,49 @@ private:
 };
 
 // A program window whose handlers throw once for the armed event; every
-// other run counts.
+// other run counts. Like every window of the program, it writes no guard:
+// its base runs each handler.
 class FragileWindow : public MyBaseWindow {
 public:
-    FragileWindow(const wchar_t* skin, Event armed, Failure failure) : skin_(skin), armed_(armed), failure_(failure) {}
-    std::wstring GetSkinFile() noexcept override {
-        return RunHandler(L"FragileWindow::GetSkinFile", std::wstring(), [&] { return std::wstring(skin_); });
-    }
-    void InitWindow(TNotifyUI&) noexcept override {
-        RunHandler(L"FragileWindow::InitWindow", [&] { Run(Event::Init); });
-    }
-    void Notify(TNotifyUI& msg) noexcept override {
-        MyBaseWindow::Notify(msg);
-        if (msg.sType == DUI_MSGTYPE_CLICK) OnClick(msg);
-    }
-    void OnClick(TNotifyUI&) noexcept override {
-        RunHandler(L"FragileWindow::OnClick", [&] { Run(Event::Click); });
-    }
-    LRESULT OnKeyDown(UINT, WPARAM, LPARAM, bool&) noexcept override {
-        return RunHandler(L"FragileWindow::OnKeyDown", LRESULT{0}, [&] {
-            Run(Event::Key);
-            return LRESULT{0};
-        });
-    }
-    LRESULT OnTimer(UINT, WPARAM, LPARAM, bool&) noexcept override {
-        return RunHandler(L"FragileWindow::OnTimer", LRESULT{0}, [&] {
-            Run(Event::Timer);
-            return LRESULT{0};
-        });
-    }
-    CControlUI* CreateControl(const wchar_t* className) noexcept override {
-        return wcscmp(className, L"BrokenPaint") == 0 ? new (std::nothrow) BrokenPaintControl(failure_) : nullptr;
-    }
+    FragileWindow(const wchar_t* skin, Event armed, Failure failure)
+        : MyBaseWindow(L"FragileWindow"), skin_(skin), armed_(armed), failure_(failure) {}
+    const wchar_t* GetSkinFile() noexcept override { return skin_; }
 
     int clicks = 0;
 
+protected:
+    void InitWindow(TNotifyUI&) override { Run(Event::Init); }
+    void OnClickControl(TNotifyUI&) override {
+        Run(Event::Click);
+        ++clicks;
+    }
+    LRESULT FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+        if (msg == WM_KEYDOWN && wParam == 'K') Run(Event::Key);
+        return MyBaseWindow::FilterMessage(msg, wParam, lParam, handled);
+    }
+    LRESULT OnDialogKey(WPARAM key) override {
+        Run(Event::Escape);
+        return MyBaseWindow::OnDialogKey(key);
+    }
+    LRESULT OnTimerTick(UINT, WPARAM, LPARAM, bool&) override {
+        Run(Event::Timer);
+        return 0;
+    }
+    LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+        if (msg == kOtherMessage) Run(Event::Other);
+        return MyBaseWindow::OnOtherMessage(msg, wParam, lParam, handled);
+    }
+    CControlUI* MakeControl(const wchar_t* className) override {
+        if (wcscmp(className, L"BrokenPaint") != 0) return nullptr;
+        Run(Event::Build);
+        return new BrokenPaintControl(failure_);
+    }
+
 private:
     void Run(Event event) {
-        if (event == armed_) {
-            armed_ = Event::None;
-            Throw(failure_);
-        }
-        if (event == Event::Click) ++clicks;
+        if (event != armed_) return;
+        armed_ = Event::None;
+        Throw(failure_);
     }
 
     const wchar_t* skin_;
@@ -94,6 +100,18 @@ void Click(HWND wnd, CControlUI* control) {
     SendMessageW(wnd, WM_LBUTTONUP, 0, at);
 }
 
+// A key as the message loop gives it: through the windows' key filters first.
+void PressKey(HWND wnd, WPARAM key) {
+    PostMessageW(wnd, WM_KEYDOWN, key, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, wnd, 0, 0, PM_REMOVE)) {
+        if (!CPaintManagerUI::TranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -103,11 +121,7 @@ size_t Count(const std::string& text, const std::string& part) {
 class ProgramHandlers : public testing::Test {
 protected:
     void SetUp() override {
-        CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
-        (void)CPaintManagerUI::SetResourceZip(nullptr, 0);
-        CPaintManagerUI::SetSkinPath(testing_support::SourcePath(L"tests\\duilib\\skins\\"));
-        CPaintManagerUI::SetAllDPI(96);
-        AppConfig.enableShadow = 0;
+        window_driver::UseLibraryTestSkins();
         previousLog_ = GetLogFilePath();
         SetLogFilePath(log_.c_str());
     }
@@ -127,24 +141,31 @@ TEST_F(ProgramHandlers, AThrowIsLoggedOnceAndTheWindowGoesOn) {
     };
     const Case cases[] = {
         {Event::Init, Failure::Error, "FragileWindow::InitWindow failed: the handler broke"},
-        {Event::Click, Failure::Error, "FragileWindow::OnClick failed: the handler broke"},
-        {Event::Click, Failure::Memory, "FragileWindow::OnClick failed: std::bad_alloc"},
-        {Event::Key, Failure::Error, "FragileWindow::OnKeyDown failed: the handler broke"},
-        {Event::Key, Failure::Memory, "FragileWindow::OnKeyDown failed: std::bad_alloc"},
-        {Event::Timer, Failure::Error, "FragileWindow::OnTimer failed: the handler broke"},
-        {Event::Timer, Failure::Memory, "FragileWindow::OnTimer failed: std::bad_alloc"},
+        {Event::Init, Failure::Memory, "FragileWindow::InitWindow failed: std::bad_alloc"},
+        {Event::Click, Failure::Error, "FragileWindow::OnClickControl failed: the handler broke"},
+        {Event::Click, Failure::Memory, "FragileWindow::OnClickControl failed: std::bad_alloc"},
+        {Event::Key, Failure::Error, "FragileWindow::FilterMessage failed: the handler broke"},
+        {Event::Key, Failure::Memory, "FragileWindow::FilterMessage failed: std::bad_alloc"},
+        {Event::Escape, Failure::Error, "FragileWindow::OnDialogKey failed: the handler broke"},
+        {Event::Timer, Failure::Error, "FragileWindow::OnTimerTick failed: the handler broke"},
+        {Event::Timer, Failure::Memory, "FragileWindow::OnTimerTick failed: std::bad_alloc"},
+        {Event::Other, Failure::Error, "FragileWindow::OnOtherMessage failed: the handler broke"},
+        {Event::Build, Failure::Memory, "FragileWindow::MakeControl failed: std::bad_alloc"},
     };
     for (const Case& c : cases) {
         DeleteFileW(log_.c_str());
-        FragileWindow w(L"controls.xml", c.event, c.failure);
+        FragileWindow w(c.event == Event::Build ? L"broken_paint.xml" : L"controls.xml", c.event, c.failure);
         ASSERT_TRUE(w.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, 0)) << c.line;
         HWND wnd = w.GetHWND();
-        UpdateWindow(wnd);
+        UpdateWindow(wnd);  // "windowinit"
         if (c.event == Event::Click) Click(wnd, w.GetPaintManager().FindControl(L"btnA"));
-        if (c.event == Event::Key) SendMessageW(wnd, WM_KEYDOWN, 'K', 0);
+        if (c.event == Event::Key) PressKey(wnd, 'K');
+        if (c.event == Event::Escape) PressKey(wnd, VK_ESCAPE);
         if (c.event == Event::Timer) SendMessageW(wnd, WM_TIMER, 1, 0);
+        if (c.event == Event::Other) SendMessageW(wnd, kOtherMessage, 0, 0);
         EXPECT_TRUE(IsWindow(wnd)) << c.line;
         EXPECT_EQ(Count(Log(), c.line), 1u) << c.line;
+        EXPECT_EQ(Count(Log(), " failed: "), 1u) << c.line;  // nothing else broke
         // The next click works.
         Click(wnd, w.GetPaintManager().FindControl(L"btnA"));
         EXPECT_EQ(w.clicks, 1) << c.line;
@@ -157,8 +178,8 @@ TEST_F(ProgramHandlers, AControlThatThrowsWhilePaintingLeavesTheRestPainted) {
         Failure failure;
         const char* line;
     };
-    for (const Case& c : {Case{Failure::Error, "BrokenPaintControl::DoPaint failed: the handler broke"},
-                          Case{Failure::Memory, "BrokenPaintControl::DoPaint failed: std::bad_alloc"}}) {
+    for (const Case& c : {Case{Failure::Error, "BrokenPaintControl::OnPaint failed: the handler broke"},
+                          Case{Failure::Memory, "BrokenPaintControl::OnPaint failed: std::bad_alloc"}}) {
         DeleteFileW(log_.c_str());
         FragileWindow w(L"broken_paint.xml", Event::None, c.failure);
         ASSERT_TRUE(w.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, 0)) << c.line;

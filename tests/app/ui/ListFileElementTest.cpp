@@ -256,9 +256,16 @@ TEST_F(ListFileRow, TheFootBarDeletesAndSavesAndAFailedRowOnlyDeletes) {
     const std::wstring result = QuadrantsPng(L"result.png", 400, 300);
     RowHost host(300, 170);
     CListFileElementUI* row = host.AddRow(170);
-    row->SetResultFile(result.c_str());
     // The bar: 36 high, its bottom 20 above the row's; halves split at 150.
     const int barY = 170 - 20 - 18;
+    // While the cut-out runs there is nothing to save.
+    row->LoadSourceFile(result.c_str());
+    ASSERT_TRUE(row->IsLoading());
+    host.Press(250, barY);
+    host.Release(250, barY);
+    EXPECT_TRUE(host.BarClicks().empty());
+
+    row->SetResultFile(result.c_str());
     host.Press(150, barY);  // the middle belongs to the left half
     host.Release(150, barY);
     host.Press(151, barY);
@@ -340,6 +347,56 @@ TEST_F(ListFileRow, CornerDragsStopAtThePictureEdgeAndRefuseTheMinimum) {
     ExpectRect(row->GetCropBox(), 50, 0, 300, 300);
     host.Drag(topRight, {topRight.x, topRight.y + 250});  // 50 wide and high: refused
     ExpectRect(row->GetCropBox(), 50, 0, 300, 300);
+}
+
+// On a large picture the row shows a tenth of each picture pixel: the box
+// still follows the pointer, and its smallest side is 50 picture pixels
+// (5 on the row), not 50 of the row's.
+TEST_F(ListFileRow, OnALargePictureTheBoxFollowsThePointerDownToFiftyPicturePixels) {
+    const std::wstring photo = QuadrantsPng(L"photo.png", 4000, 3000);
+    RowHost host(600, 340);
+    CListFileElementUI* row = host.AddRow(340);
+    row->SetResultFile(photo.c_str());
+    row->SetMode(CListFileElementUI::kCropMode);
+    ASSERT_FLOAT_EQ(row->GetZoom(), 0.1f);  // the picture shows 400 x 300 at (100, 10)
+    struct Step {
+        POINT to;  // where the top-left corner is dragged
+        Gdiplus::RectF box;
+    };
+    struct Case {
+        int preset;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {9,
+         {{{470, 280}, {3690, 2690, 310, 310}},
+          {{497, 307}, {3690, 2690, 310, 310}},  // 40 wide and high: refused
+          {{494, 304}, {3930, 2930, 70, 70}}}},
+        {2,
+         {{{421, 281}, {3200, 2700, 300, 300}},
+          {{447, 307}, {3200, 2700, 300, 300}},
+          {{444, 304}, {3430, 2930, 70, 70}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preset " << c.preset);
+        row->SetCropRatio(c.preset);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(testing::Message() << "to " << step.to.x << "," << step.to.y);
+            // Grabbed a pixel inside the corner the row shows.
+            const Gdiplus::RectF box = row->GetCropBox();
+            host.Drag({100 + int(box.X / 10) + 1, 10 + int(box.Y / 10) + 1}, step.to);
+            const Gdiplus::RectF moved = row->GetCropBox();
+            EXPECT_NEAR(moved.X, step.box.X, 0.01);
+            EXPECT_NEAR(moved.Y, step.box.Y, 0.01);
+            EXPECT_NEAR(moved.Width, step.box.Width, 0.01);
+            EXPECT_NEAR(moved.Height, step.box.Height, 0.01);
+        }
+        const std::wstring out = Out(L"small.png");
+        ASSERT_TRUE(row->SaveToFile(out.c_str()));
+        const Picture saved = ReadPng(out);
+        EXPECT_EQ(saved.width * 10000 + saved.height, 70 * 10000 + 70);
+        EXPECT_EQ(saved.At(35, 35), kYellow);
+    }
 }
 
 TEST_F(ListFileRow, TheZoneCursorSurvivesSetCursor) {

@@ -148,9 +148,12 @@ TEST_F(MessageDialog, DialogFrameBorderAndShadowFollowTheSettings) {
 
 class PlainSkinWindow : public MyBaseWindow {
 public:
-    std::wstring GetSkinFile() noexcept override { return L"layout.xml"; }
-    void InitWindow(TNotifyUI&) noexcept override { initialised = true; }
+    PlainSkinWindow() : MyBaseWindow(L"PlainSkinWindow") {}
+    const wchar_t* GetSkinFile() noexcept override { return L"layout.xml"; }
     bool initialised = false;
+
+protected:
+    void InitWindow(TNotifyUI&) override { initialised = true; }
 };
 
 TEST_F(MessageDialog, WindowWithoutDialogFrameStillInitialises) {

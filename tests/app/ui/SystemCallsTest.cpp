@@ -3,8 +3,10 @@
 #include "app/ui/SystemCalls.h"
 #include "app/ui/WebPages.h"
 #include "core/AppConfig.h"
+#include "core/GdiHandles.h"
 #include "core/LangFile.h"
 #include "FakeSystemCalls.h"
+#include "LanguageFiles.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 
@@ -12,6 +14,7 @@
 
 #include <commdlg.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,11 @@ using window_driver::BoxWatcher;
 using window_driver::SystemDialogCanceller;
 
 namespace {
+
+// The file dialog's box of file types, and its name box (an edit inside
+// combo boxes).
+constexpr int kFilterCombo = 0x470;
+constexpr int kNameBox = 0x47C;
 
 class PictureChooser : public testing::Test {
 protected:
@@ -137,6 +145,27 @@ TEST_F(PictureChooser, FilesOverTheLimit) {
     EXPECT_FALSE(ExceedsFileSizeLimit(folder.file(L"missing.jpg")));
 }
 
+// The language file's text is outside input: only a conversion of a text
+// takes the size text, and nothing else of it is read as a conversion.
+TEST_F(PictureChooser, LimitTextTakesTheSizeOnlyWhereATextConversionStands) {
+    AppConfig.fileSize = 100;
+    AppConfig.fileSizeText = L"100B";
+    File(L"large.jpg", 101);
+    FakeSystemCalls::folder = folder.path();
+    FakeSystemCalls::names = {L"large.jpg"};
+    testing_support::ExpectShownLanguageTexts(L"Message", L"LimitBigSize",
+                                              {{L"Choose a file of %s or less.", L"Choose a file of 100B or less."},
+                                               {L"%n Choose a file of %ls.", L"%n Choose a file of 100B."},
+                                               {L"Too large.", L"Too large."},
+                                               {L"%d of %ls, %ls", L"%d of 100B, %ls"}},
+                                              [] {
+                                                  BoxWatcher boxes;
+                                                  std::vector<std::wstring> paths;
+                                                  EXPECT_FALSE(ChooseImageFiles(GetDesktopWindow(), paths, false));
+                                                  return boxes.texts.size() == 1 ? boxes.texts[0] : L"(no box)";
+                                              });
+}
+
 TEST(SystemDialogs, OpenFileDialogCancelled) {
     window_driver::UseProgramSkinsAndEnglish();
     SystemDialogCanceller cancel;
@@ -144,6 +173,115 @@ TEST(SystemDialogs, OpenFileDialogCancelled) {
     EXPECT_FALSE(ChooseImageFiles(nullptr, paths, true));
     EXPECT_GE(SystemDialogCanceller::cancelled, 1);
     EXPECT_EQ(paths, std::vector<std::wstring>{L"kept"});
+}
+
+// A picture of one character in a 48 x 48 box, black on white, as `draw`
+// puts it into the memory DC it is given.
+template <typename Draw>
+std::vector<uint32_t> Picture(Draw draw) {
+    constexpr int kSide = 48;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = kSide;
+    info.bmiHeader.biHeight = -kSide;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const core::UniqueMemoryDc dc = core::CreateMemoryDc(nullptr);
+    const core::UniqueBitmap bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !bitmap || !bits) return {};
+    const core::SelectedObject selected(dc.get(), bitmap.get());
+    const RECT all{0, 0, kSide, kSide};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    draw(dc.get());
+    GdiFlush();
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    return std::vector<uint32_t>(pixels, pixels + kSide * kSide);
+}
+
+// The characters of `text` that draw the same as another of them: a font
+// without their glyphs draws each as the same empty box.
+template <typename DrawOne>
+std::wstring DrawnAlike(const std::wstring& text, DrawOne drawOne) {
+    std::map<std::vector<uint32_t>, std::wstring> seen;
+    for (const wchar_t ch : text) {
+        std::wstring& alike = seen[drawOne(ch)];
+        if (alike.find(ch) == std::wstring::npos) alike += ch;
+    }
+    std::wstring alike;
+    for (const auto& [picture, characters] : seen) {
+        if (characters.size() > 1) alike += characters;
+    }
+    return alike;
+}
+
+// Text as GDI draws it (labels, captions, lists): with the fonts linked to `font`.
+std::wstring DrawnAlikeInFont(HFONT font, const std::wstring& text) {
+    return DrawnAlike(text, [font](wchar_t ch) {
+        return Picture([&](HDC dc) {
+            const core::SelectedObject selected(dc, font);
+            SetBkMode(dc, TRANSPARENT);
+            TextOutW(dc, 4, 4, &ch, 1);
+        });
+    });
+}
+
+BOOL CALLBACK FindEdit(HWND wnd, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(wnd, name, static_cast<int>(std::size(name)));
+    if (wcscmp(name, L"Edit") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = wnd;
+    return FALSE;
+}
+
+// Text as an edit box draws it (through Uniscribe, with its fallback fonts).
+std::wstring DrawnAlikeInEdit(HWND edit, const std::wstring& text) {
+    return DrawnAlike(text, [edit](wchar_t ch) {
+        const wchar_t one[] = {ch, L'\0'};
+        SetWindowTextW(edit, one);
+        return Picture([&](HDC dc) { SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT); });
+    });
+}
+
+// In Chinese the file dialog shows the program's title and file types, and
+// Chinese file names in its name box: each is drawn with its glyphs, in the
+// dialog's font, the caption's font and the name box, not as empty boxes.
+TEST(SystemDialogs, ChineseTextsOfTheFileDialogAreDrawn) {
+    window_driver::UseProgramSkinsAndEnglish();
+    LanguageCode = 936;
+    const std::wstring title = GetLangString(L"ChoosePath", L"UI");
+    const std::wstring types = GetLangString(L"PicFilter", L"UI");
+    const std::wstring name = GetLangString(L"OutputPath", L"UI");
+    std::wstring shownTitle, shownTypes, inDialogFont, inNameBox;
+    SystemDialogCanceller cancel([&](HWND dialog) {
+        wchar_t text[256] = {};
+        GetWindowTextW(dialog, text, static_cast<int>(std::size(text)));
+        shownTitle = text;
+        const HWND filters = GetDlgItem(dialog, kFilterCombo);
+        GetWindowTextW(filters, text, static_cast<int>(std::size(text)));
+        shownTypes = text;
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(filters, WM_GETFONT, 0, 0));
+        inDialogFont = DrawnAlikeInFont(font, title + types);
+        HWND nameBox = nullptr;
+        EnumChildWindows(GetDlgItem(dialog, kNameBox), &FindEdit, reinterpret_cast<LPARAM>(&nameBox));
+        ASSERT_NE(nameBox, nullptr);
+        inNameBox = DrawnAlikeInEdit(nameBox, name);
+    });
+    std::vector<std::wstring> paths;
+    EXPECT_FALSE(ChooseImageFiles(nullptr, paths, false));
+    ASSERT_GE(SystemDialogCanceller::cancelled, 1);
+    EXPECT_EQ(shownTitle, title);
+    EXPECT_EQ(shownTypes.find(types), 0u) << testing_support::ToUtf8(shownTypes);
+    EXPECT_EQ(inDialogFont, L"") << testing_support::ToUtf8(inDialogFont);
+    EXPECT_EQ(inNameBox, L"") << testing_support::ToUtf8(inNameBox);
+
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+    const core::UniqueFont caption(CreateFontIndirectW(&metrics.lfCaptionFont));
+    ASSERT_TRUE(caption);
+    const std::wstring inCaption = DrawnAlikeInFont(caption.get(), title);
+    EXPECT_EQ(inCaption, L"") << testing_support::ToUtf8(inCaption);
 }
 
 TEST(SystemDialogs, FolderPickerCancelled) {

@@ -30,6 +30,15 @@ inline void UseProgramSkinsAndEnglish(int dpi = 96) {
     AppConfig.showDlgBorder = 0;
 }
 
+// The library's test skins (tests/duilib/skins) at 96 DPI, no shadow.
+inline void UseLibraryTestSkins() {
+    DuiLib::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    (void)DuiLib::CPaintManagerUI::SetResourceZip(nullptr, 0);
+    DuiLib::CPaintManagerUI::SetSkinPath(testing_support::SourcePath(L"tests\\duilib\\skins\\"));
+    DuiLib::CPaintManagerUI::SetAllDPI(96);
+    AppConfig.enableShadow = 0;
+}
+
 // A plain top-level window to own the windows under test.
 class OwnerWindow {
 public:
@@ -46,14 +55,19 @@ private:
 };
 
 // Cancels the next system dialog (open file, folder, colour: class
-// "#32770") that this thread shows, from a timer while its loop runs.
+// "#32770") that this thread shows, from a timer while its loop runs;
+// `look` sees the dialog first.
 class SystemDialogCanceller {
 public:
-    SystemDialogCanceller() {
+    explicit SystemDialogCanceller(std::function<void(HWND)> look = nullptr) {
         cancelled = 0;
+        look_ = std::move(look);
         timer_ = SetTimer(nullptr, 0, 50, &Tick);
     }
-    ~SystemDialogCanceller() { KillTimer(nullptr, timer_); }
+    ~SystemDialogCanceller() {
+        KillTimer(nullptr, timer_);
+        look_ = nullptr;
+    }
     SystemDialogCanceller(const SystemDialogCanceller&) = delete;
     SystemDialogCanceller& operator=(const SystemDialogCanceller&) = delete;
 
@@ -71,10 +85,11 @@ private:
         HWND dialog = nullptr;
         EnumThreadWindows(GetCurrentThreadId(), &Find, reinterpret_cast<LPARAM>(&dialog));
         if (!dialog) return;
-        ++cancelled;
+        if (cancelled++ == 0 && look_) look_(dialog);
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     }
 
+    static inline std::function<void(HWND)> look_;
     UINT_PTR timer_ = 0;
 };
 
@@ -111,7 +126,7 @@ inline DuiLib::WindowImplBase* WindowOf(HWND wnd) {
 
 // Acts on each message box this thread shows (a visible CMessageDlg) until
 // destroyed; without an action it closes the box with Escape. `seen` counts
-// the boxes, `texts` keeps their texts.
+// the boxes, `texts`, `captions` and `types` keep what each showed.
 class BoxWatcher {
 public:
     explicit BoxWatcher(std::function<void(CMessageDlg&)> act = nullptr) {
@@ -129,6 +144,7 @@ public:
     int seen = 0;
     std::vector<std::wstring> texts;
     std::vector<std::wstring> captions;
+    std::vector<uint32_t> types;
     std::vector<HWND> owners;
 
 private:
@@ -154,6 +170,7 @@ private:
             ++self->seen;
             self->texts.push_back(box->text);
             self->captions.push_back(box->caption);
+            self->types.push_back(box->type);
             self->owners.push_back(GetWindow(box->GetHWND(), GW_OWNER));
             self->Act(*box);
         } else if (++waited->second % 25 == 0) {
