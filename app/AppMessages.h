@@ -1,5 +1,7 @@
 // Private window messages of the program's windows, with the numbers their
-// senders and receivers agree on.
+// senders and receivers agree on. A payload "posted owned" travels with
+// PostOwned and is taken with TakePosted (app/ui/PostOwned.h); its receiver
+// frees those still queued when its window goes.
 #pragma once
 
 #include <windows.h>
@@ -19,7 +21,7 @@ inline constexpr UINT WM_UPDATE_READY = WM_USER + 8;
 // during the call; a receiver that keeps the bitmap takes it with
 // TakeThumbBitmap); lParam: 0.
 inline constexpr UINT WM_THUMBNAIL_READY = WM_USER + 9;
-// wParam: CutoutTask* (passes to the receiver); lParam: 1 ok, 0 failed.
+// wParam: CutoutTask*, posted owned; lParam: 1 ok, 0 failed.
 inline constexpr UINT WM_CUTOUT_DONE = WM_USER + 14;
 // The menu's choice (the library's WM_MENUCLICK). wParam: DuiLib::MenuCmd*,
 // released by the receiver with CPaintManagerUI::DeletePtr.
@@ -28,13 +30,12 @@ inline constexpr UINT WM_MENU_COMMAND = WM_USER + 121;
 // tool window is raised on screen once the activation has raised the main
 // window (CDrawPanel::RaiseToolWindow).
 inline constexpr UINT WM_RAISE_TOOL_WINDOW = WM_USER + 15;
-// Posted once by the user-info thread. wParam: UserInfoOutcome* (passes to
-// the receiver; freed by the thread when the post fails); lParam: 0.
+// Posted once by the user-info thread. wParam: UserInfoOutcome*, posted
+// owned; lParam: 0.
 inline constexpr UINT WM_USERINFO_DONE = WM_USER + 41;
 
 // --- the batch save's thread to its progress dialog (CProgressDlg) ---------------------
-// Posted before each row. wParam: BatchSaveProgress* (passes to the
-// receiver; freed by the thread when the post fails); lParam: 0.
+// Posted before each row. wParam: BatchSaveProgress*, posted owned; lParam: 0.
 inline constexpr UINT WM_BATCH_SAVE_PROGRESS = WM_USER + 11;
 // Posted once, the thread's last act. wParam: rows saved; lParam: rows not saved.
 inline constexpr UINT WM_BATCH_SAVE_DONE = WM_USER + 13;
@@ -49,6 +50,6 @@ inline constexpr UINT WM_RELOAD_QR_LOGIN = WM_USER + 1;
 // Posted once by the completion thread after a login that got the user's data: the dialog closes (result 1).
 inline constexpr UINT WM_LOGIN_COMPLETED = WM_USER + 42;
 // Posted once by the completion thread when the user's data could not be had. wParam:
-// std::wstring* with the service's text, empty when it could not be reached (passes to the
-// receiver; freed by the thread when the post fails); lParam: 0.
+// std::wstring* with the service's text, empty when it could not be reached, posted owned;
+// lParam: 0.
 inline constexpr UINT WM_LOGIN_FAILED = WM_USER + 43;

@@ -6,6 +6,7 @@
 #include "core/Handles.h"
 #include "core/LangFile.h"
 #include "core/LangFormat.h"
+#include "core/Log.h"
 #include "duilib/PaintManagerUI.h"
 
 #include <dbghelp.h>
@@ -31,6 +32,7 @@ std::wstring CrashText(DWORD code, DWORD address) noexcept {
     try {
         return FormatLangText(GetLangString(L"ExceptInfo", L"UI"), {code, address});
     } catch (...) {
+        LogCurrentException(L"CrashText");
         return {};
     }
 }

@@ -1,6 +1,7 @@
 #include "app/CutoutWorker.h"
 
 #include "app/CutoutClient.h"
+#include "app/ui/PostOwned.h"
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
 #include "core/Base64.h"
@@ -170,8 +171,7 @@ void CCutoutWorker::RunBatch(TaskList batch) {
 
 void CCutoutWorker::Report(std::unique_ptr<CutoutTask> task, bool ok) {
     const HWND owner = Stopping() ? nullptr : ownerWindow_();
-    if (owner && PostMessageW(owner, WM_CUTOUT_DONE, reinterpret_cast<WPARAM>(task.get()), ok ? 1 : 0))
-        (void)task.release();  // the receiver's now
+    (void)PostOwned(owner, WM_CUTOUT_DONE, std::move(task), ok ? 1 : 0);
 }
 
 bool CCutoutWorker::RunTask(CutoutTask& task, const std::wstring& resultPath) {

@@ -8,7 +8,7 @@
 // worker from AddTasks until they are posted; a task that is not posted
 // (cancel, quit, failed post, a failure of its batch, no worker thread) is
 // deleted by the worker. The receiver takes the posted task with
-// TakeCutoutTask and deletes it.
+// TakePosted<CutoutTask> (app/ui/PostOwned.h) and deletes it.
 #pragma once
 
 #include "app/AppMessages.h"
@@ -51,11 +51,6 @@ struct CutoutTask {
 private:
     static inline std::atomic<int> alive{0};
 };
-
-// The task a WM_CUTOUT_DONE carries, owned by the receiver from here on.
-inline std::unique_ptr<CutoutTask> TakeCutoutTask(WPARAM wParam) {
-    return std::unique_ptr<CutoutTask>(reinterpret_cast<CutoutTask*>(wParam));
-}
 
 // The matting request's HMAC key, from the language entry that holds it as
 // base64 text.

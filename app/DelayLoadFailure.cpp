@@ -19,7 +19,8 @@ FARPROC WINAPI OnDelayLoadFailure(unsigned notification, PDelayLoadInfo info) no
         WriteLogLine(L"%hs not loaded for %hs (error %lu)", info->szDll ? info->szDll : "", function,
                      info->dwLastError);
     } catch (...) {
-        // The line is lost; the exception that follows still reports the fault.
+        // The exception that follows still reports the fault.
+        LogCurrentException(L"OnDelayLoadFailure");
     }
     return nullptr;
 }

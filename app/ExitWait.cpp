@@ -10,7 +10,7 @@ void EndOneShotThreadsAtExit() noexcept {
     try {
         WriteLogLine(L"exit: one-shot threads still running: %u; ending the process", static_cast<unsigned>(running));
     } catch (...) {
-        // The process ends all the same.
+        LogCurrentException(L"EndOneShotThreadsAtExit");  // the process ends all the same
     }
     TerminateProcess(GetCurrentProcess(), 0);
 }

@@ -1,8 +1,7 @@
 // What the main window asks of the online services: the session and the
 // account, the login and the user panel, the referral dialogs, the update
 // and the toolbox. The window calls them only through OnlineServices(),
-// one replaceable object, so that tests answer for the services and the
-// services can be built behind it one by one.
+// one replaceable object, so that tests can answer for the services.
 //
 // The start-up reaches the same object for its service steps: the saved
 // session, the remote configuration, the reporter's fields and reports,
@@ -113,8 +112,8 @@ public:
     virtual std::unique_ptr<IToolbox> CreateToolbox() = 0;
 };
 
-// The fixed answers described above, for the program's services to fall
-// back on while an entry is not built.
+// The fixed answers described above: the services in use before the
+// start-up puts the program's in place, and the base of the tests' stand-ins.
 class CPlaceholderServices : public IOnlineServices {
 public:
     int QueryUserInfo(std::wstring& message) override;

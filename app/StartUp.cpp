@@ -6,6 +6,7 @@
 #include "app/OnlineServices.h"
 #include "app/StartSwitches.h"
 #include "app/StartupClock.h"
+#include "app/imaging/FailureLog.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/WndShadow.h"
@@ -39,6 +40,7 @@ int ExcepRunAutoOfServices() noexcept {
     try {
         return OnlineServices().GetExcepRunAuto();
     } catch (...) {
+        LogCurrentException(L"ExcepRunAutoOfServices");
         return 0;  // a crash that cannot ask restarts nothing
     }
 }
@@ -227,6 +229,7 @@ int RunStartUp(HINSTANCE instance, const wchar_t* commandLine) {
     services.StartRemoteConfig();
     LoadProductNames();
     DuiLib::CPaintManagerUI::SetLogFile(GetLogFilePath());
+    imaging::SetFailureLog(&LogCurrentException);
     WriteLogLine(L"start %s %s", GetFileVersionText().c_str(), OsName.c_str());
 
     services.InitStatReporterFields();

@@ -1,5 +1,6 @@
 #include "app/ThumbQueue.h"
 
+#include "app/ui/ProcessHelpers.h"
 #include "core/GdiHandles.h"
 #include "core/ImageLoad.h"
 #include "core/Log.h"
@@ -20,7 +21,8 @@ ThumbQueue::~ThumbQueue() {
     if (!thread_) return;
     quit_ = 1;
     SetEvent(quitEvent_.get());
-    JoinThread();
+    // The loader may be inside a send to a window of this thread.
+    JoinWhileAnsweringSends(thread_.get());
 }
 
 HANDLE ThumbQueue::StartThread(LPTHREAD_START_ROUTINE entry, void* param) {
@@ -37,19 +39,6 @@ void ThumbQueue::Enqueue(std::span<const ThumbItem> items) {
 
 void ThumbQueue::Signal() {
     if (thread_) SetEvent(workEvent_.get());
-}
-
-void ThumbQueue::JoinThread() {
-    // The loader may be inside SendMessageW to a window of this thread,
-    // waiting for this thread to answer: sent messages are answered while
-    // waiting (posted ones stay queued).
-    const HANDLE thread = thread_.get();
-    for (;;) {
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        const DWORD woken = MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
-        if (woken != WAIT_OBJECT_0 + 1) break;
-    }
 }
 
 DWORD WINAPI ThumbQueue::ThreadProc(void* param) {

@@ -77,7 +77,6 @@ private:
     [[nodiscard]] std::vector<ThumbItem> TakeQueue();
     void LoadBatch(std::vector<ThumbItem>& batch);
     void Deliver(ThumbItem& item);
-    void JoinThread();
 
     core::UniqueHandle thread_;
     std::mutex mutex_;

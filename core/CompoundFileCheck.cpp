@@ -1,6 +1,7 @@
 #include "core/CompoundFileCheck.h"
 
 #include "core/Handles.h"
+#include "core/Log.h"
 
 #include <windows.h>
 
@@ -226,7 +227,8 @@ bool IsSoundCompoundFile(const void* bytes, size_t size) noexcept {
     try {
         return Checker(static_cast<const unsigned char*>(bytes), size).Run();
     } catch (...) {
-        return false;  // memory ran out
+        LogCurrentException(L"IsSoundCompoundFile");  // memory ran out
+        return false;
     }
 }
 
@@ -245,6 +247,7 @@ bool IsSoundCompoundFile(const wchar_t* path) noexcept {
             return false;
         return IsSoundCompoundFile(bytes.data(), bytes.size());
     } catch (...) {
+        LogCurrentException(L"IsSoundCompoundFile");
         return false;
     }
 }

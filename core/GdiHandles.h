@@ -2,8 +2,9 @@
 //
 // Each DC kind has its own owner, because each is given back its own way:
 // CreateCompatibleDC pairs with DeleteDC (UniqueMemoryDc), GetDC with
-// ReleaseDC (WindowDc), BeginPaint with EndPaint (PaintDc), and an object
-// selected into a DC with selecting the previous one again (SelectedObject).
+// ReleaseDC (WindowDc), BeginPaint with EndPaint (PaintDc), an object
+// selected into a DC with selecting the previous one again (SelectedObject),
+// and SaveDC with RestoreDC (SavedDcState).
 //
 // Every owner here counts what it holds in LiveGdiObjects(): tests read it to
 // find leaks, since GetGuiResources answers 0 under Wine. The count belongs
@@ -124,6 +125,23 @@ public:
 private:
     HDC dc_;            // not owned
     HGDIOBJ previous_;  // not owned
+};
+
+// SaveDC / RestoreDC: the DC's clip, modes and selections as they were when
+// the owner was made come back on scope exit.
+class SavedDcState {
+public:
+    explicit SavedDcState(HDC dc) noexcept : dc_(dc), saved_(::SaveDC(dc)) {}
+    ~SavedDcState() {
+        if (saved_ != 0) ::RestoreDC(dc_, saved_);
+    }
+    SavedDcState(const SavedDcState&) = delete;
+    SavedDcState& operator=(const SavedDcState&) = delete;
+    explicit operator bool() const noexcept { return saved_ != 0; }
+
+private:
+    HDC dc_;  // not owned
+    int saved_;
 };
 
 }  // namespace core

@@ -150,6 +150,39 @@ using UniqueIcon = UniqueResource<IconTraits>;
 using UniqueMappedView = UniqueResource<MappedViewTraits>;
 using UniqueBstr = UniqueResource<BstrTraits>;
 
+// GlobalLock / GlobalUnlock: the memory's address while the owner lives.
+class GlobalLocked {
+public:
+    explicit GlobalLocked(HGLOBAL memory) noexcept : memory_(memory), data_(memory ? ::GlobalLock(memory) : nullptr) {}
+    ~GlobalLocked() {
+        if (data_) ::GlobalUnlock(memory_);
+    }
+    GlobalLocked(const GlobalLocked&) = delete;
+    GlobalLocked& operator=(const GlobalLocked&) = delete;
+    [[nodiscard]] void* get() const noexcept { return data_; }
+    explicit operator bool() const noexcept { return data_ != nullptr; }
+
+private:
+    HGLOBAL memory_;  // not owned
+    void* data_;
+};
+
+// OpenClipboard / CloseClipboard.
+class OpenedClipboard {
+public:
+    explicit OpenedClipboard(HWND owner) noexcept : open_(::OpenClipboard(owner) != FALSE) {}
+    ~OpenedClipboard() { (void)Close(); }
+    OpenedClipboard(const OpenedClipboard&) = delete;
+    OpenedClipboard& operator=(const OpenedClipboard&) = delete;
+    explicit operator bool() const noexcept { return open_; }
+    // Closes it now: true when it was open and closed, its data then being
+    // there for every program.
+    [[nodiscard]] bool Close() noexcept { return std::exchange(open_, false) && ::CloseClipboard() != FALSE; }
+
+private:
+    bool open_;
+};
+
 // CoInitialize / CoUninitialize for the current thread.
 class ComApartment {
 public:

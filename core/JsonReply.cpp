@@ -1,5 +1,7 @@
 #include "core/JsonReply.h"
 
+#include "core/Log.h"
+
 #include <json/reader.h>
 
 #include <memory>
@@ -21,6 +23,7 @@ bool ParseJsonReply(std::string_view text, Json::Value& root) noexcept {
         return true;
     } catch (...) {
         // jsoncpp throws past its depth limit and on allocation failure.
+        LogCurrentException(L"ParseJsonReply");
         return false;
     }
 }

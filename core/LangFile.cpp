@@ -57,7 +57,8 @@ void ReportDamagedFile(const wchar_t* path) {
         std::lock_guard guard(lock);
         if (!reported.insert(path).second) return;
     } catch (...) {
-        return;  // out of memory: the line is not worth more
+        LogCurrentException(L"ReportDamagedFile");
+        return;
     }
     WriteLogLine(L"language file damaged, not read: %s", path);
 }

@@ -1,5 +1,7 @@
 #include "core/PngDecode.h"
 
+#include "core/Log.h"
+
 #include <zlib.h>
 
 #include <cstdlib>
@@ -173,6 +175,7 @@ bool DecodePlainPng(const void* bytes, size_t count, PngPixels& out) noexcept {
         if (bytes && Decode(static_cast<const uint8_t*>(bytes), count, out)) return true;
     } catch (...) {
         // Out of memory: refused like any other picture it cannot take.
+        LogCurrentException(L"DecodePlainPng");
     }
     out = {};
     return false;

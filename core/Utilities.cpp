@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/Handles.h"
 #include "core/LangFile.h"
+#include "core/Log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -91,7 +92,8 @@ bool ReadFileBytes(const wchar_t* path, std::string& bytes, uint64_t maxBytes) n
     try {
         bytes.resize(static_cast<size_t>(size.QuadPart));
     } catch (...) {
-        return false;  // no memory for it
+        LogCurrentException(L"ReadFileBytes");  // no memory for it
+        return false;
     }
     DWORD read = 0;
     if (!bytes.empty() &&

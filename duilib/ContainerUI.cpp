@@ -3,6 +3,7 @@
 #include "duilib/PaintManagerUI.h"
 #include "duilib/Parse.h"
 
+#include "core/GdiHandles.h"
 #include "core/Log.h"
 
 #include <algorithm>
@@ -236,13 +237,12 @@ void CContainerUI::DoPaint(HDC dc, const RECT& rcPaint) noexcept {
     const RECT inner = InnerRect();
     RECT clip;
     if (IntersectRect(&clip, &rcTemp, &inner)) {
-        const int saved = SaveDC(dc);
+        const core::SavedDcState saved(dc);
         IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
         for (CControlUI* child : items_) {
             if (!child->IsVisible() || child->IsFloat()) continue;
             child->DoPaint(dc, clip);
         }
-        RestoreDC(dc, saved);
     }
     // Floating children may lie anywhere inside the container.
     for (CControlUI* child : items_) {

@@ -1,6 +1,7 @@
 #include "duilib/LayoutDump.h"
 
 #include "core/Handles.h"
+#include "core/Log.h"
 #include "duilib/ControlUI.h"
 #include "duilib/OptionUI.h"
 
@@ -22,6 +23,7 @@ const std::wstring& DumpPath() noexcept {
             if (length == 0 || length >= std::size(buffer)) return {};
             return std::wstring(buffer, length);
         } catch (...) {
+            LogCurrentException(L"LayoutDump::DumpPath");
             return {};
         }
     }();
@@ -60,6 +62,7 @@ CControlUI* AddLine(CControlUI* control, void* data) noexcept {
         lines.text += numbers;
     } catch (...) {
         // A line that cannot be made is left out; the dump is for tests only.
+        LogCurrentException(L"LayoutDump::AddLine");
     }
     return nullptr;
 }
@@ -100,7 +103,7 @@ void Write(HWND wnd, CControlUI* root) noexcept {
         DWORD written = 0;
         (void)WriteFile(file.get(), lines.text.data(), static_cast<DWORD>(lines.text.size()), &written, nullptr);
     } catch (...) {
-        // Out of memory: this dump is left out.
+        LogCurrentException(L"LayoutDump::Write");  // this dump is left out
     }
 }
 

@@ -212,12 +212,11 @@ void DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& dest, const RECT& clip) noex
                visible.left - dest.left, visible.top - dest.top, SRCCOPY);
         return;
     }
-    SaveDC(dc);
+    const core::SavedDcState saved(dc);
     IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
     StretchBlt(dc, dest.left, dest.top, destWidth, destHeight, source.get(), 0, 0, width, height, SRCCOPY);
-    RestoreDC(dc, -1);
 }
 
 void DrawText(HDC dc, CPaintManagerUI* manager, RECT rc, const std::wstring& text, DWORD argb, int font,
@@ -393,7 +392,7 @@ void DrawLines(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager,
     else if (style & DT_BOTTOM) y += int64_t(rc.bottom) - rc.top - totalHeight;
     const core::UniqueRegion clip(CreateRectRgnIndirect(&rc));
     if (!clip) return;
-    SaveDC(dc);
+    const core::SavedDcState saved(dc);
     ExtSelectClipRgn(dc, clip.get(), RGN_AND);
     for (const auto& l : lines) {
         if (y >= rc.bottom) break;
@@ -415,7 +414,6 @@ void DrawLines(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager,
         }
         y += l.height;
     }
-    RestoreDC(dc, -1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "duilib/ShadowWnd.h"
 
 #include "core/GdiHandles.h"
+#include "core/Log.h"
 #include "duilib/DPI.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ ShadowWnd* TakeWaiting(UINT_PTR timer) noexcept try {
     g_idle.erase(it);
     return shadow;
 } catch (...) {
+    LogCurrentException(L"ShadowWnd: the shadows waiting to show");
     return nullptr;
 }
 
@@ -132,6 +134,7 @@ void ShadowWnd::UpdateWhenIdle() noexcept {
             return;
         }
     } catch (...) {
+        LogCurrentException(L"ShadowWnd::UpdateWhenIdle");
         KillTimer(nullptr, idleTimer_);
         idleTimer_ = 0;
     }

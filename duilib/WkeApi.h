@@ -158,3 +158,10 @@ typedef void(WKE_CALL* wkeOnLoadingFinishProc)(wkeWebView view, wkeLoadingFinish
                                              void* param) noexcept;
 typedef void(WKE_CALL* wkeOnJsCallProc)(wkeWebView view, wkeJsCallCallback callback, void* param) noexcept;
 typedef void(WKE_CALL* wkeOnDownloadProc)(wkeWebView view, wkeDownloadCallback callback, void* param) noexcept;
+
+// Beside the contract: the file the engine writes a line into for each
+// failure it catches and goes on from. The binding calls it, when the engine
+// exports it, with the program's log file before it starts the engine; the
+// engine writes the file itself (it cannot share the program's runtime) and
+// writes nothing until it is named.
+typedef void(WKE_CALL* wkeSetLogFileProc)(const wchar_t* path) noexcept;

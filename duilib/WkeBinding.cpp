@@ -129,6 +129,11 @@ bool wkeInitializeEx(const wkeSettings* settings) noexcept try {
             FreeLibrary(engine);
             return false;
         }
+        // Named first, so that a failure of the start is logged too.
+        if (auto setLogFile = reinterpret_cast<wkeSetLogFileProc>(
+                reinterpret_cast<void*>(GetProcAddress(engine, "wkeSetLogFile")))) {
+            setLogFile(GetLogFilePath());
+        }
         initialize(settings);
         for (const Binding& b : kBindings) {
             FARPROC proc = GetProcAddress(engine, b.name);

@@ -16,7 +16,9 @@ namespace DuiLib {
 // empty folder.
 [[nodiscard]] DUILIB_API bool SetWkeEngineFolder(const wchar_t* folder) noexcept;
 
-// Loads node.dll from the engine folder, runs its own wkeInitializeEx with `settings` (may be
+// Loads node.dll from the engine folder, names the library's log file
+// (CPaintManagerUI::SetLogFile) as the engine's (wkeSetLogFile, when the
+// engine has it), runs its own wkeInitializeEx with `settings` (may be
 // null) and binds the engine's functions. A function the engine lacks is
 // reported with a message box (text "wke api not found", caption its name)
 // and its pointer stays null. False, with nothing bound, when the library or

@@ -1,5 +1,7 @@
 #include "duilib/ZipArchive.h"
 
+#include "core/Log.h"
+
 #include <windows.h>
 #include <zlib.h>
 
@@ -103,6 +105,7 @@ bool ZipArchive::Open(const void* data, size_t size) noexcept {
         return Load(static_cast<const unsigned char*>(data), size);
     } catch (...) {
         // Only allocation can throw here: the archive is refused like a damaged one.
+        LogCurrentException(L"ZipArchive::Open");
         members_.clear();
         return false;
     }
@@ -197,6 +200,7 @@ bool ZipArchive::Read(const std::wstring& name, const std::string& password, std
         if (ReadMember(name, password, out, maxBytes)) return true;
     } catch (...) {
         // Allocation failures: the member reads as damaged.
+        LogCurrentException(L"ZipArchive::Read");
     }
     out.clear();
     return false;

@@ -1,6 +1,7 @@
 #include "httpclient/HttpTool.h"
 
 #include "httpclient/HttpText.h"
+#include "core/Log.h"
 
 #include <objbase.h>
 #include <urlmon.h>
@@ -135,6 +136,7 @@ void CHttpToolT<CharT>::ThrowException(const OtherChar* message, DWORD code, DWO
             converted = Unicode2Ansi(message, CP_ACP);
         }
     } catch (...) {
+        LogCurrentException(L"CHttpTool::ThrowException");
         convertedOk = false;
     }
     throw Exception(convertedOk && message ? converted.c_str() : nullptr, code, lastError);

@@ -9,6 +9,7 @@
 #include "core/Base64.h"
 #include "core/HttpText.h"
 #include "core/LangFile.h"
+#include "core/Log.h"
 #include "core/Md5.h"
 #include "core/MessageKeys.h"
 #include "core/OneShotThreads.h"
@@ -40,13 +41,13 @@ DWORD WINAPI CAppConfig::RemoteConfigThreadProc(LPVOID parameter) noexcept {
     try {
         config->FetchRemoteConfig();
     } catch (...) {
-        // The defaults stay; the thread ends quietly.
+        LogCurrentException(L"CAppConfig::FetchRemoteConfig");  // the defaults stay
     }
     try {
         const std::lock_guard<std::mutex> lock(config->serviceLock);
         config->remoteConfigThread.reset();
     } catch (...) {
-        // The lock itself failed: the handle stays with the object.
+        LogCurrentException(L"CAppConfig::RemoteConfigThreadProc");  // the handle stays with the object
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/Base64.h"
 #include "core/HttpPostForm.h"
+#include "core/Log.h"
 #include "core/MachineCode.h"
 #include "core/OemConfig.h"
 #include "core/OneShotThreads.h"
@@ -185,6 +186,7 @@ bool StatReporter::UploadErrorFile(const std::wstring& path) noexcept {
         const DWORD read = response->ReadContent(buffer, sizeof(buffer) - 1);
         return read == 1 && buffer[0] == '1';
     } catch (...) {
+        LogCurrentException(L"StatReporter::UploadErrorFile");
         return false;
     }
 }
@@ -220,7 +222,7 @@ unsigned __stdcall StatReporter::ThreadProc(void* parameter) noexcept {
     try {
         static_cast<StatReporter*>(parameter)->RunRequest();
     } catch (...) {
-        // A lost report; the thread ends quietly.
+        LogCurrentException(L"StatReporter::ThreadProc");  // a lost report
     }
     return 0;
 }

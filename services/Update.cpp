@@ -305,6 +305,7 @@ void CUpdate::CheckNow() {
             PostMessageW(ownerWindow, kUpdateReadyMessage, 0, 0);
         }
     } catch (...) {
+        LogCurrentException(L"CUpdate::CheckNow");
         DebugTrace(L"Type=%d File=%s Line=%d", 5, L"update", 460);
     }
 }
@@ -339,6 +340,7 @@ void CUpdate::DailyCheck() {
         }
         DownloadCdConfig();
     } catch (...) {
+        LogCurrentException(L"CUpdate::DailyCheck");
         uint32_t code = 0;
         uintptr_t address = 0;
         if (g_hooks.describeHardwareFault && g_hooks.describeHardwareFault(std::current_exception(), code, address))

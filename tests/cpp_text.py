@@ -1,4 +1,5 @@
-"""C++ source text for the source checks (check-layers.py, check-guards.py)."""
+"""C++ source text for the source checks (check-layers.py, check-guards.py,
+check-catch-alls.py)."""
 
 
 def without_comments(text):

@@ -1,5 +1,6 @@
 #include "webengine/Engine.h"
 
+#include "webengine/EngineLog.h"
 #include "webengine/WebView.h"
 
 #include "core/CurlGlobal.h"
@@ -54,7 +55,8 @@ void ApplySettings(const wkeSettings* settings) noexcept {
         proxy.password = TextOf(p.password, sizeof p.password);
         std::lock_guard lock(g_lock);
         g_proxy = std::move(proxy);
-    } catch (...) {  // out of memory: the settings stay as they were
+    } catch (...) {
+        LogFailure(L"ApplySettings");  // the settings stay as they were
     }
 }
 

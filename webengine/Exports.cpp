@@ -1,7 +1,8 @@
-// The functions node.dll exports: the engine contract of duilib/WkeApi.h and
-// the test entries of webengine/EngineTest.h. Each is extern "C" under its
+// The functions node.dll exports: the engine contract of duilib/WkeApi.h, the
+// log hook beside it, and the test entries of webengine/EngineTest.h. Each is extern "C" under its
 // plain name, checked against its type, and lets nothing escape it.
 #include "webengine/Engine.h"
+#include "webengine/EngineLog.h"
 #include "webengine/EngineTest.h"
 #include "webengine/WebView.h"
 
@@ -14,6 +15,8 @@ using webengine::LoadRequest;
 NODE_EXPORT void WKE_CALL wkeInitializeEx(const wkeSettings* settings) noexcept {
     (void)webengine::StartEngine(settings);
 }
+
+NODE_EXPORT void WKE_CALL wkeSetLogFile(const wchar_t* path) noexcept { webengine::SetLogFile(path); }
 
 NODE_EXPORT void WKE_CALL wkeConfigure(const wkeSettings* settings) noexcept { webengine::ApplySettings(settings); }
 
@@ -36,6 +39,7 @@ NODE_EXPORT void WKE_CALL wkeShowWindow(wkeWebView view, bool show) noexcept {
 NODE_EXPORT void WKE_CALL wkeLoadURLW(wkeWebView view, const wchar_t* url) noexcept try {
     if (view && url) view->Navigate(LoadRequest::Get(url), WKE_NAVIGATION_TYPE_OTHER);
 } catch (...) {
+    webengine::LogFailure(L"wkeLoadURLW");
 }
 
 NODE_EXPORT void WKE_CALL wkePostURLW(wkeWebView view, const wchar_t* url, const char* data, int length) noexcept try {
@@ -44,6 +48,7 @@ NODE_EXPORT void WKE_CALL wkePostURLW(wkeWebView view, const wchar_t* url, const
     if (data && length > 0) body.assign(data, static_cast<size_t>(length));
     view->Navigate(LoadRequest::Post(url, std::move(body)), WKE_NAVIGATION_TYPE_OTHER);
 } catch (...) {
+    webengine::LogFailure(L"wkePostURLW");
 }
 
 NODE_EXPORT void WKE_CALL wkeReload(wkeWebView view) noexcept {
@@ -158,6 +163,7 @@ NODE_EXPORT const wchar_t* WKE_CALL wkeTestGetScriptAnswer(wkeWebView view) noex
 // The definitions above have the contract's types.
 static_assert(std::is_same_v<decltype(&wkeInitializeEx), wkeInitializeExProc>);
 static_assert(std::is_same_v<decltype(&wkeConfigure), wkeConfigureProc>);
+static_assert(std::is_same_v<decltype(&wkeSetLogFile), wkeSetLogFileProc>);
 static_assert(std::is_same_v<decltype(&wkeCreateWebWindow), wkeCreateWebWindowProc>);
 static_assert(std::is_same_v<decltype(&wkeDestroyWebWindow), wkeDestroyWebWindowProc>);
 static_assert(std::is_same_v<decltype(&wkeMoveWindow), wkeMoveWindowProc>);

@@ -1,6 +1,7 @@
 #include "webengine/Transfer.h"
 
 #include "webengine/Charset.h"
+#include "webengine/EngineLog.h"
 
 #include "core/CurlEasy.h"
 
@@ -27,6 +28,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* sinkPointer) {
     try {
         sink->bytes.append(data, std::min(length, room));
     } catch (...) {  // nothing may unwind through libcurl
+        LogFailure(L"WriteBody");
         sink->outOfMemory = true;
         return 0;
     }
@@ -126,6 +128,7 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* sinkPointer) {
             }
         }
     } catch (...) {  // nothing may unwind through libcurl
+        LogFailure(L"ReadHeader");
         return 0;
     }
     return length;

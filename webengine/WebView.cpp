@@ -1,6 +1,7 @@
 #include "webengine/WebView.h"
 
 #include "webengine/Engine.h"
+#include "webengine/EngineLog.h"
 
 #include "core/GdiHandles.h"
 
@@ -14,6 +15,7 @@ using webengine::LoadJob;
 using webengine::LoadLimits;
 using webengine::LoadOutcome;
 using webengine::LoadRequest;
+using webengine::LogFailure;
 using webengine::PageContent;
 using webengine::ProxySettings;
 
@@ -51,11 +53,13 @@ void RunWorker(LoadRequest request, ProxySettings proxy, LoadLimits limits, std:
     try {
         job->Complete(webengine::RunTransfer(request, proxy, limits, *cookies, *job));
     } catch (...) {
+        LogFailure(L"load worker");
         LoadOutcome failed;
         failed.failed = true;
         try {
             failed.reason = kNoWorkerReason;
-        } catch (...) {  // not even that: the failure without its reason
+        } catch (...) {
+            LogFailure(L"load worker's reason");  // the failure goes without it
         }
         job->Complete(std::move(failed));
     }
@@ -89,6 +93,7 @@ wkeWebViewImpl* wkeWebViewImpl::Create(HWND parent, int x, int y, int width, int
     try {
         view = new wkeWebViewImpl;
     } catch (...) {
+        LogFailure(L"wkeWebViewImpl::Create");
         return nullptr;
     }
     // WM_NCCREATE ties the window to the view.
@@ -99,7 +104,8 @@ wkeWebViewImpl* wkeWebViewImpl::Create(HWND parent, int x, int y, int width, int
     }
     try {
         view->page_.Layout(view->wnd_);
-    } catch (...) {  // the empty page waits for the next layout
+    } catch (...) {
+        LogFailure(L"wkeWebViewImpl::Create layout");  // the empty page waits for the next layout
     }
     return view;
 }
@@ -138,12 +144,14 @@ void wkeWebViewImpl::Navigate(LoadRequest request, wkeNavigationType type) noexc
     event.type = type;
     event.request = std::move(request);
     Queue(std::move(event));
-} catch (...) {  // out of memory: the navigation is lost, as if refused
+} catch (...) {
+    LogFailure(L"wkeWebViewImpl::Navigate");  // the navigation is lost, as if refused
 }
 
 void wkeWebViewImpl::Reload() noexcept try {
     if (shown_) Navigate(*shown_, WKE_NAVIGATION_TYPE_RELOAD);
 } catch (...) {
+    LogFailure(L"wkeWebViewImpl::Reload");
 }
 
 bool wkeWebViewImpl::GoBack() noexcept try {
@@ -155,6 +163,7 @@ bool wkeWebViewImpl::GoBack() noexcept try {
     Queue(std::move(event));
     return true;
 } catch (...) {
+    LogFailure(L"wkeWebViewImpl::GoBack");
     return false;
 }
 
@@ -167,6 +176,7 @@ bool wkeWebViewImpl::GoForward() noexcept try {
     Queue(std::move(event));
     return true;
 } catch (...) {
+    LogFailure(L"wkeWebViewImpl::GoForward");
     return false;
 }
 
@@ -174,6 +184,7 @@ void wkeWebViewImpl::SetZoom(float zoom) noexcept try {
     page_.SetZoom(zoom);
     if (wnd_) page_.Layout(wnd_);
 } catch (...) {
+    LogFailure(L"wkeWebViewImpl::SetZoom");
 }
 
 void wkeWebViewImpl::SetDebugConfig(const char* name, const char* value) noexcept try {
@@ -190,11 +201,13 @@ void wkeWebViewImpl::SetDebugConfig(const char* name, const char* value) noexcep
         limits_.totalMs = *number;
     }
 } catch (...) {
+    LogFailure(L"wkeWebViewImpl::SetDebugConfig");
 }
 
 void wkeWebViewImpl::SetCookieFolder(const wchar_t* folder) noexcept try {
     cookies_->SetFolder(folder ? folder : L"");
 } catch (...) {
+    LogFailure(L"wkeWebViewImpl::SetCookieFolder");
 }
 
 void wkeWebViewImpl::RaiseScriptCall(const wchar_t* method, const wchar_t* content) noexcept try {
@@ -203,6 +216,7 @@ void wkeWebViewImpl::RaiseScriptCall(const wchar_t* method, const wchar_t* conte
     event.detail = content ? content : L"";
     Queue(std::move(event));
 } catch (...) {
+    LogFailure(L"wkeWebViewImpl::RaiseScriptCall");
 }
 
 void wkeWebViewImpl::RaiseAlert(const wchar_t* message) noexcept try {
@@ -210,6 +224,7 @@ void wkeWebViewImpl::RaiseAlert(const wchar_t* message) noexcept try {
     event.text = message ? message : L"";
     Queue(std::move(event));
 } catch (...) {
+    LogFailure(L"wkeWebViewImpl::RaiseAlert");
 }
 
 void wkeWebViewImpl::RaiseNewWindow(const wchar_t* url) noexcept try {
@@ -217,6 +232,7 @@ void wkeWebViewImpl::RaiseNewWindow(const wchar_t* url) noexcept try {
     event.text = url ? url : L"";
     Queue(std::move(event));
 } catch (...) {
+    LogFailure(L"wkeWebViewImpl::RaiseNewWindow");
 }
 
 void wkeWebViewImpl::RaiseDownload(const wchar_t* url) noexcept try {
@@ -224,6 +240,7 @@ void wkeWebViewImpl::RaiseDownload(const wchar_t* url) noexcept try {
     event.text = url ? url : L"";
     Queue(std::move(event));
 } catch (...) {
+    LogFailure(L"wkeWebViewImpl::RaiseDownload");
 }
 
 LRESULT CALLBACK wkeWebViewImpl::WindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -237,6 +254,7 @@ LRESULT CALLBACK wkeWebViewImpl::WindowProc(HWND wnd, UINT message, WPARAM wPara
     try {
         return view->HandleMessage(message, wParam, lParam);  // may free the view
     } catch (...) {
+        LogFailure(L"wkeWebViewImpl::WindowProc");
         return DefWindowProcW(wnd, message, wParam, lParam);
     }
 }
@@ -311,7 +329,8 @@ void wkeWebViewImpl::Dispatch() noexcept {
         queue_.pop_front();
         try {
             Run(event);
-        } catch (...) {  // out of memory: the event is lost, the view goes on
+        } catch (...) {
+            LogFailure(L"wkeWebViewImpl::Dispatch");  // the event is lost, the view goes on
         }
     }
     dispatching_ = false;
@@ -394,6 +413,7 @@ void wkeWebViewImpl::StartLoad(const LoadRequest& request, wkeNavigationType typ
         std::thread thread(RunWorker, request, webengine::CurrentProxy(), limits_, cookies_, load.job, wnd_, ended);
         workers_.push_back({std::move(thread), load.job, std::move(ended)});
     } catch (...) {
+        LogFailure(L"wkeWebViewImpl::StartLoad");
         load.job.reset();
         Deliver(load.id, request.url, webengine::FailedLoad(request.url, kNoWorkerReason));
     }

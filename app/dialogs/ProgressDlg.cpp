@@ -5,6 +5,8 @@
 #include "app/ui/ListFileElementUI.h"
 #include "app/ui/ListFileSave.h"
 #include "app/ui/OutputFolder.h"
+#include "app/ui/PostOwned.h"
+#include "app/ui/ProcessHelpers.h"
 #include "core/AppConfig.h"
 #include "core/LangFile.h"
 #include "core/LangFormat.h"
@@ -28,15 +30,7 @@ DuiLib::CListUI* BatchList(DuiLib::CPaintManagerUI* owner) {
 CProgressDlg::CProgressDlg(DuiLib::CPaintManagerUI* owner, std::wstring outputFolder)
     : MyBaseWindow(L"CProgressDlg"), owner_(owner), outputFolder_(std::move(outputFolder)) {}
 
-CProgressDlg::~CProgressDlg() {
-    cancel_ = true;
-    JoinThread();
-    // Progress posted to a window that is going without handling it.
-    MSG message;
-    while (window_ && PeekMessageW(&message, window_, WM_BATCH_SAVE_PROGRESS, WM_BATCH_SAVE_PROGRESS, PM_REMOVE)) {
-        delete reinterpret_cast<BatchSaveProgress*>(message.wParam);
-    }
-}
+CProgressDlg::~CProgressDlg() { StopSaving(); }
 
 LRESULT CProgressDlg::OnDialogKey(WPARAM key) { return key == VK_ESCAPE ? TRUE : FALSE; }
 
@@ -90,10 +84,8 @@ DWORD WINAPI CProgressDlg::ThreadProc(void* param) noexcept {
 void CProgressDlg::SaveAll(int& saved) {
     ComposeBuffers buffers;
     for (int row = 0; row < rows_ && !cancel_; ++row) {
-        auto record = std::make_unique<BatchSaveProgress>(BatchSaveProgress{row, rows_, saved});
-        if (PostMessageW(window_, WM_BATCH_SAVE_PROGRESS, reinterpret_cast<WPARAM>(record.get()), 0)) {
-            (void)record.release();  // the dialog's now
-        }
+        (void)PostOwned(window_, WM_BATCH_SAVE_PROGRESS,
+                        std::make_unique<BatchSaveProgress>(BatchSaveProgress{row, rows_, saved}));
         ListFileSnapshot snapshot;
         if (!SendMessageW(window_, WM_BATCH_SAVE_SNAPSHOT, static_cast<WPARAM>(row),
                           reinterpret_cast<LPARAM>(&snapshot))) {
@@ -116,12 +108,16 @@ LRESULT CProgressDlg::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, boo
             ShowSummary(static_cast<int>(wParam), static_cast<int>(lParam));
         });
         return 0;
+    case WM_NCDESTROY:
+        StopSaving();  // the window goes while the save runs: its owner went
+        handled = false;
+        return 0;
     default: handled = false; return 0;
     }
 }
 
 void CProgressDlg::OnProgress(WPARAM record) noexcept {
-    const std::unique_ptr<BatchSaveProgress> progress(reinterpret_cast<BatchSaveProgress*>(record));
+    const std::unique_ptr<BatchSaveProgress> progress = TakePosted<BatchSaveProgress>(record);
     if (!progress || !progress_) return;
     const int64_t percent = progress->rows > 0 ? int64_t(progress->started) * 100 / progress->rows : 0;
     progress_->SetValue(static_cast<int>(percent));
@@ -143,17 +139,14 @@ void CProgressDlg::ShowSummary(int saved, int notSaved) {
     Close(1);
 }
 
-void CProgressDlg::JoinThread() noexcept {
-    if (!thread_) return;
-    // The thread may be inside a send to the window, waiting for this
-    // thread: sent messages are answered while waiting (and refused, the
-    // save being cancelled).
-    const HANDLE thread = thread_.get();
-    for (;;) {
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        const DWORD woken = MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
-        if (woken != WAIT_OBJECT_0 + 1) break;
+void CProgressDlg::StopSaving() noexcept {
+    cancel_ = true;
+    if (thread_) {
+        // The thread may be inside a send to the window, which is answered
+        // (and refused, the save being cancelled).
+        JoinWhileAnsweringSends(thread_.get());
+        thread_.reset();
     }
-    thread_.reset();
+    // Progress still queued would be lost with the window's queue.
+    DropPosted<BatchSaveProgress>(GetHWND(), WM_BATCH_SAVE_PROGRESS);
 }

@@ -14,8 +14,8 @@
 // Shown like every dialog (Create over the main window, CenterWindow,
 // ShowModal, delete). While the thread runs, Escape does nothing and a
 // close request (Alt+F4) only stops the save: the dialog stays until the
-// summary has been answered, then closes itself. The destructor waits for
-// the thread.
+// summary has been answered, then closes itself. A window destroyed while
+// the thread runs stops it and waits for it; so does the destructor.
 #pragma once
 
 #include "app/ui/MyBaseWindow.h"
@@ -56,7 +56,9 @@ private:
     void OnProgress(WPARAM record) noexcept;
     [[nodiscard]] LRESULT FillSnapshot(WPARAM index, LPARAM snapshot) noexcept;
     void ShowSummary(int saved, int notSaved);
-    void JoinThread() noexcept;
+    // Stops the thread and waits for it, then frees the progress still
+    // queued; for the window's end and the destructor.
+    void StopSaving() noexcept;
 
     DuiLib::CProgressUI* progress_ = nullptr;  // the skin's "progress"; owned by the window
     DuiLib::CPaintManagerUI* owner_;           // not owned

@@ -1,5 +1,7 @@
 #include "app/imaging/Parallel.h"
 
+#include "app/imaging/FailureLog.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -76,6 +78,7 @@ private:
             for (int i = 1; i < CoreCount(); ++i) threads_.emplace_back([this, i] { WorkerMain(i); });
         } catch (...) {
             // Fewer workers than cores: the calls share out their parts among those that started.
+            ReportCurrentException(L"imaging worker start");
         }
     }
 
@@ -107,6 +110,7 @@ private:
                 Drain();
             } catch (...) {
                 // Parts do not throw; a worker must survive one that does.
+                ReportCurrentException(L"imaging worker");
             }
             entry_.fetch_sub(1);
         }

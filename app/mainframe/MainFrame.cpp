@@ -4,6 +4,7 @@
 #include "app/mainframe/PageControls.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
+#include "app/ui/PostOwned.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/WebPages.h"
 #include "core/AppContext.h"
@@ -272,15 +273,19 @@ LRESULT CMainFrame::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
         SetItemThumbnail(wParam);
         break;
     case WM_CUTOUT_DONE: {
-        std::unique_ptr<CutoutTask> task = TakeCutoutTask(wParam);
+        std::unique_ptr<CutoutTask> task = TakePosted<CutoutTask>(wParam);
         RunHandler(L"CMainFrame::OnCutoutResult", [&] { OnCutoutResult(std::move(task), lParam == 1); });
         break;
     }
     case WM_MENU_COMMAND:
         OnMenuCommand(wParam);
         break;
+    case WM_NCDESTROY:
+        DropPosted<CutoutTask>(GetHWND(), WM_CUTOUT_DONE);
+        DropPosted<UserInfoOutcome>(GetHWND(), WM_USERINFO_DONE);
+        break;
     case WM_USERINFO_DONE: {
-        std::unique_ptr<UserInfoOutcome> outcome(reinterpret_cast<UserInfoOutcome*>(wParam));
+        const std::unique_ptr<UserInfoOutcome> outcome = TakePosted<UserInfoOutcome>(wParam);
         RunHandler(L"CMainFrame::OnUserInfoOutcome", [&] {
             if (outcome) OnUserInfoOutcome(outcome->result, outcome->message);
         });

@@ -6,9 +6,11 @@
 #include "app/AppMessages.h"
 #include "app/dialogs/AboutDlg.h"
 #include "app/dialogs/SettingDlg.h"
+#include "app/ui/Clipboard.h"
 #include "app/ui/Folders.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
+#include "app/ui/PostOwned.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/WebPages.h"
 #include "core/Handles.h"
@@ -22,7 +24,6 @@
 
 #include <shlobj.h>
 
-#include <cstring>
 #include <cwchar>
 
 using DuiLib::CControlUI;
@@ -78,11 +79,6 @@ std::wstring AsMarkupText(const std::wstring& text) {
 // Releases the record a menu window sent.
 struct MenuCmdRelease {
     void operator()(DuiLib::MenuCmd* cmd) const noexcept { DuiLib::CPaintManagerUI::DeletePtr(cmd); }
-};
-
-// Frees clipboard memory unless the clipboard took it.
-struct GlobalRelease {
-    void operator()(HGLOBAL memory) const noexcept { GlobalFree(memory); }
 };
 
 }  // namespace
@@ -166,19 +162,9 @@ void CMainFrame::Logout() {
 }
 
 void CMainFrame::CopyUserId() {
-    const std::wstring id = OnlineServices().SessionCopy().id;
-    const size_t bytes = (id.size() + 1) * sizeof(wchar_t);
-    std::unique_ptr<void, GlobalRelease> memory(GlobalAlloc(GHND, bytes));
-    if (!memory) return;
-    void* text = GlobalLock(memory.get());
-    if (!text) return;
-    std::memcpy(text, id.c_str(), bytes);
-    GlobalUnlock(memory.get());
-    if (!OpenClipboard(GetHWND())) return;
-    const bool copied = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, memory.get());
-    if (copied) (void)memory.release();  // the clipboard owns it now
-    const bool closed = CloseClipboard() != FALSE;
-    if (copied && closed) LangMessageBoxB64(MsgKeyCopyClipboard, GetHWND(), MB_ICONINFORMATION);
+    if (CopyTextToClipboard(GetHWND(), OnlineServices().SessionCopy().id)) {
+        LangMessageBoxB64(MsgKeyCopyClipboard, GetHWND(), MB_ICONINFORMATION);
+    }
 }
 
 void CMainFrame::UpdateLoginButton() {
@@ -251,9 +237,7 @@ DWORD WINAPI CMainFrame::UserInfoThreadProc(void* window) noexcept {
     RunHandler(L"CMainFrame::UserInfoThreadProc", [&] {
         auto outcome = std::make_unique<UserInfoOutcome>();
         outcome->result = OnlineServices().QueryUserInfo(outcome->message);
-        if (PostMessageW(static_cast<HWND>(window), WM_USERINFO_DONE, reinterpret_cast<WPARAM>(outcome.get()), 0)) {
-            (void)outcome.release();  // the window owns it now
-        }
+        (void)PostOwned(static_cast<HWND>(window), WM_USERINFO_DONE, std::move(outcome));
     });
     --userInfoThreads_;
     return 0;

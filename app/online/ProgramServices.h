@@ -1,13 +1,12 @@
 // The program's online services behind OnlineServices(): the start-up puts
-// one in place before the first window. Each group of entries lives in its
-// own file (ProgramServicesAccount.cpp, ProgramServicesLogin.cpp,
-// ProgramServicesUpdate.cpp); an entry not built yet falls back on the
-// placeholder's answer.
+// one in place before the first window. Every entry is the program's own;
+// each group of entries lives in its own file (ProgramServicesAccount.cpp,
+// ProgramServicesLogin.cpp, ProgramServicesUpdate.cpp).
 #pragma once
 
 #include "app/OnlineServices.h"
 
-class CProgramServices final : public CPlaceholderServices {
+class CProgramServices final : public IOnlineServices {
 public:
     // Session, account, remote configuration and statistics.
     int QueryUserInfo(std::wstring& message) override;

@@ -1,8 +1,8 @@
 #include "app/online/ReferralDialogs.h"
 
+#include "app/ui/Clipboard.h"
 #include "app/ui/MessageBoxes.h"
 #include "core/AppConfig.h"
-#include "core/Handles.h"
 #include "core/LangFile.h"
 #include "core/LangFormat.h"
 #include "core/Log.h"
@@ -11,9 +11,6 @@
 #include "services/AccountApi.h"
 #include "services/SessionRegistry.h"
 #include "services/UserSession.h"
-
-#include <cstring>
-#include <cwchar>
 
 using DuiLib::CControlUI;
 
@@ -51,19 +48,7 @@ void CReferralActiveDlg::OnClickControl(DuiLib::TNotifyUI& msg) {
 }
 
 void CReferralActiveDlg::CopyCode(CControlUI* code) {
-    const std::wstring text = code->GetText();
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    core::UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes));
-    if (!memory) return;
-    void* target = GlobalLock(memory.get());
-    if (!target) return;
-    std::memcpy(target, text.c_str(), bytes);
-    GlobalUnlock(memory.get());
-    if (!OpenClipboard(GetHWND())) return;
-    const bool copied = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, memory.get());
-    if (copied) (void)memory.release();  // the clipboard owns it now
-    CloseClipboard();
-    if (copied) code->SetBkImage(kCopiedMark);
+    if (CopyTextToClipboard(GetHWND(), code->GetText())) code->SetBkImage(kCopiedMark);
 }
 
 // --- CBandReferralDlg ---------------------------------------------------------------------

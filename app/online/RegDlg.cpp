@@ -4,6 +4,7 @@
 #include "app/online/WebBrowserDlg.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
+#include "app/ui/PostOwned.h"
 #include "app/ui/WebPages.h"
 #include "core/AppContext.h"
 #include "core/LangFile.h"
@@ -204,10 +205,13 @@ LRESULT CRegDlg::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& ha
         Close(1);
         return 0;
     case WM_LOGIN_FAILED: {
-        const std::unique_ptr<std::wstring> message(reinterpret_cast<std::wstring*>(wParam));
+        const std::unique_ptr<std::wstring> message = TakePosted<std::wstring>(wParam);
         RunHandler(L"CRegDlg::ShowFailure", [&] { ShowFailure(message ? *message : std::wstring()); });
         return 0;
     }
+    case WM_NCDESTROY:
+        DropPosted<std::wstring>(GetHWND(), WM_LOGIN_FAILED);
+        [[fallthrough]];
     default:
         return MyBaseWindow::OnOtherMessage(msg, wParam, lParam, handled);
     }
@@ -233,9 +237,7 @@ DWORD WINAPI CRegDlg::CompletionThreadProc(void* param) noexcept {
         const std::unique_ptr<CompletionWindows> windows(static_cast<CompletionWindows*>(param));
         auto message = std::make_unique<std::wstring>();
         if (!QueryUserInfo(*message)) {
-            if (PostMessageW(windows->dialog, WM_LOGIN_FAILED, reinterpret_cast<WPARAM>(message.get()), 0)) {
-                (void)message.release();  // the dialog owns it now
-            }
+            (void)PostOwned(windows->dialog, WM_LOGIN_FAILED, std::move(message));
             return;
         }
         // The owner updates its login button while the dialog still shows.

@@ -98,17 +98,30 @@ struct CToolbox::Shared {
     void Post(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (const HWND wnd = window.load()) PostMessageW(wnd, msg, wParam, lParam);
     }
-    // A running transfer is aborted when the toolbox stops, also when it
-    // enlists after the stop.
-    void Enlist(HttpDownloader* downloader) {
-        std::lock_guard guard(lock_);
-        downloaders_.push_back(downloader);
-        if (stopRequested) downloader->Abort();
-    }
-    void Withdraw(HttpDownloader* downloader) {
-        std::lock_guard guard(lock_);
-        std::erase(downloaders_, downloader);
-    }
+    // A running transfer, enlisted for as long as this lives (declared
+    // after its downloader, or in a scope around the download): the toolbox's
+    // stop aborts it, also when it enlists after the stop. However the
+    // download ends, a throw included, it leaves the list before the
+    // downloader goes.
+    class Enlistment {
+    public:
+        Enlistment(Shared& shared, HttpDownloader& downloader) : shared_(shared), downloader_(&downloader) {
+            std::lock_guard guard(shared_.lock_);
+            shared_.downloaders_.push_back(downloader_);
+            if (shared_.stopRequested) downloader_->Abort();
+        }
+        ~Enlistment() {
+            std::lock_guard guard(shared_.lock_);
+            std::erase(shared_.downloaders_, downloader_);
+        }
+        Enlistment(const Enlistment&) = delete;
+        Enlistment& operator=(const Enlistment&) = delete;
+
+    private:
+        Shared& shared_;
+        HttpDownloader* downloader_;  // not owned
+    };
+
     void Stop() {
         stopRequested = true;
         SetEvent(stopEvent.get());
@@ -118,7 +131,7 @@ struct CToolbox::Shared {
 
 private:
     std::mutex lock_;
-    std::vector<HttpDownloader*> downloaders_;
+    std::vector<HttpDownloader*> downloaders_;  // guarded by lock_; each enlisted by its Enlistment
 };
 
 namespace {
@@ -166,9 +179,11 @@ public:
         HttpDownloader downloader;
         downloader.owner = index_;
         downloader.callback = this;
-        shared_->Enlist(&downloader);
-        const bool saved = downloader.DownloadFile(address_.c_str(), path.c_str(), CREATE_ALWAYS) == S_OK;
-        shared_->Withdraw(&downloader);
+        bool saved = false;
+        {
+            const Shared::Enlistment running(*shared_, downloader);
+            saved = downloader.DownloadFile(address_.c_str(), path.c_str(), CREATE_ALWAYS) == S_OK;
+        }
         if (!saved || shared_->stopRequested) {
             shared_->Post(kRowFailed, 0, index_);
             return;
@@ -239,9 +254,8 @@ unsigned __stdcall UpdateThreadProc(void* argument) {
     std::unique_ptr<ContentJob> job(static_cast<ContentJob*>(argument));
     try {
         HttpDownloader downloader;
-        job->shared->Enlist(&downloader);
+        const Shared::Enlistment running(*job->shared, downloader);
         if (!job->shared->stopRequested) UpdateToolboxContent(job->job, downloader);
-        job->shared->Withdraw(&downloader);
     } catch (...) {
         LogCurrentException(L"CToolbox::UpdateThreadProc");
     }

@@ -41,3 +41,12 @@ bool WaitWithMessages(HANDLE handle, DWORD timeout) {
         }
     }
 }
+
+void JoinWhileAnsweringSends(HANDLE thread) noexcept {
+    for (;;) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        const DWORD woken = MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+        if (woken != WAIT_OBJECT_0 + 1) return;
+    }
+}

@@ -1,4 +1,5 @@
 #include "app/CutoutWorker.h"
+#include "app/ui/PostOwned.h"
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
 #include "core/Log.h"
@@ -72,7 +73,7 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_CUTOUT_DONE) {
             auto* self = reinterpret_cast<ResultCollector*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-            self->results.push_back({TakeCutoutTask(wParam), lParam == 1});
+            self->results.push_back({TakePosted<CutoutTask>(wParam), lParam == 1});
             return 0;
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);

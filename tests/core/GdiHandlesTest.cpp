@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -69,6 +70,24 @@ TEST(GdiHandles, SelectedObjectRestoresWhatWasSelectedFirst) {
         EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_FONT), b.get());
     }
     EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_FONT), original);
+}
+
+// A paint that ends early, by a throw too, gives its DC back the clip it had.
+TEST(GdiHandles, SavedDcStateGivesTheClipBackHoweverTheScopeEnds) {
+    core::UniqueMemoryDc dc = core::CreateMemoryDc(nullptr);
+    ASSERT_TRUE(dc);
+    RECT box{};
+    const int before = GetClipBox(dc.get(), &box);
+    EXPECT_EQ(before, SIMPLEREGION);
+    try {
+        const core::SavedDcState saved(dc.get());
+        EXPECT_TRUE(saved);
+        IntersectClipRect(dc.get(), 0, 0, 0, 0);
+        EXPECT_EQ(GetClipBox(dc.get(), &box), NULLREGION);
+        throw std::runtime_error("the paint failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(GetClipBox(dc.get(), &box), before);
 }
 
 }  // namespace

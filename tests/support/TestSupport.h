@@ -49,6 +49,8 @@ std::string ToUtf8(const std::wstring& text);
 // Lower-case hexadecimal digits of the bytes.
 std::string ToHex(const uint8_t* bytes, size_t length);
 std::wstring FromUtf8(const std::string& text);
+// How often `part` occurs in `text` (a log, a page).
+size_t CountOf(const std::string& text, const std::string& part);
 
 // "http://127.0.0.1:<port>" of a fixture server; empty when it is not running.
 std::wstring FixtureUrl(const std::string& server);

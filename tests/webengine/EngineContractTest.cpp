@@ -36,12 +36,14 @@ std::vector<std::string> FunctionsNamedIn(const wchar_t* header) {
     return names;
 }
 
-TEST(EngineContract, ExportsExactlyTheContractAndTheTestEntries) {
+TEST(EngineContract, ExportsExactlyTheContractTheLogHookAndTheTestEntries) {
     ASSERT_TRUE(DuiLib::wkeInitializeEx());
     HMODULE engine = GetModuleHandleW(L"node.dll");
     ASSERT_NE(engine, nullptr);
     const std::vector<std::string> contract = FunctionsNamedIn(L"duilib\\WkeApi.h");
-    EXPECT_EQ(contract.size(), 25u);
+    // The contract's 25 functions and the log hook beside them.
+    EXPECT_EQ(contract.size(), 26u);
+    EXPECT_NE(std::find(contract.begin(), contract.end(), "wkeSetLogFile"), contract.end());
     const std::vector<std::string> testEntries = FunctionsNamedIn(L"webengine\\EngineTest.h");
     EXPECT_FALSE(testEntries.empty());
     for (const std::string& name : testEntries) EXPECT_EQ(name.rfind("wkeTest", 0), 0u) << name;

@@ -22,6 +22,7 @@
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/ListFileElementUI.h"
 #include "app/ui/MessageDlg.h"
+#include "app/ui/PostOwned.h"
 #include "core/AppConfig.h"
 #include "core/AppContext.h"
 #include "core/GdiplusHandles.h"
@@ -707,7 +708,7 @@ public:
 
 protected:
     LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
-        if (msg == WM_BATCH_SAVE_PROGRESS) delete reinterpret_cast<BatchSaveProgress*>(wParam);
+        if (msg == WM_BATCH_SAVE_PROGRESS) (void)TakePosted<BatchSaveProgress>(wParam);
         if (msg == WM_BATCH_SAVE_PROGRESS || msg == WM_BATCH_SAVE_DONE) return 0;
         return CProgressDlg::OnOtherMessage(msg, wParam, lParam, handled);
     }
@@ -1066,7 +1067,7 @@ void ShowMainWindow(int dpi) {
         if (GetTickCount() - start > 20000) break;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
     }
-    (void)TakeCutoutTask(failed.wParam);
+    (void)TakePosted<CutoutTask>(failed.wParam);
     if (!frame->Canvas().LoadCutoutResult(cutout.c_str())) fwprintf(stderr, L"main window: no cut-out\n");
     ClickControl(*frame, L"optTabEff");
     CaptureFrame(*frame, L"main_cutout" + suffix);

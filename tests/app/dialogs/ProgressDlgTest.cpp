@@ -1,6 +1,7 @@
 #include "app/AppMessages.h"
 #include "app/dialogs/ProgressDlg.h"
 #include "app/ui/ListFileSave.h"
+#include "app/ui/PostOwned.h"
 #include "core/AppConfig.h"
 #include "core/GdiplusHandles.h"
 #include "DialogTestSupport.h"
@@ -237,10 +238,32 @@ TEST_F(BatchSave, DeletingTheDialogWhileItSavesWaitsForTheThread) {
     ASSERT_TRUE(dialog->Create(host.wnd(), L"", kDialogStyle, 0, 0, 0, 0, 0));
     UpdateWindow(dialog->GetHWND());  // starts the thread
     dialog.reset();
-    // The thread was refused its first row and has ended: nothing comes later.
+    // The thread was refused its first row and has ended: nothing comes
+    // later, and the progress it posted is freed.
     EXPECT_TRUE(FilesIn(output.path()).empty());
+    EXPECT_EQ(PostedPayloadsInFlight(), 0);
     dialog_test::Pump();
     EXPECT_TRUE(FilesIn(output.path()).empty());
+}
+
+// The window destroyed under the dialog (its owner going) while the save
+// runs: the thread stops, and the progress still queued, its own and ten
+// more, is freed before the system empties the queue.
+TEST_F(BatchSave, ProgressStillQueuedWhenTheWindowGoesIsFreed) {
+    AddRows(10, pictures.path());
+    auto dialog = std::make_unique<CProgressDlg>(&host.pm, output.path());
+    const HWND window = dialog->Create(host.wnd(), L"", kDialogStyle, 0, 0, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    UpdateWindow(window);  // starts the thread
+    for (int i = 0; i < 10; ++i) {
+        auto progress = std::make_unique<BatchSaveProgress>(BatchSaveProgress{i, 10, 0});
+        ASSERT_TRUE(PostOwned(window, WM_BATCH_SAVE_PROGRESS, std::move(progress)));
+    }
+    EXPECT_GE(PostedPayloadsInFlight(), 10);
+    DestroyWindow(window);  // nothing dispatched before
+    EXPECT_EQ(PostedPayloadsInFlight(), 0);
+    dialog.reset();
+    EXPECT_EQ(PostedPayloadsInFlight(), 0);
 }
 
 }  // namespace

@@ -3,17 +3,22 @@
 #include "app/imaging/ColorAdjust.h"
 #include "app/imaging/ColorMatrixEffect.h"
 #include "app/imaging/Compose.h"
+#include "app/imaging/FailureLog.h"
 #include "app/imaging/Parallel.h"
 #include "app/imaging/Resample.h"
 #include "app/imaging/Sharpen.h"
 #include "app/imaging/Silhouette.h"
 
+#include "core/Log.h"
+
 #include "ImageFixtures.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -131,4 +136,32 @@ TEST(Parallel, BackToBackCallsRunEveryPartOnce) {
     caller(0, failures);
     second.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// A part that throws on a worker (parts must not) costs that worker its turn,
+// not the process, and each throw is one line of the program's log.
+TEST(Parallel, APartThatThrowsOnAWorkerIsLogged) {
+    const testing_support::TempFolder folder;
+    const std::wstring log = folder.file(L"run.dat");
+    const std::wstring previousLog = GetLogFilePath();
+    SetLogFilePath(log.c_str());
+    SetFailureLog(&LogCurrentException);
+    SetThreadLimit(0);
+    ASSERT_GT(ThreadCount(), 1);
+    const DWORD caller = GetCurrentThreadId();
+    std::atomic<int> thrown{0};
+    ParallelFor(64, [&](int) {
+        if (GetCurrentThreadId() != caller) {
+            ++thrown;
+            throw std::runtime_error("a broken part");
+        }
+        Sleep(2);  // the workers wake while the call is open
+    });
+    SetFailureLog(nullptr);
+    SetLogFilePath(previousLog.c_str());
+    EXPECT_GT(thrown.load(), 0);
+    const std::string text = testing_support::ReadFileBytes(log);
+    EXPECT_EQ(testing_support::CountOf(text, "-imaging worker failed: a broken part\r\n"),
+              static_cast<size_t>(thrown.load()))
+        << text;
 }

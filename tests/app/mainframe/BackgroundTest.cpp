@@ -226,7 +226,8 @@ TEST_F(Backgrounds, TheRowsSaveTheirPictureAfterItsFileIsGone) {
     Choose({L"sky.png"});
     Click(L"btnAddBatchFile_bg");
     ClickRow(List(L"listBatchFile_bg"), 1);
-    ASSERT_TRUE(DeleteFileW(folder.file(L"sky.png").c_str()));
+    // The thumbnail loader may still hold the file open for its row.
+    ASSERT_TRUE(PumpUntil([&] { return DeleteFileW(folder.file(L"sky.png").c_str()) != FALSE; }));
     RedrawWindow(frame->GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 
     testing_support::TempFolder chosen;

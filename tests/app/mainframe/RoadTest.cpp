@@ -5,6 +5,7 @@
 
 #include "MattingService.h"
 #include "app/canvas/DrawPanelTool.h"
+#include "app/ui/PostOwned.h"
 #include "core/AppConfig.h"
 
 namespace frame_test {
@@ -155,6 +156,25 @@ TEST_F(Road, TheResultOfAReplacedPictureIsDroppedAndTheNewOneShows) {
         BoxAnswer yes(L"btnYes");
         Click(L"btnGoHome");
     }
+}
+
+// Results still queued when the window goes (the worker's cut-outs, the
+// user-info thread's outcome) go with it: the system empties the queue of a
+// destroyed window without freeing what the messages carry.
+TEST_F(Road, ResultsStillQueuedWhenTheWindowGoesAreFreed) {
+    Open();
+    const HWND window = frame->GetHWND();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(PostOwned(window, WM_CUTOUT_DONE, std::make_unique<CutoutTask>(), i % 2));
+        ASSERT_TRUE(PostOwned(window, WM_USERINFO_DONE, std::make_unique<UserInfoOutcome>()));
+    }
+    EXPECT_EQ(CutoutTask::LiveCount(), 10);
+    EXPECT_EQ(PostedPayloadsInFlight(), 20);
+    DestroyWindow(window);  // nothing dispatched before
+    frame = nullptr;
+    EXPECT_EQ(CutoutTask::LiveCount(), 0);
+    EXPECT_EQ(PostedPayloadsInFlight(), 0);
+    Close();
 }
 
 TEST_F(Road, AFileGoneBeforeItsTaskStartsNothing) {

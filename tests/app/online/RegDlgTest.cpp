@@ -1,6 +1,7 @@
 #include "app/AppMessages.h"
 #include "app/online/ProgramServices.h"
 #include "app/online/RegDlg.h"
+#include "app/ui/PostOwned.h"
 #include "core/OneShotThreads.h"
 #include "duilib/WkeBinding.h"
 #include "services/UserSession.h"
@@ -403,6 +404,21 @@ TEST_F(Login, ClosingDuringASlowUserInfoReturnsAtOnce) {
     ASSERT_TRUE(PumpUntil([] { return LoginOwner::changes == 1; }));
     EXPECT_TRUE(CopyUserSession().loggedIn);
     EXPECT_TRUE(PumpUntil([] { return core::CountOneShotThreads() == 0; }));
+}
+
+// Failures still queued when the dialog goes are freed with it.
+TEST_F(Login, FailuresStillQueuedWhenTheDialogGoesAreFreed) {
+    bool destroyed = false;
+    Run([&](CRegDlg& dialog) {
+        const HWND window = dialog.GetHWND();
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_TRUE(PostOwned(window, WM_LOGIN_FAILED, std::make_unique<std::wstring>(L"refused")));
+        }
+        EXPECT_EQ(PostedPayloadsInFlight(), 10);
+        destroyed = DestroyWindow(window) != FALSE;  // the dialog deletes itself
+    });
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(PostedPayloadsInFlight(), 0);
 }
 
 }  // namespace

@@ -112,12 +112,6 @@ void PressKey(HWND wnd, WPARAM key) {
     }
 }
 
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 class ProgramHandlers : public testing::Test {
 protected:
     void SetUp() override {
@@ -164,8 +158,8 @@ TEST_F(ProgramHandlers, AThrowIsLoggedOnceAndTheWindowGoesOn) {
         if (c.event == Event::Timer) SendMessageW(wnd, WM_TIMER, 1, 0);
         if (c.event == Event::Other) SendMessageW(wnd, kOtherMessage, 0, 0);
         EXPECT_TRUE(IsWindow(wnd)) << c.line;
-        EXPECT_EQ(Count(Log(), c.line), 1u) << c.line;
-        EXPECT_EQ(Count(Log(), " failed: "), 1u) << c.line;  // nothing else broke
+        EXPECT_EQ(testing_support::CountOf(Log(), c.line), 1u) << c.line;
+        EXPECT_EQ(testing_support::CountOf(Log(), " failed: "), 1u) << c.line;  // nothing else broke
         // The next click works.
         Click(wnd, w.GetPaintManager().FindControl(L"btnA"));
         EXPECT_EQ(w.clicks, 1) << c.line;
