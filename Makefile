@@ -42,16 +42,10 @@ screenshots: build
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log
 
+# The benchmarks in turn (bench/run_benchmarks.py); the last line lists every
+# target missed.
 bench: build
-	/usr/bin/python3 bench/imaging_bench.py $(BUILD)
-	bash tools/with-wine.sh $(BUILD) bash bench/run-matting-bench.sh $(BUILD)
-	bash tools/with-wine.sh $(BUILD) wine $(BUILD)/bin/rows_bench.exe
-	/usr/bin/python3 bench/thumb_bench.py $(BUILD)
-	/usr/bin/python3 bench/canvas_bench.py $(BUILD)
-	/usr/bin/python3 bench/batch_save_bench.py $(BUILD)
-	/usr/bin/python3 bench/frame_bench.py $(BUILD)
-	/usr/bin/python3 bench/startup_bench.py $(BUILD)
-	/usr/bin/python3 bench/matting_standin_bench.py $(BUILD)
+	/usr/bin/python3 bench/run_benchmarks.py $(BUILD)
 
 # Damaged inputs for every parser of outside input; failing inputs are saved
 # under $(BUILD)/fuzz/<target>. FUZZ_ARGS="--target zip --count 1000" and

@@ -37,7 +37,14 @@ std::wstring CrashText(DWORD code, DWORD address) noexcept {
     }
 }
 
+// dbghelp is loaded only here, by the crash that needs it.
 void WriteDump(EXCEPTION_POINTERS* pointers) noexcept {
+    const core::UniqueModule dbghelp(LoadLibraryW(L"dbghelp.dll"));
+    using WriteDumpFunction = decltype(&MiniDumpWriteDump);
+    const auto writeDump = dbghelp ? reinterpret_cast<WriteDumpFunction>(reinterpret_cast<void*>(
+                                         GetProcAddress(dbghelp.get(), "MiniDumpWriteDump")))
+                                   : nullptr;
+    if (!writeDump) return;
     wchar_t path[MAX_PATH + 16] = {};
     const int length = _snwprintf(path, std::size(path) - 1, L"%s\\%s", AppFolder, kDumpName);
     if (length < 0 || length >= static_cast<int>(std::size(path)) - 1) return;
@@ -45,8 +52,8 @@ void WriteDump(EXCEPTION_POINTERS* pointers) noexcept {
         CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
     MINIDUMP_EXCEPTION_INFORMATION exception{GetCurrentThreadId(), pointers, FALSE};
-    MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), MiniDumpNormal,
-                      pointers ? &exception : nullptr, nullptr, nullptr);
+    writeDump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), MiniDumpNormal, pointers ? &exception : nullptr,
+              nullptr, nullptr);
 }
 
 // HKCU "Software\Snipvera" "UpDumpDay"; 0 when it is missing or no DWORD.

@@ -4,6 +4,7 @@
 #include "app/DpiScale.h"
 #include "app/ExitWait.h"
 #include "app/StartSwitches.h"
+#include "app/StartupClock.h"
 #include "app/imaging/FailureLog.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/ui/OnlineServices.h"
@@ -112,29 +113,15 @@ private:
     bool ok_ = false;
 };
 
-// The start-up benchmark's clock: the named event is set after the main
-// window's first WM_PAINT.
-LRESULT CALLBACK FirstPaintProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                DWORD_PTR event) noexcept {
-    const LRESULT result = DefSubclassProc(wnd, msg, wParam, lParam);
-    if (msg == WM_PAINT) {
-        SetEvent(reinterpret_cast<HANDLE>(event));
-        CloseHandle(reinterpret_cast<HANDLE>(event));
-        RemoveWindowSubclass(wnd, &FirstPaintProc, id);
-    }
-    return result;
-}
-
-void WatchFirstPaint(HWND wnd) {
-    wchar_t name[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(kFirstPaintEventVariable, name, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return;
-    const HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name);
-    if (!event) return;
-    if (!SetWindowSubclass(wnd, &FirstPaintProc, 1, reinterpret_cast<DWORD_PTR>(event))) CloseHandle(event);
+// A thread timer's message comes only when no other message, and no paint,
+// is waiting: the main window has painted, and the network may start.
+void CALLBACK ReleaseNetworkWhenIdle(HWND, UINT, UINT_PTR timer, DWORD) noexcept {
+    KillTimer(nullptr, timer);
+    core::ReleaseCurlInit();
 }
 
 void RunMainWindow(IOnlineServices& services) {
+    MarkStartup(StartupMark::kWindowCreating);
     // Closing the window deletes the object, whose destructor posts WM_QUIT.
     std::unique_ptr<CMainFrame> made(new (std::nothrow) CMainFrame);
     if (!made) {
@@ -151,8 +138,11 @@ void RunMainWindow(IOnlineServices& services) {
     CMainFrame* const frame = made.release();  // the window deletes it from here on
     frame->CenterWindow();
     frame->SetIcon(kProgramIcon);
+    MarkStartup(StartupMark::kWindowCreated);
     WatchFirstPaint(wnd);
     if (!services.IsUpdateChecking()) services.StartDailyCheck(wnd);
+    if (!SetTimer(nullptr, 0, 0, &ReleaseNetworkWhenIdle)) core::ReleaseCurlInit();
+    MarkStartup(StartupMark::kLoopEntered);
     DuiLib::CPaintManagerUI::MessageLoop();
 }
 
@@ -215,9 +205,10 @@ int RunStartUp(HINSTANCE instance, const wchar_t* commandLine) {
 
     const core::ComApartment com;
     // The one libcurl owner of the process, made before any thread starts
-    // and released only after the exit wait. Its init runs beside the
-    // start-up: nothing before the first paint makes a request.
-    const core::CurlGlobal curl(core::CurlGlobal::Start::kInBackground);
+    // and released only after the exit wait. Its init waits for the main
+    // window's first paint (or the end of a run without one), then runs
+    // beside the UI: nothing before the first paint needs a request done.
+    const core::CurlGlobal curl(core::CurlGlobal::Start::kWhenReleased);
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     CWndShadow::Initialize(instance);
@@ -246,6 +237,7 @@ int RunStartUp(HINSTANCE instance, const wchar_t* commandLine) {
     ChooseDpi();
 
     RunApp(instance, commandLine);
+    core::ReleaseCurlInit();
 
     if (AppConfig.sendAction != 0) services.SendEventLog();
     EndOneShotThreadsAtExit();

@@ -18,10 +18,6 @@
 // The main window's class; a window of it means the program runs already.
 inline constexpr wchar_t kMainWindowClass[] = L"SnipveraWndClass";
 
-// Names an event that the program sets once its main window has painted for
-// the first time; read only by the start-up benchmark.
-inline constexpr wchar_t kFirstPaintEventVariable[] = L"SNIPVERA_FIRST_PAINT_EVENT";
-
 // wWinMain's whole work; `commandLine` is wWinMain's (the arguments).
 // Always 0. Hands the crash filter its restart switch and the dump upload
 // its reporter, both from OnlineServices().

@@ -3,13 +3,18 @@
 
     bench/batch_save_bench.py [BUILD_DIR]      (make bench)
 
-Runs build/bin/batch_save_bench.exe under Wine (tools/with-wine.sh): 50 rows
+Runs build/bin/batch_save_bench.exe under Wine (tools/with-wine.sh), once the
+prefix's Wine server has written the registry its start changed: 50 rows
 of a batch list whose result is a 4000 x 3000 cut-out with alpha (written
 once as BUILD_DIR/bench-batch/result.png), each on a colour background, saved
 as PNG by the progress dialog; the program times the dialog from its start to
 its thread's last report, and the longest gap between the ticks of a 5 ms
-timer on the UI thread meanwhile. Then libvips (libvips.so.42 through ctypes,
-as in imaging_bench.py) does the same work inside this process: for each of
+timer on the UI thread meanwhile, with the messages the dialog and the list's
+window handled inside that gap (the rest of it the thread spent in none of
+them), beside the longest gap of an idle thread ticking the same way over the
+same time (what the machine and Wine delay any waiting thread by). Then
+libvips (libvips.so.42 through ctypes, as in imaging_bench.py) does the same
+work inside this process: for each of
 the 50 rows it loads the same result file, composites it over a constant
 image of the row's colour and writes it with pngsave (its default
 compression, 6), all of it timed as one run. The output folders are emptied
@@ -25,26 +30,35 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
 from imaging_bench import Vips  # noqa: E402
+from verdicts import missed  # noqa: E402
 
 ROWS = 50
 RATIO_TARGET = 1.5
-GAP_TARGET_MS = 50.0
+GAP_TARGET_MS = 33.0
 
 
 def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
+# The prefix's Wine server writes the registry its start changed (display
+# devices, fonts) once, some 30 s after it starts, and every thread of the
+# prefix waits the 40 to 60 ms that takes. The save starts after that write
+# (or after 60 s), so that the gap it measures is the program's.
+SETTLE = ('until [ "$(stat -c %Y "$WINEPREFIX/system.reg")" -gt "$0" ] || [ "$SECONDS" -ge 60 ]; do sleep 1; done; '
+          'exec wine "$@"')
+
+
 def run_ours(build, work):
     exe = os.path.join(build, "bin", "batch_save_bench.exe")
-    out = subprocess.run([os.path.join(ROOT, "tools", "with-wine.sh"), build, "wine", exe, windows_path(work),
-                          windows_path(os.path.join(ROOT, "skin"))],
+    out = subprocess.run([os.path.join(ROOT, "tools", "with-wine.sh"), build, "bash", "-c", SETTLE,
+                          str(int(time.time())), exe, windows_path(work), windows_path(os.path.join(ROOT, "skin"))],
                          check=True, stdout=subprocess.PIPE, text=True).stdout
     ours = {}
     for line in out.splitlines():
         key, _, value = line.strip().partition("\t")
         if value:
-            ours[key] = float(value)
+            ours[key] = value if key == "gap_held" else float(value)
     return ours
 
 
@@ -92,6 +106,13 @@ def main():
     shutil.rmtree(os.path.join(work, "vips"), ignore_errors=True)
 
     ratio = ours["total_ms"] / vips_ms
+    gap = ours["gap_ms"]
+    if ratio > RATIO_TARGET:
+        missed("batch save", "%d rows %.2f x libvips (target <= %.1f)" % (ROWS, ratio, RATIO_TARGET))
+    if gap > GAP_TARGET_MS:
+        missed("batch save", "longest UI-thread gap %.1f ms (target <= %.0f ms)" % (gap, GAP_TARGET_MS))
+    if ours["saved"] != ROWS:
+        missed("batch save", "rows saved %d of %d" % (ours["saved"], ROWS))
     print()
     print("Batch save of %d rows of 4000 x 3000 results on a colour background, seconds" % ROWS)
     print()
@@ -102,9 +123,12 @@ def main():
     print("| per row | %.2f | %.2f | |" % (ours["total_ms"] / 1000.0 / ROWS, vips_ms / 1000.0 / ROWS))
     print("| files written | %.0f MB | %.0f MB | |" % (ours_mb, vips_mb))
     print()
-    gap = ours["gap_ms"]
     print("Longest UI-thread gap during the save: %.1f ms (target <= %.0f ms)%s; rows saved: %d of %d"
           % (gap, GAP_TARGET_MS, "" if gap <= GAP_TARGET_MS else " (over)", ours["saved"], ROWS))
+    print("In it: %.1f ms in the handlers of the dialog and the list's window (%s), %.1f ms in none of them"
+          % (ours["gap_handled_ms"], ours["gap_held"], gap - ours["gap_handled_ms"]))
+    print("An idle thread beside it, ticking the same way over the same time: longest gap %.1f ms"
+          % ours["idle_gap_ms"])
     print()
     print("Ours: the progress dialog under Wine from its start to its thread's last report (GDI+ decodes and")
     print("encodes, one thread). libvips %s: load, composite2 over a constant image and pngsave of each row in"

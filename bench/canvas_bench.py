@@ -19,6 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from imaging_bench import EXPORT_RUNS, Vips, export_anchor  # noqa: E402
+from verdicts import missed  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FRAME_MS = 16.0
@@ -49,12 +50,13 @@ def run(build, work, mode):
     return values
 
 
-def verdict(value, frames):
+def verdict(step, measure, value, frames):
     if frames is None:
         return "-"
     limit = frames * FRAME_MS
     if value <= limit:
         return "met"
+    missed("canvas", "%s, %s %.1f ms (target <= %.0f ms)" % (step, measure, value, limit))
     return "missed by %.1f ms (%.0f %%)" % (value - limit, (value / limit - 1) * 100)
 
 
@@ -87,8 +89,9 @@ def main():
         target = "median <= %d frame%s" % (median_frames, "s" if median_frames > 1 else "")
         if p95_frames:
             target += ", p95 <= %d" % p95_frames
-        print("| %s | %.1f | %.1f | %s | %s | %s |" % (name, median, p95, target, verdict(median, median_frames),
-                                                       verdict(p95, p95_frames)))
+        print("| %s | %.1f | %.1f | %s | %s | %s |" % (name, median, p95, target,
+                                                       verdict(name, "median", median, median_frames),
+                                                       verdict(name, "p95", p95, p95_frames)))
 
     print()
     print("Canvas export against libvips (milliseconds: median of %d runs, best in brackets)" % EXPORT_RUNS)
@@ -100,11 +103,14 @@ def main():
         runs = exports[mode]
         if not all(r[mode + "_ok"] for r in runs):
             print("| %s | FAILED | | | | | |" % name)
+            missed("canvas", "export %s failed" % name)
             continue
         ours = [r[mode + "_ms"] for r in runs]
         ref = anchors[mode]
         ratio = statistics.median(ours) / statistics.median(ref)
         target = "met (<= 1.5)" if ratio <= 1.5 else "missed by %.0f %%" % ((ratio / 1.5 - 1) * 100)
+        if ratio > 1.5:
+            missed("canvas", "export %s %.2f x libvips (target <= 1.5)" % (name, ratio))
         ours_mb = runs[0][mode + "_file_mb"]
         vips_mb = os.path.getsize(os.path.join(work, anchor_file)) / 1048576.0
         print("| %s | %.0f (%.0f) | %.0f (%.0f) | %.2f | %s | %.0f (%.0f before) | %.2f / %.2f |" % (

@@ -15,6 +15,9 @@ import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from verdicts import missed  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FRAME_MS = 16.0
 TARGETS = (("median", 16.0), ("p95", 33.0))
@@ -56,6 +59,7 @@ def main():
             verdicts.append("%s met" % key)
         else:
             verdicts.append("%s missed by %.1f ms" % (key, value - limit))
+            missed("main window slider", "%s %.1f ms (target <= %.0f ms)" % (key, value, limit))
     print("| slider, edit, setter, repaint | %.1f | %.1f | %.1f | median <= 16, p95 <= 33 | %s |" % (
         values["median_ms"], values["p95_ms"], values["max_ms"], ", ".join(verdicts)))
     print()

@@ -25,6 +25,8 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+from verdicts import missed  # noqa: E402
 WIDTH, HEIGHT = 4000, 3000
 RUNS = 11  # both sides; imaging_bench.exe runs as many
 EXPORT_RUNS = 3
@@ -379,6 +381,10 @@ def main():
         ours["blur5_1thread"][0], ours["blur20_1thread"][0]))
     print("Screen-size toning chain (1280 x 960; target under 16 ms), median: %.1f ms without blur, %.1f ms with blur 5"
           % (ours["screen_toning_blur0"][1], ours["screen_toning_blur5"][1]))
+    for key, label in (("screen_toning_blur0", "without blur"), ("screen_toning_blur5", "with blur 5")):
+        if ours[key][1] >= 16.0:
+            missed("imaging kernels", "screen-size toning chain %s, median %.1f ms (target under 16 ms)"
+                   % (label, ours[key][1]))
     print()
     print("Ours: time of the kernel inside the process under Wine, best and median of %d runs." % RUNS)
     print("libvips %s: time of the operation computed into memory inside this process, best and median of %d runs,"

@@ -34,6 +34,8 @@ sys.path.insert(0, FIXTURES)
 sys.path.insert(0, os.path.join(FIXTURES, "servers"))
 import matting  # noqa: E402
 import segmenting  # noqa: E402
+sys.path.insert(0, HERE)
+from verdicts import missed  # noqa: E402
 
 CANVAS = (640, 512)  # width, height of every composite
 SCALES = (1.0, 0.6)
@@ -156,6 +158,8 @@ def speed(folder, work):
             stop(name, state)
     ours, anchor = statistics.median(times["segmenting"]), statistics.median(times["matting"])
     ratio = ours / anchor
+    if ratio > SPEED_LIMIT:
+        missed("matting stand-in", "reply time %.2f x the ellipse stand-in's (target <= %.1f)" % (ratio, SPEED_LIMIT))
     print()
     print("Reply time for a 4000 x 3000 JPEG (%d KB), median of %d, portrait, alpha matting on"
           % (len(image) // 1024, SPEED_ROUNDS))

@@ -18,6 +18,9 @@ import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from verdicts import missed  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 COUNT = 50
 WIDTH, HEIGHT = 4000, 3000
@@ -89,6 +92,12 @@ def main():
 
     ours_rate = COUNT / min(ours["round"])
     magick_rate = COUNT / min(magick)
+    if ours_rate < magick_rate:
+        missed("thumbnails", "files per second %.2f x ImageMagick's (target >= 1.0)" % (ours_rate / magick_rate))
+    for key, label in (("delivery_median", "median"), ("delivery_worst", "worst")):
+        if ours[key] > FRAME_MS:
+            missed("thumbnails", "UI thread per delivery, %s %.1f ms (target <= %.0f ms)"
+                   % (label, ours[key], FRAME_MS))
     print()
     print("Thumbnails of %d JPEGs of %d x %d (12 MP, %.1f MB each) into 200 x 200 boxes" %
           (COUNT, WIDTH, HEIGHT, megabytes))

@@ -5,6 +5,7 @@
 #include "core/base/MemoryStream.h"
 #include "core/base/Utilities.h"
 #include "core/picture/PictureHeaderCheck.h"
+#include "core/picture/PngDecode.h"
 #include "duilib/ZipArchive.h"
 
 #include <atomic>
@@ -110,9 +111,20 @@ std::wstring ImageKey(const std::wstring& name, bool fullPath, uint64_t archive)
 
 std::unique_ptr<Gdiplus::Bitmap> Decode(const std::string& bytes) {
     if (!IsSoundPictureHeader(bytes.data(), bytes.size())) return nullptr;
-    const core::ComPtr<IStream> stream = CreateMemoryStream(bytes.data(), bytes.size());
-    if (!stream) return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream.get()));
+    // A plain PNG (the skins' own) is decoded here; GDI+ takes the rest.
+    // `plain` holds the pixels of a bitmap made on them until the copy.
+    PngPixels plain;
+    core::ComPtr<IStream> stream;
+    std::unique_ptr<Gdiplus::Bitmap> decoded;
+    if (DecodePlainPng(bytes.data(), bytes.size(), plain)) {
+        decoded = std::make_unique<Gdiplus::Bitmap>(plain.width, plain.height, plain.width * 4,
+                                                    PixelFormat32bppARGB,
+                                                    reinterpret_cast<BYTE*>(plain.pixels.data()));
+    } else {
+        stream = CreateMemoryStream(bytes.data(), bytes.size());
+        if (!stream) return nullptr;
+        decoded.reset(Gdiplus::Bitmap::FromStream(stream.get()));
+    }
     std::unique_ptr<Gdiplus::Bitmap> copy;
     if (decoded && decoded->GetLastStatus() == Gdiplus::Ok) {
         // A bitmap made from a stream keeps reading it; draw a copy instead.

@@ -1,10 +1,14 @@
 #include "duilib/ShadowWnd.h"
 
 #include "core/base/GdiHandles.h"
+#include "core/base/Log.h"
 #include "duilib/DPI.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace DuiLib {
 namespace {
@@ -13,6 +17,25 @@ constexpr wchar_t kClassName[] = L"DuiLibShadow";
 constexpr int kRadius = 12;       // 96-DPI width of the soft edge
 constexpr int kOffsetY = 2;       // the light comes slightly from above
 constexpr double kMaxAlpha = 56;  // darkness next to the window
+
+// Shadows waiting for their first idle moment, by their thread and timer.
+using IdleKey = std::pair<DWORD, UINT_PTR>;
+std::mutex g_idleLock;
+std::map<IdleKey, ShadowWnd*> g_idle;
+
+// The shadow that waits for this thread's timer, taken off the list; null
+// when none does (or the list cannot be had).
+ShadowWnd* TakeWaiting(UINT_PTR timer) noexcept try {
+    const std::lock_guard guard(g_idleLock);
+    const auto it = g_idle.find({GetCurrentThreadId(), timer});
+    if (it == g_idle.end()) return nullptr;
+    ShadowWnd* shadow = it->second;
+    g_idle.erase(it);
+    return shadow;
+} catch (...) {
+    LogCurrentException(L"ShadowWnd: the shadows waiting to show");
+    return nullptr;
+}
 
 bool RegisterShadowClass() noexcept {
     WNDCLASSEXW wc{};
@@ -28,8 +51,15 @@ bool RegisterShadowClass() noexcept {
 ShadowWnd::~ShadowWnd() { Destroy(); }
 
 void ShadowWnd::Destroy() noexcept {
+    if (idleTimer_) {
+        KillTimer(nullptr, idleTimer_);
+        (void)TakeWaiting(idleTimer_);
+        idleTimer_ = 0;
+    }
     if (wnd_) DestroyWindow(wnd_);
     wnd_ = nullptr;
+    bitmap_.reset();
+    drawn_ = {};
 }
 
 void ShadowWnd::Attach(HWND host, const CDPI* dpi) noexcept {
@@ -69,18 +99,67 @@ void ShadowWnd::Update() noexcept {
     GetWindowRect(host_, &host);
     const int r = dpi_ ? dpi_->Scale(kRadius) : kRadius;
     const int dy = dpi_ ? dpi_->Scale(kOffsetY) : kOffsetY;
-    const int w = host.right - host.left + 2 * r;
-    const int h = host.bottom - host.top + 2 * r;
-    if (w <= 2 * r || h <= 2 * r) return;
+    const Shape shape{host.right - host.left + 2 * r, host.bottom - host.top + 2 * r, r, dy};
+    if (shape.width <= 2 * r || shape.height <= 2 * r) return;
+    if (!shownOnce_) return UpdateWhenIdle();
+    POINT dst{host.left - r, host.top - r};
+    // One move or resize of the host arrives as several messages
+    // (WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE): only a change is shown, and
+    // only a change of size draws the shadow again.
+    if (IsWindowVisible(wnd_) && shape == drawn_ && dst.x == placed_.x && dst.y == placed_.y) return;
+    if (!(shape == drawn_) || !bitmap_) {
+        if (!Draw(shape)) return;
+    }
+    const core::WindowDc screen(nullptr);
+    const core::UniqueMemoryDc dc = core::CreateMemoryDc(screen.get());
+    if (!screen || !dc) return;
+    const core::SelectedObject selected(dc.get(), bitmap_.get());
+    POINT src{0, 0};
+    SIZE size{shape.width, shape.height};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(wnd_, screen.get(), &dst, &size, dc.get(), &src, 0, &blend, ULW_ALPHA);
+    ShowWindow(wnd_, SW_SHOWNOACTIVATE);
+    placed_ = dst;
+}
 
+void ShadowWnd::UpdateWhenIdle() noexcept {
+    if (idleTimer_) return;
+    // A thread timer's message comes only when no other message and no
+    // paint waits.
+    idleTimer_ = SetTimer(nullptr, 0, 0, &ShadowWnd::OnIdle);
+    try {
+        if (idleTimer_) {
+            const std::lock_guard guard(g_idleLock);
+            g_idle.emplace(IdleKey{GetCurrentThreadId(), idleTimer_}, this);
+            return;
+        }
+    } catch (...) {
+        LogCurrentException(L"ShadowWnd::UpdateWhenIdle");
+        KillTimer(nullptr, idleTimer_);
+        idleTimer_ = 0;
+    }
+    // Without the timer the shadow shows at once.
+    shownOnce_ = true;
+    Update();
+}
+
+void CALLBACK ShadowWnd::OnIdle(HWND, UINT, UINT_PTR timer, DWORD) noexcept {
+    KillTimer(nullptr, timer);
+    ShadowWnd* shadow = TakeWaiting(timer);
+    if (!shadow) return;
+    shadow->idleTimer_ = 0;
+    shadow->shownOnce_ = true;
+    shadow->Update();
+}
+
+bool ShadowWnd::Draw(const Shape& shape) noexcept {
+    const int w = shape.width, h = shape.height, r = shape.radius, dy = shape.offset;
     BITMAPINFO bmi{};
     bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     const core::WindowDc screen(nullptr);
-    const core::UniqueMemoryDc dc = core::CreateMemoryDc(screen.get());
-    const core::UniqueBitmap bmp(CreateDIBSection(screen.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!screen || !dc || !bmp || !bits) return;
-    const core::SelectedObject selected(dc.get(), bmp.get());
+    core::UniqueBitmap bmp(CreateDIBSection(screen.get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!screen || !bmp || !bits) return false;
     auto* px = static_cast<DWORD*>(bits);
     // The shape is the host rectangle moved down by dy; alpha falls off
     // with the distance from it and is 0 under the host itself.
@@ -102,12 +181,9 @@ void ShadowWnd::Update() noexcept {
             px[y * w + x] = value;
         }
     }
-    POINT src{0, 0};
-    POINT dst{host.left - r, host.top - r};
-    SIZE size{w, h};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(wnd_, screen.get(), &dst, &size, dc.get(), &src, 0, &blend, ULW_ALPHA);
-    ShowWindow(wnd_, SW_SHOWNOACTIVATE);
+    bitmap_ = std::move(bmp);
+    drawn_ = shape;
+    return true;
 }
 
 }  // namespace DuiLib

@@ -1,6 +1,7 @@
 // Picture decoding from memory: LoadHBitmapFit with a box smaller than the
 // seeds (they are shrunk; the JPEG seeds are decoded reduced, by
-// libjpeg-turbo) and one larger (they are kept).
+// libjpeg-turbo) and one larger (they are kept); and the plain PNG decoder
+// that reads the skins' pictures.
 #include "fuzz/Fields.h"
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
@@ -8,6 +9,7 @@
 #include "core/base/GdiHandles.h"
 #include "core/base/GdiplusHandles.h"
 #include "core/picture/ImageLoad.h"
+#include "core/picture/PngDecode.h"
 
 namespace fuzz {
 namespace {
@@ -39,13 +41,22 @@ void RunPicture(std::string_view input) {
         Check(bitmap != nullptr, "a load succeeded without a bitmap");
         Check(width >= 1 && height >= 1 && width <= box && height <= box, "the picture does not fit its box");
     }
+    PngPixels png;
+    if (DecodePlainPng(input.data(), input.size(), png)) {
+        Check(png.width >= 1 && png.height >= 1 && png.width <= kMaxPlainPngSide && png.height <= kMaxPlainPngSide &&
+                  png.pixels.size() == size_t(png.width) * size_t(png.height),
+              "a decoded PNG's pixels do not match its size");
+    } else {
+        Check(png.pixels.empty() && png.width == 0 && png.height == 0, "a refused PNG left pixels");
+    }
 }
 
 }  // namespace
 
 const Target kPictureTarget{
     "picture",
-    "picture decoding from memory: LoadHBitmapFit (GDI+, libjpeg-turbo) into an 8 x 8 and a 4096 x 4096 box",
+    "picture decoding from memory: LoadHBitmapFit (GDI+, libjpeg-turbo) into an 8 x 8 and a 4096 x 4096 box, "
+    "DecodePlainPng",
     100000,
     PictureSeeds,
     StartGdiplus,

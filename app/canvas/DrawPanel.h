@@ -438,10 +438,13 @@ private:
     [[nodiscard]] bool UpdateLoadingFrame() noexcept;
     // The animation plays while the picture waits for its cut-out; input is
     // ignored from a reset until the result is shown.
-    [[nodiscard]] bool AnimationPlays() const noexcept {
-        return animation_ && loadingState_ == canvas::kLoadingWaiting;
-    }
-    [[nodiscard]] bool IgnoresInput() const noexcept { return animation_ && loadingState_ != canvas::kLoadingResult; }
+    [[nodiscard]] bool AnimationPlays() noexcept { return loadingState_ == canvas::kLoadingWaiting && HasAnimation(); }
+    [[nodiscard]] bool IgnoresInput() noexcept { return loadingState_ != canvas::kLoadingResult && HasAnimation(); }
+    // The program's own pictures, decoded at their first use rather than
+    // with the main window, whose first page shows no canvas.
+    [[nodiscard]] bool HasAnimation() noexcept;
+    [[nodiscard]] imaging::PixelBuffer& Tile() noexcept;
+    void RewindAnimation() noexcept;
     static void SetCursorShape(int id) noexcept;
 
     // Window and input.
@@ -480,9 +483,11 @@ private:
     uint64_t backgroundVersion_ = 0;
     uint64_t versionCounter_ = 0;
 
-    // Resources of the program.
+    // Resources of the program, through Tile() and HasAnimation().
     imaging::PixelBuffer tile_;  // the 16 x 16 transparency checker
+    bool tileRead_ = false;
     CGdiPlusBitmapResource animation_;
+    bool animationRead_ = false;
     UINT frameCount_ = 0;
     UINT currentFrame_ = 0;
     imaging::PixelBuffer loadingFrame_;  // the animation's frame on show

@@ -395,7 +395,7 @@ void CDrawPanel::DrawBackground(const ComposeTarget& target, const View& view) n
         imaging::BlendOver(v, stretched, -target.originX, -target.originY);
         return;
     }
-    TileFill(v, tile_.view(), target.originX, target.originY);
+    TileFill(v, Tile().view(), target.originX, target.originY);
 }
 
 void CDrawPanel::DrawScreenLayers(const ComposeTarget& target, const View& view) noexcept {

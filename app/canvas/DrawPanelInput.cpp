@@ -121,11 +121,7 @@ BOOL CDrawPanel::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lPar
 
 void CDrawPanel::OnCreate() noexcept {
     capture_.SetWindow(wnd_);
-    if (animation_) {
-        frameCount_ = animation_->GetFrameCount(&Gdiplus::FrameDimensionTime);
-        currentFrame_ = 0;
-        if (!UpdateLoadingFrame()) loadingFrame_ = {};
-    }
+    if (animation_) RewindAnimation();
     SetTimer(wnd_, kAnimationTimer, kAnimationPeriod, nullptr);
 }
 

@@ -32,11 +32,30 @@ constexpr float OpacityOf(int percent) noexcept { return percent >= 100 ? 1.0f :
 
 }  // namespace
 
-CDrawPanel::CDrawPanel() noexcept {
-    const HMODULE module = GetModuleHandleW(nullptr);
-    CGdiPlusBitmapResource tile;
-    if (!tile.Load(kTileResource, "PNG", module) || !ReadPixels(tile.get(), tile_)) tile_ = {};
-    if (!animation_.Load(kAnimationResource, "GIF", module)) animation_.reset();
+CDrawPanel::CDrawPanel() noexcept = default;
+
+bool CDrawPanel::HasAnimation() noexcept {
+    if (!animationRead_) {
+        animationRead_ = true;
+        if (animation_.Load(kAnimationResource, "GIF", GetModuleHandleW(nullptr))) RewindAnimation();
+        else animation_.reset();
+    }
+    return static_cast<bool>(animation_);
+}
+
+void CDrawPanel::RewindAnimation() noexcept {
+    frameCount_ = animation_->GetFrameCount(&Gdiplus::FrameDimensionTime);
+    currentFrame_ = 0;
+    if (!UpdateLoadingFrame()) loadingFrame_ = {};
+}
+
+imaging::PixelBuffer& CDrawPanel::Tile() noexcept {
+    if (!tileRead_) {
+        tileRead_ = true;
+        CGdiPlusBitmapResource tile;
+        if (!tile.Load(kTileResource, "PNG", GetModuleHandleW(nullptr)) || !ReadPixels(tile.get(), tile_)) tile_ = {};
+    }
+    return tile_;
 }
 
 CDrawPanel::~CDrawPanel() {

@@ -127,6 +127,11 @@ struct BstrTraits {  // SysAllocString and COM out-parameters
     static Handle Invalid() noexcept { return nullptr; }
     static void Close(Handle h) noexcept { ::SysFreeString(h); }
 };
+struct MappedViewTraits {  // MapViewOfFile
+    using Handle = void*;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle h) noexcept { ::UnmapViewOfFile(h); }
+};
 struct IconTraits {
     using Handle = HICON;
     static Handle Invalid() noexcept { return nullptr; }
@@ -142,6 +147,7 @@ using UniqueGlobal = UniqueResource<GlobalMemoryTraits>;
 using UniqueLocal = UniqueResource<LocalMemoryTraits>;
 using UniqueCoTaskMem = UniqueResource<CoTaskMemTraits>;
 using UniqueIcon = UniqueResource<IconTraits>;
+using UniqueMappedView = UniqueResource<MappedViewTraits>;
 using UniqueBstr = UniqueResource<BstrTraits>;
 
 // GlobalLock / GlobalUnlock: the memory's address while the owner lives.

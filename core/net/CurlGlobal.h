@@ -5,7 +5,9 @@
 //
 // The program's start-up does not need libcurl before its window shows, and
 // the init loads and starts every security package of the system (tens of
-// milliseconds under Wine): it lets the init run on a thread of its own.
+// milliseconds under Wine, with the loader's lock held, so the UI thread's
+// own loading waits for it): the start-up has the init wait until the
+// window has painted, then run on a thread of its own (kWhenReleased).
 // Every easy handle of this module comes from NewCurlEasy, which waits for
 // that init to end, so no transfer starts before it.
 #pragma once
@@ -20,7 +22,11 @@ namespace core {
 
 class CurlGlobal {
 public:
-    enum class Start { kAtOnce, kInBackground };
+    // kAtOnce: the init runs in the constructor. kWhenReleased: it runs on
+    // a thread of its own, started by ReleaseCurlInit, or by the first
+    // NewCurlEasy of the thread that made this object, whichever comes
+    // first; the destructor starts it when neither did.
+    enum class Start { kAtOnce, kWhenReleased };
 
     explicit CurlGlobal(Start start = Start::kAtOnce) noexcept;
     // Waits for an init still running; cleans up after one that succeeded.
@@ -28,17 +34,24 @@ public:
     CurlGlobal(const CurlGlobal&) = delete;
     CurlGlobal& operator=(const CurlGlobal&) = delete;
 
-    // Waits for an init still running.
+    // Waits for an init still running (releasing it on the owner's thread).
     [[nodiscard]] bool ok() const noexcept;
 
 private:
+    friend void ReleaseCurlInit() noexcept;
+
     static DWORD WINAPI InitThread(void* self) noexcept;
     void Init() noexcept;
+    void StartInit() noexcept;
 
     std::atomic<bool> ok_{false};
-    UniqueHandle ready_;   // set once the init has run (background start only)
-    UniqueHandle thread_;  // the init's thread (background start only)
+    UniqueHandle ready_;   // set once the init has run (kWhenReleased only)
+    UniqueHandle thread_;  // the init's thread (kWhenReleased only)
 };
+
+// Starts a kWhenReleased init that has not started yet; any thread, any
+// number of times.
+void ReleaseCurlInit() noexcept;
 
 // curl_easy_init, once the process-wide init has run; null when libcurl
 // cannot make a handle.
