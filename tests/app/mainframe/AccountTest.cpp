@@ -269,9 +269,12 @@ TEST_F(UserPanel, OpensUnderTheAccountButtonForAUserLoggedIn) {
     // Logged in: the panel below the button, owned by this window, which
     // keeps its active caption.
     LogIn(2, L"Ann");
-    std::vector<WPARAM> activations;
+    // Counts the active caption drawn while another window is active: what
+    // the program does, never the focus changes of the display's other
+    // windows (tests running beside this one).
+    int keptActive = 0;
     dialog_test::MessageHook hook(frame->GetHWND(), [&](UINT msg, WPARAM wParam, LPARAM) {
-        if (msg == WM_NCACTIVATE) activations.push_back(wParam);
+        if (msg == WM_NCACTIVATE && wParam && GetActiveWindow() != frame->GetHWND()) ++keptActive;
     });
     const HWND panel = OpenPanel();
     ASSERT_NE(panel, nullptr);
@@ -285,18 +288,26 @@ TEST_F(UserPanel, OpensUnderTheAccountButtonForAUserLoggedIn) {
     EXPECT_EQ(PanelOf(panel).paintManager.FindControl(L"userName")->GetText(), L"Ann");
     // The panel takes the activation, and the window's caption is made
     // active again.
-    ASSERT_FALSE(activations.empty());
-    EXPECT_EQ(activations.back(), WPARAM{TRUE});
+    EXPECT_EQ(GetActiveWindow(), panel);
+    EXPECT_EQ(keptActive, 1);
     DestroyWindow(panel);
 
-    // A panel that cannot be made leaves the caption alone.
-    activations.clear();
+    // A panel that cannot be made leaves the caption alone. Asked while
+    // another window is active (a click would activate this one), so that
+    // an active caption would show.
+    const window_driver::OwnerWindow other;
+    SetActiveWindow(other.get());
+    ASSERT_EQ(GetActiveWindow(), other.get());
+    keptActive = 0;
     testing_support::TempFolder noSkins;
     const std::wstring skins = DuiLib::CPaintManagerUI::GetSkinPath();
     DuiLib::CPaintManagerUI::SetSkinPath(noSkins.path() + L"\\");
-    EXPECT_EQ(OpenPanel(), nullptr);
+    frame->ShowUserPanel(Control(L"btnLogin"));
     DuiLib::CPaintManagerUI::SetSkinPath(skins);
-    EXPECT_TRUE(activations.empty());
+    none = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindMenuWindow, reinterpret_cast<LPARAM>(&none));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(keptActive, 0);
 }
 
 TEST_F(UserPanel, ItsButtonsActInTheMainWindow) {

@@ -60,12 +60,8 @@ protected:
         return *static_cast<CFloatWnd*>(reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(panel, GWLP_USERDATA)));
     }
     static void ClickIn(HWND panel, const wchar_t* name) {
-        DuiLib::CPaintManagerUI& pm = PanelOf(panel).paintManager;
-        pm.UpdateLayout();
-        const RECT& rc = pm.FindControl(name)->GetPos();
-        const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-        PostMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageW(panel, WM_LBUTTONUP, 0, at);
+        LPARAM at = 0;
+        if (window_driver::CentreOf(PanelOf(panel).paintManager, name, at)) window_driver::SendClick(panel, at);
     }
 
     CProgramServices services;

@@ -6,6 +6,7 @@
 #include "core/config/AppContext.h"
 #include "core/config/LangFile.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <shlwapi.h>
 
 using namespace DuiLib;
+using window_driver::ClickIn;
 
 namespace {
 
@@ -121,10 +123,7 @@ TEST_F(MessageDialog, ResultTellsWhichWayItClosed) {
         Open(dlg);
         HWND wnd = dlg.GetHWND();
         if (c.click) {
-            const RECT& rc = dlg.GetPaintManager().FindControl(c.click)->GetPos();
-            const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-            PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-            PostMessageW(wnd, WM_LBUTTONUP, 0, at);
+            ClickIn(dlg, c.click);
         } else {
             PostMessageW(wnd, WM_KEYDOWN, VK_ESCAPE, 0);
         }
@@ -220,14 +219,6 @@ struct DialogWatcher {
         SetTimer(nullptr, 0, 20, &Tick);
     }
 };
-
-void ClickIn(CMessageDlg& dlg, const wchar_t* name) {
-    dlg.GetPaintManager().UpdateLayout();
-    const RECT& rc = dlg.GetPaintManager().FindControl(name)->GetPos();
-    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    PostMessageW(dlg.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(dlg.GetHWND(), WM_LBUTTONUP, 0, at);
-}
 
 TEST_F(MessageDialog, MessageBoxByLanguageKeyWithItsCaption) {
     const std::wstring expected = GetLangString(L"PathPermissions", L"Message");

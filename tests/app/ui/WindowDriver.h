@@ -93,26 +93,62 @@ private:
     UINT_PTR timer_ = 0;
 };
 
-// A click at the centre of the named control, as posted mouse messages.
-inline void ClickIn(DuiLib::WindowImplBase& window, const wchar_t* name) {
-    window.GetPaintManager().UpdateLayout();
-    DuiLib::CControlUI* control = window.GetPaintManager().FindControl(name);
-    if (!control) return;
+// A click at client point `at` of `wnd`, handled before this returns.
+inline void SendClick(HWND wnd, LPARAM at) {
+    if (!IsWindow(wnd)) return;
+    SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    if (IsWindow(wnd)) SendMessageW(wnd, WM_LBUTTONUP, 0, at);
+}
+
+// The same click, handled in turn with the thread's posted messages. Button
+// down and up arrive together: posted one by one, a focus change on the
+// shared display in between (another test's window coming up) sends
+// WM_CANCELMODE, which takes the capture and with it the click.
+class ClickRelay {
+public:
+    static void Post(HWND wnd, LPARAM at) {
+        static const HWND relay = Create();
+        PostMessageW(relay, WM_APP, reinterpret_cast<WPARAM>(wnd), at);
+    }
+
+private:
+    static HWND Create() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"ClickRelay";
+        RegisterClassW(&wc);
+        return CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                               nullptr);
+    }
+    static LRESULT CALLBACK Proc(HWND relay, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg != WM_APP) return DefWindowProcW(relay, msg, wParam, lParam);
+        SendClick(reinterpret_cast<HWND>(wParam), lParam);
+        return 0;
+    }
+};
+
+// The client point at the centre of the named control, after a layout.
+inline bool CentreOf(DuiLib::CPaintManagerUI& pm, const wchar_t* name, LPARAM& at) {
+    pm.UpdateLayout();
+    DuiLib::CControlUI* control = pm.FindControl(name);
+    if (!control) return false;
     const RECT& rc = control->GetPos();
-    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    PostMessageW(window.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(window.GetHWND(), WM_LBUTTONUP, 0, at);
+    at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    return true;
+}
+
+// A click at the centre of the named control, handled once the thread takes
+// its next posted message.
+inline void ClickIn(DuiLib::WindowImplBase& window, const wchar_t* name) {
+    LPARAM at = 0;
+    if (CentreOf(window.GetPaintManager(), name, at)) ClickRelay::Post(window.GetHWND(), at);
 }
 
 // The same click handled before this returns.
 inline void ClickNow(DuiLib::WindowImplBase& window, const wchar_t* name) {
-    window.GetPaintManager().UpdateLayout();
-    DuiLib::CControlUI* control = window.GetPaintManager().FindControl(name);
-    if (!control) return;
-    const RECT& rc = control->GetPos();
-    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    SendMessageW(window.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(window.GetHWND(), WM_LBUTTONUP, 0, at);
+    LPARAM at = 0;
+    if (CentreOf(window.GetPaintManager(), name, at)) SendClick(window.GetHWND(), at);
 }
 
 // The skinned window object of a window of this program, null for others.
