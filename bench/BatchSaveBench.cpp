@@ -4,13 +4,16 @@
 // runs from the dialog's start to its thread's last report; meanwhile a
 // 5 ms timer on the UI thread measures the longest gap between its ticks,
 // and every message the dialog and the list's window handle is timed, so
-// that the longest gap can be told apart: the handlers that ran inside it,
-// and the time in none of them. A thread beside it with nothing to do but
-// tick the same way measures its own longest gap over the same time: the
-// delay the machine and Wine give any waiting thread. Prints one line
-// "key<TAB>value" per result: "rows", "saved", "total_ms", "gap_ms",
-// "gap_handled_ms" (inside handlers), "gap_held" (the handlers that ran in
-// the gap, longest first, as text) and "idle_gap_ms".
+// that a gap can be told apart: the handlers that ran inside it, and the
+// time in none of them. A thread beside it with nothing to do but tick the
+// same way records its own gaps over the same time: the moments the machine
+// and Wine held every thread (a program outside Wine stalls at the same
+// moments). A gap of the UI thread less the part of it the idle thread was
+// held too is the program's own. Prints one line "key<TAB>value" per
+// result: "rows", "saved", "total_ms", "gap_ms" (the longest gap),
+// "idle_gap_ms" (the idle thread's longest), "own_gap_ms" (the longest
+// own part of a gap), "gap_handled_ms" (inside handlers in that gap) and
+// "gap_held" (the handlers that ran in it, longest first, as text).
 //   batch_save_bench.exe <work folder> <skin folder>
 #include "app/dialogs/ProgressDlg.h"
 #include "app/ui/AppMessages.h"
@@ -58,6 +61,15 @@ struct Handled {
     bool dialog;
 };
 
+// A gap between two ticks of a thread's timer.
+struct Span {
+    double start;
+    double end;
+};
+
+// Gaps longer than this are kept; the timers tick every 5 ms.
+constexpr double kKeptGapMs = 7.0;
+
 // The run's measurements, kept where the timer and the hooks reach them.
 struct Run {
     HWND dialog = nullptr;
@@ -67,8 +79,7 @@ struct Run {
     double start = 0;
     double end = 0;
     double lastTick = 0;
-    double longestGap = 0;
-    double gapStart = 0;  // the longest gap: from this tick to the next
+    std::vector<Span> gaps;  // reserved before the save, like `handled`
     int saved = -1;
     int depth = 0;  // handlers running, counting nested sends
     std::vector<Handled> handled;  // reserved before the save: no allocation inside it
@@ -98,15 +109,22 @@ LRESULT CALLBACK HostHook(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return Timed(g_run.hostProc, false, wnd, msg, wParam, lParam);
 }
 
+// Keeps the gap from `last` to `now` of a thread's ticks while the save runs.
+void KeepGap(std::vector<Span>& gaps, double last, double now) {
+    if (g_run.saving && last > 0 && now - last > kKeptGapMs && gaps.size() < gaps.capacity()) {
+        gaps.push_back({last, now});
+    }
+}
+
 // The idle thread's ticks: read by the main thread once it has ended.
 struct IdleTicks {
     double lastTick = 0;
-    double longestGap = 0;
+    std::vector<Span> gaps;
 } g_idle;
 
 void CALLBACK IdleTick(HWND, UINT, UINT_PTR, DWORD) {
     const double now = Now();
-    if (g_run.saving && g_idle.lastTick > 0) g_idle.longestGap = std::max(g_idle.longestGap, now - g_idle.lastTick);
+    KeepGap(g_idle.gaps, g_idle.lastTick, now);
     g_idle.lastTick = now;
 }
 
@@ -135,10 +153,37 @@ std::string MessageName(UINT msg) {
     }
 }
 
-// The handlers that ran inside the longest gap, longest first ("snapshot
-// (dialog) 0.2 ms, ..."), and the time they took together.
-std::string DescribeGap(double& handledMs) {
-    const double from = g_run.gapStart, to = g_run.gapStart + g_run.longestGap;
+double Longest(const std::vector<Span>& gaps) {
+    double longest = 0;
+    for (const Span& gap : gaps) longest = std::max(longest, gap.end - gap.start);
+    return longest;
+}
+
+// The part of `gap` in which the idle thread was not held as well.
+double OwnPart(const Span& gap) {
+    double shared = 0;
+    for (const Span& idle : g_idle.gaps) shared += std::max(0.0, std::min(gap.end, idle.end) - std::max(gap.start, idle.start));
+    return gap.end - gap.start - shared;
+}
+
+// The UI thread's gap with the longest own part (a zero span without gaps).
+Span LongestOwnGap(double& ownMs) {
+    Span longest{0, 0};
+    ownMs = 0;
+    for (const Span& gap : g_run.gaps) {
+        const double own = OwnPart(gap);
+        if (own > ownMs) {
+            ownMs = own;
+            longest = gap;
+        }
+    }
+    return longest;
+}
+
+// The handlers that ran inside `gap`, longest first ("snapshot (dialog)
+// 0.2 ms, ..."), and the time they took together.
+std::string DescribeGap(const Span& gap, double& handledMs) {
+    const double from = gap.start, to = gap.end;
     std::vector<Handled> inside;
     handledMs = 0;
     for (const Handled& h : g_run.handled) {
@@ -169,10 +214,7 @@ BOOL CALLBACK CloseSummary(HWND wnd, LPARAM) {
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     const double now = Now();
-    if (g_run.saving && g_run.lastTick > 0 && now - g_run.lastTick > g_run.longestGap) {
-        g_run.longestGap = now - g_run.lastTick;
-        g_run.gapStart = g_run.lastTick;
-    }
+    KeepGap(g_run.gaps, g_run.lastTick, now);
     g_run.lastTick = now;
     if (!g_run.saving) EnumThreadWindows(GetCurrentThreadId(), &CloseSummary, 0);
 }
@@ -235,6 +277,8 @@ int wmain(int argc, wchar_t** argv) {
     g_run.hostProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(host.wnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HostHook)));
     g_run.handled.reserve(1 << 16);
+    g_run.gaps.reserve(1 << 16);
+    g_idle.gaps.reserve(1 << 16);
     const core::UniqueHandle idleStarted(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     DWORD idleThreadId = 0;
     const core::UniqueHandle idle(CreateThread(nullptr, 0, &IdleTicker, idleStarted.get(), 0, &idleThreadId));
@@ -246,10 +290,11 @@ int wmain(int argc, wchar_t** argv) {
     PostThreadMessageW(idleThreadId, WM_QUIT, 0, 0);
     WaitForSingleObject(idle.get(), INFINITE);
 
-    double handledMs = 0;
-    const std::string held = DescribeGap(handledMs);
-    std::printf("rows\t%d\nsaved\t%d\ntotal_ms\t%.1f\ngap_ms\t%.1f\ngap_handled_ms\t%.1f\ngap_held\t%s\nidle_gap_ms\t%.1f\n",
-                kRows, g_run.saved, g_run.end - g_run.start, g_run.longestGap, handledMs, held.c_str(),
-                g_idle.longestGap);
+    double ownMs = 0, handledMs = 0;
+    const std::string held = DescribeGap(LongestOwnGap(ownMs), handledMs);
+    std::printf("rows\t%d\nsaved\t%d\ntotal_ms\t%.1f\ngap_ms\t%.1f\nidle_gap_ms\t%.1f\nown_gap_ms\t%.1f\n"
+                "gap_handled_ms\t%.1f\ngap_held\t%s\n",
+                kRows, g_run.saved, g_run.end - g_run.start, Longest(g_run.gaps), Longest(g_idle.gaps), ownMs,
+                handledMs, held.c_str());
     return g_run.saved == kRows ? 0 : 1;
 }

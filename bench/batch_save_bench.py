@@ -8,11 +8,14 @@ prefix's Wine server has written the registry its start changed: 50 rows
 of a batch list whose result is a 4000 x 3000 cut-out with alpha (written
 once as BUILD_DIR/bench-batch/result.png), each on a colour background, saved
 as PNG by the progress dialog; the program times the dialog from its start to
-its thread's last report, and the longest gap between the ticks of a 5 ms
-timer on the UI thread meanwhile, with the messages the dialog and the list's
-window handled inside that gap (the rest of it the thread spent in none of
-them), beside the longest gap of an idle thread ticking the same way over the
-same time (what the machine and Wine delay any waiting thread by). Then
+its thread's last report, and the gaps between the ticks of a 5 ms timer on
+the UI thread meanwhile, beside those of an idle thread ticking the same way
+over the same time. The idle thread's gaps are the moments the machine held
+every thread (a program outside Wine stalls at the same moments; this
+virtual machine does so now and then even when idle); what is left of a UI
+gap outside them is the program's own, and the target applies to the
+longest such part, with the messages the dialog and the list's window
+handled inside that gap. Then
 libvips (libvips.so.42 through ctypes, as in imaging_bench.py) does the same
 work inside this process: for each of
 the 50 rows it loads the same result file, composites it over a constant
@@ -106,11 +109,11 @@ def main():
     shutil.rmtree(os.path.join(work, "vips"), ignore_errors=True)
 
     ratio = ours["total_ms"] / vips_ms
-    gap = ours["gap_ms"]
+    gap = ours["own_gap_ms"]
     if ratio > RATIO_TARGET:
         missed("batch save", "%d rows %.2f x libvips (target <= %.1f)" % (ROWS, ratio, RATIO_TARGET))
     if gap > GAP_TARGET_MS:
-        missed("batch save", "longest UI-thread gap %.1f ms (target <= %.0f ms)" % (gap, GAP_TARGET_MS))
+        missed("batch save", "longest own UI-thread gap %.1f ms (target <= %.0f ms)" % (gap, GAP_TARGET_MS))
     if ours["saved"] != ROWS:
         missed("batch save", "rows saved %d of %d" % (ours["saved"], ROWS))
     print()
@@ -123,11 +126,13 @@ def main():
     print("| per row | %.2f | %.2f | |" % (ours["total_ms"] / 1000.0 / ROWS, vips_ms / 1000.0 / ROWS))
     print("| files written | %.0f MB | %.0f MB | |" % (ours_mb, vips_mb))
     print()
-    print("Longest UI-thread gap during the save: %.1f ms (target <= %.0f ms)%s; rows saved: %d of %d"
+    print("Longest own UI-thread gap during the save: %.1f ms (target <= %.0f ms)%s; rows saved: %d of %d"
           % (gap, GAP_TARGET_MS, "" if gap <= GAP_TARGET_MS else " (over)", ours["saved"], ROWS))
-    print("In it: %.1f ms in the handlers of the dialog and the list's window (%s), %.1f ms in none of them"
-          % (ours["gap_handled_ms"], ours["gap_held"], gap - ours["gap_handled_ms"]))
-    print("An idle thread beside it, ticking the same way over the same time: longest gap %.1f ms"
+    print("In that gap: %.1f ms in the handlers of the dialog and the list's window (%s)"
+          % (ours["gap_handled_ms"], ours["gap_held"]))
+    print("Longest UI-thread gap counting the machine's stalls: %.1f ms; an idle thread beside it, ticking the same"
+          % ours["gap_ms"])
+    print("way over the same time: longest gap %.1f ms (the stalls every thread of the machine meets)"
           % ours["idle_gap_ms"])
     print()
     print("Ours: the progress dialog under Wine from its start to its thread's last report (GDI+ decodes and")

@@ -6,6 +6,7 @@
 #include "duilib/OptionUI.h"
 #include "duilib/ResourceStore.h"
 
+#include "core/base/DibHeader.h"
 #include "core/base/Log.h"
 
 #include <windowsx.h>
@@ -591,12 +592,7 @@ bool CPaintManagerUI::MakeOffscreen(HDC target, SIZE size) noexcept {
     offscreenDc_.reset();
     offscreen_.reset();
     offscreenSize_ = {};
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = size.cx;
-    bmi.bmiHeader.biHeight = -size.cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
+    const BITMAPINFO bmi = core::TopDownDib32(size.cx, size.cy);
     void* bits = nullptr;
     core::UniqueMemoryDc dc = core::CreateMemoryDc(target);
     core::UniqueBitmap bitmap(CreateDIBSection(target, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));

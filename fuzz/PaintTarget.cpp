@@ -8,6 +8,7 @@
 #include "fuzz/Seeds.h"
 #include "fuzz/Target.h"
 
+#include "core/base/DibHeader.h"
 #include "core/base/GdiHandles.h"
 #include "core/base/TextConvert.h"
 #include "duilib/UIlib.h"
@@ -114,12 +115,7 @@ void RunPaint(std::string_view input) {
     const std::wstring text = StringToWide(std::string(input), CP_UTF8);
     for (const std::unique_ptr<Tree>& tree : Trees()) {
         for (const auto& [control, attribute] : tree->takers) control->SetAttribute(attribute, text);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
+        const BITMAPINFO info = core::TopDownDib32(kWidth, kHeight);
         void* bits = nullptr;
         const core::UniqueBitmap surface(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         const core::UniqueMemoryDc dc = core::CreateMemoryDc(nullptr);

@@ -1,5 +1,6 @@
 #include "core/picture/ImageLoad.h"
 
+#include "core/base/DibHeader.h"
 #include "core/base/GdiHandles.h"
 #include "core/base/GdiplusHandles.h"
 #include "core/base/Handles.h"
@@ -34,21 +35,9 @@ core::UniqueGdiObject Decode(const void* bytes, size_t count) {
     return core::UniqueGdiObject(handle);
 }
 
-// 32-bit BGRX pixels, rows from the top.
-BITMAPINFO TopDown32(int w, int h) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
 // The bitmap's pixels as 32-bit BGRX, rows from the top; empty on failure.
 std::vector<uint32_t> ReadPixels(HDC screen, HBITMAP bitmap, int w, int h) {
-    BITMAPINFO info = TopDown32(w, h);
+    BITMAPINFO info = core::TopDownDib32(w, h);
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     if (GetDIBits(screen, bitmap, 0, UINT(h), pixels.data(), &info, DIB_RGB_COLORS) != h) return {};
     return pixels;
@@ -100,7 +89,7 @@ std::vector<uint32_t> AverageDown(const std::vector<uint32_t>& source, int w, in
 core::UniqueGdiObject ToBitmap(HDC screen, const std::vector<uint32_t>& pixels, int width, int height) {
     core::UniqueGdiObject target(CreateCompatibleBitmap(screen, width, height));
     if (!target) return {};
-    BITMAPINFO info = TopDown32(width, height);
+    BITMAPINFO info = core::TopDownDib32(width, height);
     if (SetDIBits(screen, static_cast<HBITMAP>(target.get()), 0, UINT(height), pixels.data(), &info,
                   DIB_RGB_COLORS) != height)
         return {};

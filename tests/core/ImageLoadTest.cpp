@@ -1,6 +1,7 @@
 #include "core/picture/ImageLoad.h"
 
 #include "TestSupport.h"
+#include "core/base/DibHeader.h"
 #include "core/base/GdiHandles.h"
 #include "core/base/GdiplusHandles.h"
 #include "core/base/Handles.h"
@@ -67,13 +68,7 @@ std::string UniformPicture(int w, int h) {
 
 // The bitmap's pixels as 0xRRGGBB, rows from the top.
 std::vector<uint32_t> ReadPixels(HBITMAP bitmap, int w, int h) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = core::TopDownDib32(w, h);
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     core::WindowDc screen(nullptr);
     if (GetDIBits(screen.get(), bitmap, 0, UINT(h), pixels.data(), &info, DIB_RGB_COLORS) != h) return {};

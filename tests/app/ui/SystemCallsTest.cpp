@@ -2,6 +2,7 @@
 #include "app/ui/Folders.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/WebPages.h"
+#include "core/base/DibHeader.h"
 #include "core/base/GdiHandles.h"
 #include "core/config/AppConfig.h"
 #include "core/config/LangFile.h"
@@ -180,12 +181,7 @@ TEST(SystemDialogs, OpenFileDialogCancelled) {
 template <typename Draw>
 std::vector<uint32_t> Picture(Draw draw) {
     constexpr int kSide = 48;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kSide;
-    info.bmiHeader.biHeight = -kSide;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    const BITMAPINFO info = core::TopDownDib32(kSide, kSide);
     void* bits = nullptr;
     const core::UniqueMemoryDc dc = core::CreateMemoryDc(nullptr);
     const core::UniqueBitmap bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
