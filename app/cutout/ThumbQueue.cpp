@@ -19,10 +19,15 @@ ThumbQueue::ThumbQueue(ThreadStarter startThread)
 
 ThumbQueue::~ThumbQueue() {
     if (!thread_) return;
-    quit_ = 1;
-    SetEvent(quitEvent_.get());
+    RequestStop();
     // The loader may be inside a send to a window of this thread.
     JoinWhileAnsweringSends(thread_.get());
+}
+
+void ThumbQueue::RequestStop() noexcept {
+    if (!thread_) return;
+    quit_ = 1;
+    SetEvent(quitEvent_.get());
 }
 
 HANDLE ThumbQueue::StartThread(LPTHREAD_START_ROUTINE entry, void* param) {

@@ -69,6 +69,9 @@ public:
     void Enqueue(std::span<const ThumbItem> items);
     // Lets the loader take what is queued.
     void Signal();
+    // Tells the loader to stop, so that it ends while its owner stops other
+    // threads; the destructor still joins it.
+    void RequestStop() noexcept;
 
 private:
     static HANDLE StartThread(LPTHREAD_START_ROUTINE entry, void* param);

@@ -51,6 +51,8 @@ CMainFrame::CMainFrame()
     : MyBaseWindow(L"CMainFrame", WindowOwner::kWindow), worker_([this] { return window_.load(); }) {}
 
 CMainFrame::~CMainFrame() {
+    // The loader ends while the worker's destructor waits for the worker.
+    thumbnails_.RequestStop();
     menu_.reset();
     toolbox_.reset();
     PostQuitMessage(0);
