@@ -247,12 +247,9 @@ protected:
     void ClickInPanel(const wchar_t* button, const std::function<bool()>& done) {
         const HWND panel = OpenPanel();
         ASSERT_NE(panel, nullptr) << button;
-        DuiLib::CControlUI* control = PanelOf(panel).paintManager.FindControl(button);
-        ASSERT_NE(control, nullptr) << button;
-        const RECT& rc = control->GetPos();
-        const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-        SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageW(panel, WM_LBUTTONUP, 0, at);
+        LPARAM at = 0;
+        ASSERT_TRUE(window_driver::CentreOf(PanelOf(panel).paintManager, button, at)) << button;
+        window_driver::SendClick(panel, at);
         ASSERT_TRUE(PumpUntil([&] { return !IsWindow(panel) && done(); })) << button;
     }
 };
