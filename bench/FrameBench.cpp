@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,9 @@ int wmain(int argc, wchar_t** argv) {
     DuiLib::CPaintManagerUI::SetSkinPath(std::wstring(argv[2]) + L"/");
     core::GdiplusSession gdiplus;
 
-    auto* frame = new CMainFrame;  // deletes itself with its window
-    if (!frame->Create(nullptr, L"Snipvera", 0x10CB0000, 0, 0, 0, kWindowWidth, kWindowHeight)) return 1;
+    auto made = std::make_unique<CMainFrame>();
+    if (!made->Create(nullptr, L"Snipvera", 0x10CB0000, 0, 0, 0, kWindowWidth, kWindowHeight)) return 1;
+    CMainFrame* const frame = made.release();  // the window deletes it from here on
     SetWindowPos(frame->GetHWND(), nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_NOZORDER);
     UpdateWindow(frame->GetHWND());
     Pump();

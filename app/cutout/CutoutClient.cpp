@@ -159,7 +159,9 @@ bool CCutoutClient::Send(const std::string& body, size_t pictureBytes, std::stri
     {
         // The reply goes as soon as it is parsed; the picture is decoded
         // straight from the parsed text.
+        if (stopRequested && stopRequested()) return false;
         CCurlRequest request(false, MattingReplyLimit(pictureBytes));
+        request.StopWhen(stopRequested);
         const std::string reply = request.Post(AppConfig.MattingUrl(), body, kHeaderLine);
         if (!ParseCutoutReply(reply, parsed, image)) return false;
     }

@@ -1,13 +1,15 @@
 // Client of the online matting service: one signed, form-encoded POST per
 // picture; the reply's base64 PNG (the cut-out with transparency) goes to a
 // file or a buffer. A client is made, filled and used for one request on the
-// cut-out worker's thread, then destroyed. Every failure is `false`.
+// cut-out worker's thread, then destroyed. Every failure is `false`; so is
+// a request that `stopRequested` ends.
 #pragma once
 
 #include <json/value.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -33,6 +35,9 @@ public:
     std::string product_id;
     std::wstring outputPath;
     int32_t quality = 70;
+    // Asked before the request and while it runs: true ends it at once.
+    // Must not throw.
+    std::function<bool()> stopRequested;
 
     // The one extra header line of every request, spelled as the service
     // has always received it.

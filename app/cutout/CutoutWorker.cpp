@@ -1,7 +1,7 @@
 #include "app/cutout/CutoutWorker.h"
 
 #include "app/cutout/CutoutClient.h"
-#include "app/ui/PostOwned.h"
+#include "app/ui/PostSlot.h"
 #include "core/base/Base64.h"
 #include "core/base/Log.h"
 #include "core/base/TextConvert.h"
@@ -44,8 +44,8 @@ private:
 
 }  // namespace
 
-CCutoutWorker::CCutoutWorker(std::function<HWND()> ownerWindow, ThreadStarter startThread)
-    : ownerWindow_(std::move(ownerWindow)),
+CCutoutWorker::CCutoutWorker(std::function<CPostSlot&()> ownerSlot, ThreadStarter startThread)
+    : ownerSlot_(std::move(ownerSlot)),
       mutex_(CreateMutexW(nullptr, FALSE, nullptr)),
       workEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
@@ -54,7 +54,7 @@ CCutoutWorker::CCutoutWorker(std::function<HWND()> ownerWindow, ThreadStarter st
     // is not started either.
     if (mutex_ && workEvent_ && stopEvent_) thread_.reset(startThread(&CCutoutWorker::ThreadProc, this));
     if (!thread_) WriteLogLine(L"cut-out worker: no thread (error %lu)", GetLastError());
-    PurgeDataFolder();
+    if (!CDataFolderUse::HeldByOthers(ResultFolder())) PurgeDataFolder();
 }
 
 CCutoutWorker::~CCutoutWorker() { StopWorker(); }
@@ -89,7 +89,8 @@ bool CCutoutWorker::StartWork() {
         DropQueue();
         return false;
     }
-    SHCreateDirectoryExW(nullptr, JoinPath(UserDataFolder, L"data").c_str(), nullptr);
+    SHCreateDirectoryExW(nullptr, ResultFolder().c_str(), nullptr);
+    folderUse_.Hold(ResultFolder());
     cancel = 0;
     SetEvent(workEvent_.get());
     return true;
@@ -104,12 +105,19 @@ void CCutoutWorker::StopWorker() {
         thread_.reset();
     }
     DropQueue();
-    if (hadThread) PurgeDataFolder();
+    if (hadThread) DeleteResults();
 }
 
-std::wstring CCutoutWorker::ResultPath(int64_t micros) {
-    return JoinPath(JoinPath(UserDataFolder, L"data"), std::to_wstring(micros));
+void CCutoutWorker::DeleteResults() {
+    folderUse_.Release();
+    for (const std::wstring& path : written_) DeleteFileW(path.c_str());
+    written_.clear();
+    if (!CDataFolderUse::HeldByOthers(ResultFolder())) PurgeDataFolder();
 }
+
+std::wstring CCutoutWorker::ResultFolder() { return JoinPath(UserDataFolder, L"data"); }
+
+std::wstring CCutoutWorker::ResultPath(int64_t micros) { return JoinPath(ResultFolder(), std::to_wstring(micros)); }
 
 bool CCutoutWorker::ThreadRunning() const {
     return thread_ && WaitForSingleObject(thread_.get(), 0) == WAIT_TIMEOUT;
@@ -164,14 +172,17 @@ void CCutoutWorker::RunBatch(TaskList batch) {
         if (Stopping()) return;
         const std::wstring resultPath = ResultPath(static_cast<int64_t>(GetTimeMicros()));
         const bool ok = RunTask(*task, resultPath);
-        if (ok) task->paths.push_back(resultPath);
+        if (ok) {
+            written_.push_back(resultPath);
+            task->paths.push_back(resultPath);
+        }
         Report(std::move(task), ok);
     }
 }
 
 void CCutoutWorker::Report(std::unique_ptr<CutoutTask> task, bool ok) {
-    const HWND owner = Stopping() ? nullptr : ownerWindow_();
-    (void)PostOwned(owner, WM_CUTOUT_DONE, std::move(task), ok ? 1 : 0);
+    if (Stopping()) return;  // a stopping worker reports nothing: the task is deleted here
+    (void)ownerSlot_().Post(WM_CUTOUT_DONE, std::move(task), ok ? 1 : 0);
 }
 
 bool CCutoutWorker::RunTask(CutoutTask& task, const std::wstring& resultPath) {
@@ -191,6 +202,7 @@ bool CCutoutWorker::RunTask(CutoutTask& task, const std::wstring& resultPath) {
         client->username = session.loggedIn ? Ansi(session.id) : std::string();
         client->adid = Ansi(InstallAdId);
         client->quality = AppConfig.heightQualityJPG ? 100 : 70;
+        client->stopRequested = [this] { return quit.load() != 0; };
 
         CutoutOptions options;
         options.cutobj = task.isPortrait ? 0 : 1;

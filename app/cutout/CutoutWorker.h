@@ -1,7 +1,8 @@
 // The cut-out worker: one background thread that sends queued pictures to
-// the matting service one after the other and posts each outcome to the
-// owner window as WM_CUTOUT_DONE (wParam: the CutoutTask, which passes to the
-// receiver; lParam: 1 when the cut-out was written to the task's last path).
+// the matting service one after the other and posts each outcome through the
+// owner window's slot (app/ui/PostSlot.h) as WM_CUTOUT_DONE (wParam: the
+// CutoutTask, which passes to the receiver; lParam: 1 when the cut-out was
+// written to the task's last path).
 //
 // UI thread: CreateTask for each picture, AddTasks, StartWork; set `cancel`
 // to drop the running batch; StopWorker once at the end. Tasks belong to the
@@ -9,8 +10,16 @@
 // (cancel, quit, failed post, a failure of its batch, no worker thread) is
 // deleted by the worker. The receiver takes the posted task with
 // TakePosted<CutoutTask> (app/ui/PostOwned.h) and deletes it.
+//
+// StopWorker aborts the request under way, so a program that closes during
+// a long cut-out ends at once. The results go into the user data folder's
+// "data" folder, which every program shares: each worker deletes its own
+// results when it stops, and purges the whole folder (what an earlier run
+// left, at the start too) only while no other program holds it
+// (DataFolderUse.h).
 #pragma once
 
+#include "app/cutout/DataFolderUse.h"
 #include "app/ui/AppMessages.h"
 #include "core/base/Handles.h"
 
@@ -26,6 +35,7 @@
 namespace DuiLib {
 class CControlUI;
 }
+class CPostSlot;
 
 struct CutoutTask {
     CutoutTask() noexcept { ++alive; }
@@ -62,9 +72,9 @@ public:
     // when no thread could be made. CreateThread unless a test stands in.
     using ThreadStarter = HANDLE (*)(LPTHREAD_START_ROUTINE entry, void* param);
 
-    // `ownerWindow` gives the window that receives the results; it is asked
-    // at every post, so the owner may be created after the worker.
-    explicit CCutoutWorker(std::function<HWND()> ownerWindow, ThreadStarter startThread = &StartThread);
+    // `ownerSlot` gives the slot of the window that receives the results; it
+    // is asked at every post, on the worker's thread, and outlives the worker.
+    explicit CCutoutWorker(std::function<CPostSlot&()> ownerSlot, ThreadStarter startThread = &StartThread);
     ~CCutoutWorker();
     CCutoutWorker(const CCutoutWorker&) = delete;
     CCutoutWorker& operator=(const CCutoutWorker&) = delete;
@@ -82,8 +92,9 @@ public:
     // Drops the running batch; cleared by StartWork.
     std::atomic<uint8_t> cancel{0};
 
-    // The result file of a task started at `micros`.
+    // The result file of a task started at `micros`, and their folder.
     static std::wstring ResultPath(int64_t micros);
+    static std::wstring ResultFolder();
 
 private:
     using TaskList = std::vector<std::unique_ptr<CutoutTask>>;
@@ -93,17 +104,23 @@ private:
     void WorkerRun();
     [[nodiscard]] TaskList TakeQueue();
     void DropQueue();
+    // Deletes this worker's results, then every file of the folder unless
+    // another program holds it.
+    void DeleteResults();
     void RunBatch(TaskList batch);
     void Report(std::unique_ptr<CutoutTask> task, bool ok);
     [[nodiscard]] bool RunTask(CutoutTask& task, const std::wstring& resultPath);
     [[nodiscard]] bool Stopping() const { return cancel.load() || quit.load(); }
     [[nodiscard]] bool ThreadRunning() const;
 
-    std::function<HWND()> ownerWindow_;
+    std::function<CPostSlot&()> ownerSlot_;
     core::UniqueHandle thread_;
     core::UniqueHandle mutex_;
     std::atomic<uint8_t> quit{0};
     core::UniqueHandle workEvent_;  // manual reset
     core::UniqueHandle stopEvent_;  // manual reset
     TaskList queue_;                // guarded by mutex_
+    // The result files written, on the worker's thread until it has ended.
+    std::vector<std::wstring> written_;
+    CDataFolderUse folderUse_;  // held from the first StartWork to the stop
 };

@@ -48,7 +48,7 @@ constexpr UINT kLastKey = VK_PROCESSKEY;
 }  // namespace
 
 CMainFrame::CMainFrame()
-    : MyBaseWindow(L"CMainFrame", WindowOwner::kWindow), worker_([this] { return window_.load(); }) {}
+    : MyBaseWindow(L"CMainFrame", WindowOwner::kWindow), worker_([this]() -> CPostSlot& { return *posts_; }) {}
 
 CMainFrame::~CMainFrame() {
     // The loader ends while the worker's destructor waits for the worker.
@@ -65,7 +65,7 @@ CControlUI* CMainFrame::MakeControl(const wchar_t* className) { return CreatePag
 LRESULT CMainFrame::OnCreateWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     const LRESULT result = MyBaseWindow::OnCreateWindow(msg, wParam, lParam, handled);
     if (result != 0) return result;
-    window_ = GetHWND();
+    posts_->Open(GetHWND());
     // OnSize places it; without it the window goes on, and every use asks.
     if (!canvas_.Create(GetHWND(), RECT{}, WS_CHILD)) WriteLogLine(L"the canvas window could not be made");
     return 0;
@@ -73,7 +73,7 @@ LRESULT CMainFrame::OnCreateWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool&
 
 LRESULT CMainFrame::OnDestroyWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     if (CanvasExists()) DestroyWindow(canvas_.GetHWND());  // its tool window goes with it
-    window_ = nullptr;
+    posts_->Close();  // every result posted from here on fails, and the sender frees it
     return MyBaseWindow::OnDestroyWindow(msg, wParam, lParam, handled);
 }
 

@@ -29,6 +29,7 @@
 #include "app/cutout/ThumbQueue.h"
 #include "app/ui/MyBaseWindow.h"
 #include "app/ui/OnlineServices.h"
+#include "app/ui/PostSlot.h"
 
 #include <atomic>
 #include <memory>
@@ -114,7 +115,8 @@ public:
     void CopyUserId();
     void UpdateLoginButton();
     void RefreshUserInfo();
-    static DWORD WINAPI UserInfoThreadProc(void* window) noexcept;
+    // `posts`: a heap copy of the window's slot, which the thread takes over.
+    static DWORD WINAPI UserInfoThreadProc(void* posts) noexcept;
 
     // --- State the tests read ---
     [[nodiscard]] CDrawPanel& Canvas() noexcept { return canvas_; }
@@ -190,9 +192,10 @@ private:
     void OnUserInfoOutcome(int result, const std::wstring& message);
     void StartUserInfoThread();
 
-    // The worker's receiver, asked at every post: set by OnCreate, cleared by
-    // OnDestroy. First, so that it outlives the worker's thread.
-    std::atomic<HWND> window_{nullptr};
+    // What the worker and the user-info thread post through: opened by
+    // OnCreate, closed by OnDestroy. First, so that it outlives the worker's
+    // thread.
+    const std::shared_ptr<CPostSlot> posts_ = std::make_shared<CPostSlot>();
 
     // In the order the frame's parts are built and, backwards, let go.
     bool maximisedByUser_ = false;

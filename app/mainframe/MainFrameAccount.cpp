@@ -10,7 +10,7 @@
 #include "app/ui/Folders.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
-#include "app/ui/PostOwned.h"
+#include "app/ui/PostSlot.h"
 #include "app/ui/SystemCalls.h"
 #include "app/ui/WebPages.h"
 #include "core/base/GdiHandles.h"
@@ -220,24 +220,27 @@ void CMainFrame::OnUserInfoOutcome(int result, const std::wstring& message) {
 
 void CMainFrame::StartUserInfoThread() {
     ++userInfoThreads_;
-    core::UniqueHandle thread(CreateThread(nullptr, 0, &CMainFrame::UserInfoThreadProc, GetHWND(), 0, nullptr));
+    auto posts = std::make_unique<std::shared_ptr<CPostSlot>>(posts_);
+    core::UniqueHandle thread(CreateThread(nullptr, 0, &CMainFrame::UserInfoThreadProc, posts.get(), 0, nullptr));
     if (!thread) {
         --userInfoThreads_;
         WriteLogLine(L"the user-info thread could not be started");
         return;
     }
+    (void)posts.release();  // the thread's now
     // It reads the session until it posts its outcome: the exit wait waits
     // for it.
     core::TrackOneShotThread(thread.get());
 }
 
-DWORD WINAPI CMainFrame::UserInfoThreadProc(void* window) noexcept {
+DWORD WINAPI CMainFrame::UserInfoThreadProc(void* posts) noexcept {
     // The frame may be gone by the time the service answers: the thread
-    // knows only the window, and a closed window drops the post.
+    // knows only the window's slot, and a closed slot drops the post.
+    const std::unique_ptr<std::shared_ptr<CPostSlot>> slot(static_cast<std::shared_ptr<CPostSlot>*>(posts));
     RunHandler(L"CMainFrame::UserInfoThreadProc", [&] {
         auto outcome = std::make_unique<UserInfoOutcome>();
         outcome->result = OnlineServices().QueryUserInfo(outcome->message);
-        (void)PostOwned(static_cast<HWND>(window), WM_USERINFO_DONE, std::move(outcome));
+        (void)(*slot)->Post(WM_USERINFO_DONE, std::move(outcome));
     });
     --userInfoThreads_;
     return 0;

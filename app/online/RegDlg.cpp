@@ -4,7 +4,7 @@
 #include "app/ui/AppMessages.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
-#include "app/ui/PostOwned.h"
+#include "app/ui/PostSlot.h"
 #include "app/ui/WebPages.h"
 #include "core/base/Log.h"
 #include "core/base/OneShotThreads.h"
@@ -42,7 +42,7 @@ constexpr int kMaxReloadsInARow = 3;
 
 // The two windows the completion thread reports to.
 struct CompletionWindows {
-    HWND dialog;
+    std::shared_ptr<CPostSlot> dialog;
     HWND owner;
 };
 
@@ -67,8 +67,15 @@ CRegDlg::CRegDlg(HWND owner)
 // no pointer to the dialog.
 CRegDlg::~CRegDlg() = default;
 
+LRESULT CRegDlg::OnCreateWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    const LRESULT result = MyBaseWindow::OnCreateWindow(msg, wParam, lParam, handled);
+    if (result == 0) posts->Open(GetHWND());
+    return result;
+}
+
 LRESULT CRegDlg::OnDestroyWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     ::KillTimer(GetHWND(), kCountdownTimer);
+    posts->Close();  // a completion that ends from here on reports to nobody
     return MyBaseWindow::OnDestroyWindow(msg, wParam, lParam, handled);
 }
 
@@ -220,7 +227,7 @@ LRESULT CRegDlg::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& ha
 void CRegDlg::StartCompletion() {
     // One login completes at a time; the running one uses the token just saved.
     if (completionThread && WaitForSingleObject(completionThread.get(), 0) == WAIT_TIMEOUT) return;
-    auto windows = std::make_unique<CompletionWindows>(CompletionWindows{GetHWND(), owner});
+    auto windows = std::make_unique<CompletionWindows>(CompletionWindows{posts, owner});
     core::UniqueHandle thread(CreateThread(nullptr, 0, &CRegDlg::CompletionThreadProc, windows.get(), 0, nullptr));
     if (!thread) {
         WriteLogLine(L"the login's completion thread could not be started");
@@ -237,12 +244,12 @@ DWORD WINAPI CRegDlg::CompletionThreadProc(void* param) noexcept {
         const std::unique_ptr<CompletionWindows> windows(static_cast<CompletionWindows*>(param));
         auto message = std::make_unique<std::wstring>();
         if (!QueryUserInfo(*message)) {
-            (void)PostOwned(windows->dialog, WM_LOGIN_FAILED, std::move(message));
+            (void)windows->dialog->Post(WM_LOGIN_FAILED, std::move(message));
             return;
         }
         // The owner updates its login button while the dialog still shows.
         if (windows->owner && IsWindow(windows->owner)) SendMessageW(windows->owner, WM_LOGIN_CHANGED, 0, 0);
-        if (IsWindow(windows->dialog)) PostMessageW(windows->dialog, WM_LOGIN_COMPLETED, 0, 0);
+        (void)windows->dialog->PostSignal(WM_LOGIN_COMPLETED);
     });
     return 0;
 }

@@ -4,17 +4,20 @@
 // yields a token starts the completion thread, which fetches the user's
 // data; on success the owner hears WM_LOGIN_CHANGED and the dialog closes.
 //
-// The completion thread knows only the dialog's and the owner's window
-// handles, never the dialog object: the dialog may close (and delete itself)
-// while a slow request runs, and the thread's late result then goes nowhere.
+// The completion thread knows only the dialog's post slot and the owner's
+// window handle, never the dialog object: the dialog may close (and delete
+// itself) while a slow request runs, and the thread's late result then goes
+// nowhere.
 // Created and run by EnsureLogin; deletes itself with its window
 // (WindowOwner::kWindow).
 #pragma once
 
 #include "app/ui/GuardedWebCallback.h"
 #include "app/ui/MyBaseWindow.h"
+#include "app/ui/PostSlot.h"
 #include "core/base/Handles.h"
 
+#include <memory>
 #include <string>
 
 class CRegDlg : public MyBaseWindow, public CGuardedWebCallback {
@@ -28,6 +31,7 @@ public:
     static inline int (*mainMonitorDpi)() noexcept = &DuiLib::CDPI::GetMainMonitorDPI;
 
 protected:
+    LRESULT OnCreateWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
     LRESULT OnDestroyWindow(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
     LRESULT OnTimerTick(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
     LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
@@ -57,6 +61,9 @@ private:
 
     DuiLib::CWkeWebkitUI* webView = nullptr;
     HWND owner;
+    // What the completion thread posts to the dialog through: opened by
+    // OnCreate, closed by OnDestroy.
+    const std::shared_ptr<CPostSlot> posts = std::make_shared<CPostSlot>();
     core::UniqueHandle completionThread;
     DuiLib::CControlUI* sendCodeButton = nullptr;
     int32_t countdown;

@@ -42,12 +42,27 @@ void CCurlRequest::GatherAndVerify(CURL* curl, core::ReplyBytes& reply) const {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(replyLimit_));
     core::VerifyCertificates(curl);
+    if (stopRequested_) {
+        // libcurl calls it at least once a second, even while nothing moves.
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CCurlRequest::OnProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
+}
+
+int CCurlRequest::OnProgress(void* request, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    try {
+        return static_cast<const CCurlRequest*>(request)->stopRequested_() ? 1 : 0;
+    } catch (...) {
+        LogCurrentException(L"request's stop question");
+        return 1;  // never let an exception through libcurl
+    }
 }
 
 std::string CCurlRequest::Perform(CURL* curl, core::ReplyBytes& reply) const {
     const CURLcode result = curl_easy_perform(curl);
     if (result != CURLE_OK) DebugTrace(L"curl_easy_perform error = %d\n", static_cast<int>(result));
-    if (reply.overflowed || result == CURLE_FILESIZE_EXCEEDED) return {};
+    if (reply.overflowed || result == CURLE_FILESIZE_EXCEEDED || result == CURLE_ABORTED_BY_CALLBACK) return {};
     return toAnsi_ ? Utf8ToAnsi(reply.bytes) : std::move(reply.bytes);
 }
 

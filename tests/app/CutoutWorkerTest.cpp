@@ -1,5 +1,5 @@
 #include "app/cutout/CutoutWorker.h"
-#include "app/ui/PostOwned.h"
+#include "app/ui/PostSlot.h"
 #include "core/base/Log.h"
 #include "core/config/AppConfig.h"
 #include "core/config/AppContext.h"
@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,13 +45,18 @@ public:
         RegisterClassW(&wc);
         window_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
         SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        slot_.Open(window_);
     }
     ~ResultCollector() {
+        slot_.Close();
         Pump();  // a result still in the queue would be lost with the window
         DestroyWindow(window_);
     }
 
-    HWND window() const { return window_; }
+    // What a worker posts through to reach the collector.
+    std::function<CPostSlot&()> Slot() {
+        return [this]() -> CPostSlot& { return slot_; };
+    }
 
     // Pumps messages until `count` results arrived or `millis` passed.
     bool WaitFor(size_t count, DWORD millis) {
@@ -80,6 +87,7 @@ private:
     }
 
     HWND window_ = nullptr;
+    CPostSlot slot_;
 };
 
 // Stands for the list item a task belongs to; only its address matters.
@@ -188,7 +196,7 @@ TEST_F(CutoutWorkerTest, LastExistingPathPrunesGoneFilesFromTheEndOnlyWhenAsked)
 
 TEST_F(CutoutWorkerTest, FiveTasksGiveFiveResultsInQueueOrder) {
     AppConfig.mattingUrl = ServiceUrl("ok", tag);
-    CCutoutWorker worker([this] { return collector.window(); });
+    CCutoutWorker worker(collector.Slot());
     const auto tasks = Queue(worker, MakeTasks(5, true));
     ASSERT_TRUE(worker.StartWork());
     ASSERT_TRUE(collector.WaitFor(5, 60000));
@@ -215,7 +223,7 @@ TEST_F(CutoutWorkerTest, FiveTasksGiveFiveResultsInQueueOrder) {
 TEST_F(CutoutWorkerTest, GoodsSendCutobjOneAndAlphaFollowsTheSetting) {
     AppConfig.mattingUrl = ServiceUrl("ok", tag);
     AppConfig.alpha = 0;
-    CCutoutWorker worker([this] { return collector.window(); });
+    CCutoutWorker worker(collector.Slot());
     worker.AddTasks(MakeTasks(1, false));
     ASSERT_TRUE(worker.StartWork());
     ASSERT_TRUE(collector.WaitFor(1, 30000));
@@ -228,7 +236,7 @@ TEST_F(CutoutWorkerTest, GoodsSendCutobjOneAndAlphaFollowsTheSetting) {
 
 TEST_F(CutoutWorkerTest, TasksAddedDuringABatchRunAfterIt) {
     AppConfig.mattingUrl = ServiceUrl("slow", tag, "&delay=0.3");
-    CCutoutWorker worker([this] { return collector.window(); });
+    CCutoutWorker worker(collector.Slot());
     const auto first = Queue(worker, MakeTasks(2, true));
     ASSERT_TRUE(worker.StartWork());
     const auto second = Queue(worker, MakeTasks(2, true, 2));
@@ -240,7 +248,7 @@ TEST_F(CutoutWorkerTest, TasksAddedDuringABatchRunAfterIt) {
 
 TEST_F(CutoutWorkerTest, VanishedSourceGivesAFailedResult) {
     AppConfig.mattingUrl = ServiceUrl("ok", tag);
-    CCutoutWorker worker([this] { return collector.window(); });
+    CCutoutWorker worker(collector.Slot());
     auto tasks = MakeTasks(1, true);
     ASSERT_TRUE(DeleteFileW(pictures[0].c_str()));
     const auto queued = Queue(worker, std::move(tasks));
@@ -254,7 +262,7 @@ TEST_F(CutoutWorkerTest, VanishedSourceGivesAFailedResult) {
 
 TEST_F(CutoutWorkerTest, CancelDuringARequestPostsNothingUntilTheNextStart) {
     AppConfig.mattingUrl = ServiceUrl("slow", tag, "&delay=1");
-    CCutoutWorker worker([this] { return collector.window(); });
+    CCutoutWorker worker(collector.Slot());
     worker.AddTasks(MakeTasks(3, true));
     ASSERT_TRUE(worker.StartWork());
     // Wait until the first request reached the service, then cancel.
@@ -278,7 +286,7 @@ TEST_F(CutoutWorkerTest, CancelDuringARequestPostsNothingUntilTheNextStart) {
 }
 
 TEST_F(CutoutWorkerTest, MalformedAndHugeRepliesDoNotEndTheWorker) {
-    CCutoutWorker worker([this] { return collector.window(); });
+    CCutoutWorker worker(collector.Slot());
     const char* cases[] = {"result-string", "image-object", "invalid-json", "huge"};
     for (const char* replyCase : cases) {
         AppConfig.mattingUrl = ServiceUrl(replyCase, tag, "&mb=300");
@@ -299,7 +307,7 @@ TEST_F(CutoutWorkerTest, StopLeavesNoResultFileAndNoThread) {
     const int threadsBefore = ThreadCount();
     AppConfig.mattingUrl = ServiceUrl("ok", tag);
     {
-        CCutoutWorker worker([this] { return collector.window(); });
+        CCutoutWorker worker(collector.Slot());
         worker.AddTasks(MakeTasks(2, true));
         ASSERT_TRUE(worker.StartWork());
         ASSERT_TRUE(collector.WaitFor(2, 30000));
@@ -312,6 +320,70 @@ TEST_F(CutoutWorkerTest, StopLeavesNoResultFileAndNoThread) {
     EXPECT_LE(ThreadCount(), threadsBefore);
 }
 
+// The program closes while the service holds its reply back far longer than
+// the test may take: the stop aborts the request, reports nothing and leaves
+// no result file.
+TEST_F(CutoutWorkerTest, StopAbortsTheRequestUnderWay) {
+    constexpr int kStallSeconds = 120;
+    constexpr DWORD kLimitMs = 30000;
+    AppConfig.mattingUrl = ServiceUrl("slow", tag, "&delay=" + std::to_string(kStallSeconds));
+    auto worker = std::make_unique<CCutoutWorker>(collector.Slot());
+    worker->AddTasks(MakeTasks(2, true));
+    ASSERT_TRUE(worker->StartWork());
+    // The stand-in records a request once its body has arrived; it has no
+    // event to wait for.
+    const ULONGLONG deadline = GetTickCount64() + kLimitMs;
+    while (RequestsTagged(tag).size() < 1 && GetTickCount64() < deadline) Sleep(20);
+    ASSERT_EQ(RequestsTagged(tag).size(), 1u);
+
+    core::UniqueHandle stopped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread closing([&] {
+        worker->StopWorker();
+        SetEvent(stopped.get());
+    });
+    const bool returned = WaitForSingleObject(stopped.get(), kLimitMs) == WAIT_OBJECT_0;
+    closing.join();
+    EXPECT_TRUE(returned) << "the stop waited for the service's reply";
+    worker.reset();
+    collector.Pump();
+    EXPECT_TRUE(collector.results.empty());
+    EXPECT_EQ(DataFiles(), 0u);
+    EXPECT_EQ(RequestsTagged(tag).size(), 1u);  // the second task was never sent
+}
+
+// Two programs at once share the data folder (a second start while the
+// first one ends): the first one's stop deletes its own results only, a third
+// one's start purges nothing, and the last one's stop purges the folder.
+TEST_F(CutoutWorkerTest, AStopOrAStartLeavesTheResultsOfAnotherLiveWorker) {
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    auto first = std::make_unique<CCutoutWorker>(collector.Slot());
+    auto second = std::make_unique<CCutoutWorker>(collector.Slot());
+    first->AddTasks(MakeTasks(1, true));
+    ASSERT_TRUE(first->StartWork());
+    ASSERT_TRUE(collector.WaitFor(1, 30000));
+    second->AddTasks(MakeTasks(1, true, 1));
+    ASSERT_TRUE(second->StartWork());
+    ASSERT_TRUE(collector.WaitFor(2, 30000));
+    const std::wstring mine = collector.results[0].task->paths.back();
+    const std::wstring theirs = collector.results[1].task->paths.back();
+    ASSERT_NE(mine, theirs);
+    // A file an earlier run left behind.
+    const std::wstring leftOver = CCutoutWorker::ResultPath(1);
+    ASSERT_TRUE(testing_support::WriteFileBytes(leftOver, "old"));
+
+    first.reset();
+    EXPECT_FALSE(PathFileExistsW(mine.c_str()));
+    EXPECT_TRUE(PathFileExistsW(theirs.c_str()));
+    EXPECT_TRUE(PathFileExistsW(leftOver.c_str()));
+
+    CCutoutWorker(collector.Slot()).StopWorker();  // a start that ends at once
+    EXPECT_TRUE(PathFileExistsW(theirs.c_str()));
+    EXPECT_TRUE(PathFileExistsW(leftOver.c_str()));
+
+    second.reset();
+    EXPECT_EQ(DataFiles(), 0u);
+}
+
 TEST_F(CutoutWorkerTest, WithoutAThreadStartWorkFailsAndNothingLeaks) {
     AppConfig.mattingUrl = ServiceUrl("ok", tag);
     const struct {
@@ -320,7 +392,7 @@ TEST_F(CutoutWorkerTest, WithoutAThreadStartWorkFailsAndNothingLeaks) {
     } cases[] = {{"no thread", &StartNoThread}, {"thread ended", &StartEndedThread}};
     for (const auto& c : cases) {
         {
-            CCutoutWorker worker([this] { return collector.window(); }, c.start);
+            CCutoutWorker worker(collector.Slot(), c.start);
             worker.AddTasks(MakeTasks(2, true));
             EXPECT_FALSE(worker.StartWork()) << c.name;
             EXPECT_EQ(CutoutTask::LiveCount(), tasksBefore) << c.name;
@@ -340,9 +412,9 @@ TEST_F(CutoutWorkerTest, WithoutAThreadStartWorkFailsAndNothingLeaks) {
 TEST_F(CutoutWorkerTest, ABatchThatFailsPartWayDeletesItsUnreportedTasksAndTheWorkerGoesOn) {
     AppConfig.mattingUrl = ServiceUrl("ok", tag);
     std::atomic<int> asked{0};
-    CCutoutWorker worker([this, &asked] {
+    CCutoutWorker worker([this, &asked]() -> CPostSlot& {
         if (++asked == 2) throw std::runtime_error("owner window lost");
-        return collector.window();
+        return collector.Slot()();
     });
     const auto first = Queue(worker, MakeTasks(3, true));
     ASSERT_TRUE(worker.StartWork());
@@ -367,9 +439,11 @@ TEST_F(CutoutWorkerTest, ResultsThatCannotBePostedAreDeletedByTheWorker) {
     for (const HWND owner : owners) {
         core::UniqueHandle lastAsked(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         std::atomic<int> asked{0};
-        CCutoutWorker worker([&] {
+        CPostSlot slot;
+        slot.Open(owner);
+        CCutoutWorker worker([&]() -> CPostSlot& {
             if (++asked == 2) SetEvent(lastAsked.get());
-            return owner;
+            return slot;
         });
         worker.AddTasks(MakeTasks(2, true));
         ASSERT_TRUE(worker.StartWork());

@@ -1,11 +1,16 @@
 // The byte-string libcurl requests of the matting client: bodies and replies
-// travel byte for byte; the ANSI conversion sees the whole reply at once.
+// travel byte for byte; the ANSI conversion sees the whole reply at once; a
+// stop question ends a request that waits for its reply.
 #include "TransportFixture.h"
 
+#include "core/base/Handles.h"
 #include "core/base/TextConvert.h"
 #include "core/net/CurlRequest.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -96,6 +101,58 @@ TEST(CCurlRequest, CredentialRequestsSendUserAndPassword) {
         << RawOf(requests[1]);
     for (const Json::Value& sent : requests)
         EXPECT_NE(RawOf(sent).find("\r\nAuthorization: Basic dTpw\r\n"), std::string::npos) << RawOf(sent);  // u:p
+}
+
+// The host holds its reply back far longer than the test may take; a stop
+// asked once the request has arrived ends it at once, with no reply, and a
+// question that never says stop leaves the request alone.
+TEST(CCurlRequest, AStopEndsARequestThatWaitsForItsReply) {
+    constexpr int kStallSeconds = 120;
+    constexpr DWORD kLimitMs = 30000;
+    const struct {
+        const char* name;
+        bool stop;
+        Json::Value reply;
+        std::string expected;
+    } cases[] = {
+        {"never-stopped", false, BodyReply("done"), "done"},
+        {"stopped", true, [] {
+             Json::Value stalled = BodyReply("too late");
+             stalled["stall"] = kStallSeconds;
+             return stalled;
+         }(), ""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TestPath(c.name);
+        Script(path, {c.reply});
+        std::atomic<bool> stop{false};
+        std::atomic<int> asked{0};
+        std::string reply = "unset";
+        core::UniqueHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::thread request([&] {
+            CCurlRequest curl(false);
+            curl.StopWhen([&] {
+                ++asked;
+                return stop.load();
+            });
+            reply = curl.Post(NarrowUrl(path), "x", "X-A: 1");
+            SetEvent(ended.get());
+        });
+        if (c.stop) {
+            // The fixture records a request once it has arrived; it has no
+            // event to wait for.
+            const ULONGLONG deadline = GetTickCount64() + kLimitMs;
+            while (Requests(path).empty() && GetTickCount64() < deadline) Sleep(20);
+            EXPECT_EQ(Requests(path).size(), 1u) << c.name;
+            stop = true;
+        }
+        const bool returned = WaitForSingleObject(ended.get(), kLimitMs) == WAIT_OBJECT_0;
+        EXPECT_TRUE(returned) << c.name;
+        if (!returned) stop = true;  // the thread must end before the test
+        request.join();
+        EXPECT_EQ(reply, c.expected) << c.name;
+        EXPECT_GT(asked.load(), 0) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end test: Snipvera.exe under Wine cuts a portrait out against the
-segmenting matting stand-in and saves it, then meets a refusal.
+segmenting matting stand-in and saves it, then meets a refusal, then is
+closed while the service holds a cut-out back: it ends at once, and a second
+start right after it keeps and saves its own cut-out.
 
 Runs inside tools/with-wine.sh with a fresh prefix and an X server of its own
 (tests/e2e/run-e2e.sh sets both up). The program runs from a copy of the
@@ -305,6 +307,67 @@ class Run:
             raise Failure("the home page did not come back after the refusal")
         self.close_program()
 
+    def closing_during_a_cutout_run(self):
+        """The user closes the program while the service holds the cut-out's
+        reply back far longer than any step may take, and starts it again at
+        once. The first program ends at once, without waiting for the
+        service; the second one's cut-out arrives and is saved whole."""
+        stall = 4 * STEP_SECONDS
+        script = {"path": "/snipvera/cutout.py",
+                  "replies": [{"stall": stall, "body": '{"result": false, "image": ""}',
+                               "content_type": "application/json"}]}
+        self.service("segmenting", "/__script", json.dumps(script).encode())
+        before = len(self.matting_requests())
+        self.start_program()
+        first = self.process
+        window = self.drive("wait", MAIN_CLASS, "-")
+        self.click_control("btnHomePortrait", MAIN_CLASS)
+        self.drive("open-file", wine_path(self.astronaut))
+        # The stand-in records a request once its body has arrived; it has
+        # no event to wait for.
+        deadline = time.time() + STEP_SECONDS
+        while len(self.matting_requests()) == before:
+            if time.time() > deadline:
+                raise Failure("the cut-out request did not reach the stand-in")
+            time.sleep(0.1)
+        self.click_control("btnClose", MAIN_CLASS)
+        self.click_control("btnYes", DIALOG_CLASS, window=self.message_box())
+        self.drive("wait-gone", window)
+        gone = time.time()
+
+        self.start_program()
+        self.drive("wait", MAIN_CLASS, "-")
+        self.click_control("btnHomePortrait", MAIN_CLASS)
+        self.drive("open-file", wine_path(self.astronaut))
+        self.wait_control("optTabEff", MAIN_CLASS, what="selected", seconds=90)
+        # Ended long before the request's own time limit (60 s) or the
+        # service's reply could have ended it.
+        limit = STEP_SECONDS / 3
+        try:
+            code = first.wait(timeout=max(0.0, gone + limit - time.time()))
+        except subprocess.TimeoutExpired:
+            first.kill()
+            raise Failure("the first program still ran %d s after its window closed" % limit)
+        if code != 0:
+            raise Failure("the first program ended with code %d" % code)
+        self.output_parent = os.path.join(self.work, "out-second")
+        os.makedirs(self.output_parent)
+        self.click_control("btnDownload", MAIN_CLASS)
+        self.drive("choose-folder", wine_path(self.output_parent))
+        self.close_box(self.message_box(), "btnClose")
+        saved = cv2.imread(os.path.join(self.output_parent, OUTPUT_FOLDER_NAME, "astronaut.png"),
+                           cv2.IMREAD_UNCHANGED)
+        if saved is None or saved.shape != (512, 512, 4):
+            raise Failure("the second program's cut-out was not saved whole: %s"
+                          % (None if saved is None else saved.shape,))
+        self.close_program()
+        left = os.listdir(os.path.join(self.user_data, "data"))
+        if left:
+            raise Failure("the data folder still holds %s" % left)
+
+    def matting_requests(self):
+        return [r for r in self.service("segmenting", "/__requests") if r["target"].startswith("/snipvera/")]
+
     # --- checks ---------------------------------------------------------------
 
     def check_saved_picture(self):
@@ -346,7 +409,7 @@ class Run:
                           % (kept, transparent, solid))
 
     def check_matting_requests(self, expected):
-        requests = [r for r in self.service("segmenting", "/__requests") if r["target"].startswith("/snipvera/")]
+        requests = self.matting_requests()
         if len(requests) != expected:
             raise Failure("the matting stand-in saw %d requests, not %d" % (len(requests), expected))
         for record in requests:
@@ -386,6 +449,10 @@ def main():
         run.check_matting_requests(2)
         run.check_clean_end()
         print("refusal run passed after %.0f s" % (time.time() - started))
+        run.closing_during_a_cutout_run()
+        run.check_matting_requests(4)
+        run.check_clean_end()
+        print("closing during a cut-out passed after %.0f s" % (time.time() - started))
     except (Failure, subprocess.SubprocessError, OSError) as failure:
         print("end-to-end test failed: %s" % failure, file=sys.stderr)
         run.save_evidence()

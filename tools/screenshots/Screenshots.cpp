@@ -909,8 +909,9 @@ void ShowWebBrowser(HWND owner, int dpi, const std::wstring& url) {
 // The login on its QR page (the stand-in's) and on the phone page.
 void ShowLogin(HWND owner, int dpi, const std::wstring& qrUrl) {
     ServerUrls.QrLoginUrl = qrUrl;
-    auto* dlg = new CRegDlg(owner);  // deletes itself with its window
-    if (!dlg->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
+    auto made = std::make_unique<CRegDlg>(owner);
+    if (!made->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
+    CRegDlg* const dlg = made.release();  // the window deletes it from here on
     dlg->CenterWindow();
     UpdateWindow(dlg->GetHWND());
     Pump(100);
@@ -934,17 +935,19 @@ void ShowReferrals(HWND owner, int dpi) {
     }
     ActivityBind = 1;
     ActivityBindDay = 7;
-    auto* active = new CReferralActiveDlg;  // deletes itself with its window
+    auto active = std::make_unique<CReferralActiveDlg>();
     if (active->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
-        active->CenterWindow();
-        Capture(active->GetHWND(), L"dialog_referral_" + std::to_wstring(dpi));
-        DestroyWindow(active->GetHWND());
+        CReferralActiveDlg* const shown = active.release();  // the window deletes it from here on
+        shown->CenterWindow();
+        Capture(shown->GetHWND(), L"dialog_referral_" + std::to_wstring(dpi));
+        DestroyWindow(shown->GetHWND());
     }
-    auto* band = new CBandReferralDlg;  // deletes itself with its window
+    auto band = std::make_unique<CBandReferralDlg>();
     if (band->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
-        band->CenterWindow();
-        Capture(band->GetHWND(), L"dialog_bandreferral_" + std::to_wstring(dpi));
-        DestroyWindow(band->GetHWND());
+        CBandReferralDlg* const shown = band.release();  // the window deletes it from here on
+        shown->CenterWindow();
+        Capture(shown->GetHWND(), L"dialog_bandreferral_" + std::to_wstring(dpi));
+        DestroyWindow(shown->GetHWND());
     }
 }
 
@@ -1053,8 +1056,9 @@ void ShowMainWindow(int dpi) {
     AppConfig.mattingUrl = "http://127.0.0.1:1/snipvera/cutout.py";
     const std::wstring suffix = L"_" + std::to_wstring(dpi);
 
-    auto* frame = new CMainFrame;  // deletes itself with its window
-    if (!frame->Create(nullptr, L"Snipvera", 0x10CB0000, 0, 0, 0, 800, 600)) return;
+    auto made = std::make_unique<CMainFrame>();
+    if (!made->Create(nullptr, L"Snipvera", 0x10CB0000, 0, 0, 0, 800, 600)) return;
+    CMainFrame* const frame = made.release();  // the window deletes it from here on
     frame->CenterWindow();
     UpdateWindow(frame->GetHWND());
     CaptureFrame(*frame, L"main_home" + suffix);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using window_driver::ClickIn;
 
 namespace {
@@ -50,8 +52,12 @@ protected:
     Shown Show(const wchar_t* click = L"btnClose") {
         OemConfig.Load();
         Shown shown;
-        auto* dialog = new CountedAbout;
-        EXPECT_TRUE(dialog->Create(owner.get(), L"", kDialogStyle, 0, 0, 0, 0, 0));
+        auto made = std::make_unique<CountedAbout>();
+        if (!made->Create(owner.get(), L"", kDialogStyle, 0, 0, 0, 0, 0)) {
+            ADD_FAILURE() << "the about dialog was not created";
+            return shown;
+        }
+        CountedAbout* const dialog = made.release();  // the window deletes it from here on
         UpdateWindow(dialog->GetHWND());
         DuiLib::CPaintManagerUI& pm = dialog->GetPaintManager();
         shown.product = pm.FindControl(L"ProductName")->GetText();

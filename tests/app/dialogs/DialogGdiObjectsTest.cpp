@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -57,8 +58,9 @@ void ShowSettings(const std::function<void()>& whileOpen) {
 }
 
 void ShowAbout(const std::function<void()>& whileOpen) {
-    auto* dialog = new CAboutDlg;  // deletes itself
-    ASSERT_TRUE(dialog->Create(nullptr, L"", kDialogStyle, 0, 0, 0, 0, 0));
+    auto made = std::make_unique<CAboutDlg>();
+    ASSERT_TRUE(made->Create(nullptr, L"", kDialogStyle, 0, 0, 0, 0, 0));
+    CAboutDlg* const dialog = made.release();  // the window deletes it from here on
     dialog->CenterWindow();
     UpdateWindow(dialog->GetHWND());
     dialog_test::Pump();

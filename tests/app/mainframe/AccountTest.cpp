@@ -5,6 +5,7 @@
 #include "app/online/FloatWnd.h"
 #include "FileOpenRecorder.h"
 
+#include "app/ui/PostOwned.h"
 #include "app/ui/WebPages.h"
 #include "core/base/GdiHandles.h"
 #include "core/base/OneShotThreads.h"
@@ -421,6 +422,27 @@ TEST_F(UserInfo, AWindowClosedDuringASlowAnswerHearsNothing) {
     EXPECT_EQ(services.queries.load(), 1);
     EXPECT_EQ(none.seen, 0);
     EXPECT_EQ(services.clears, 0);
+}
+
+// The answer comes while the window ends, after the window has emptied its
+// queue and before it is gone: the outcome is not left in a queue that
+// nobody empties.
+TEST_F(UserInfo, AnAnswerAsTheWindowEndsIsNotLost) {
+    services.holdQuery = true;
+    services.queryResult = 0;
+    window_driver::BoxWatcher none;
+    const int inFlight = PostedPayloadsInFlight();
+    OpenWithToken();
+    window_driver::AtTheWindowsEnd end([&] {
+        SetEvent(services.release);
+        EXPECT_TRUE(core::WaitOneShotThreads(30000));
+    });
+    end.window = frame->GetHWND();
+    Close();
+    EXPECT_TRUE(end.ran);
+    EXPECT_EQ(services.queries.load(), 1);
+    EXPECT_EQ(PostedPayloadsInFlight(), inFlight);
+    EXPECT_EQ(none.seen, 0);
 }
 
 TEST_F(Account, WithoutATokenNoQueryStarts) {

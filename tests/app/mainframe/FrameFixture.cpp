@@ -5,6 +5,7 @@
 #include "core/config/AppConfig.h"
 #include "core/config/AppContext.h"
 
+#include <memory>
 
 namespace frame_test {
 
@@ -129,8 +130,9 @@ void FrameTest::TearDown() {
 
 void FrameTest::Open(int dpi) {
     DuiLib::CPaintManagerUI::SetAllDPI(dpi);
-    frame = new CMainFrame;
-    ASSERT_TRUE(frame->Create(nullptr, L"Snipvera", 0x10CB0000, 0, 0, 0, 800, 600));
+    auto made = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(made->Create(nullptr, L"Snipvera", 0x10CB0000, 0, 0, 0, 800, 600));
+    frame = made.release();  // the window deletes it from here on
     UpdateWindow(frame->GetHWND());  // "windowinit"
     Pump();
 }

@@ -421,4 +421,28 @@ TEST_F(Login, FailuresStillQueuedWhenTheDialogGoesAreFreed) {
     EXPECT_EQ(PostedPayloadsInFlight(), 0);
 }
 
+// The service refuses the user's data while the dialog ends, after the
+// dialog has emptied its queue and before it is gone: the failure is not
+// left in a queue that nobody empties.
+TEST_F(Login, ARefusalAsTheDialogEndsIsNotLost) {
+    Json::Value refusal;
+    refusal["body"] = "{\"code\":0,\"msg\":\"refused\"}";
+    refusal["content_type"] = "application/json";
+    refusal["stall"] = 3.0;
+    account.Script("/api/user/userinfo.html", refusal);
+    account.ScriptQrPage(L"<title>Scan to log in</title>" + account.LoginReplyElement());
+    const int inFlight = PostedPayloadsInFlight();
+    window_driver::AtTheWindowsEnd end([] { EXPECT_TRUE(core::WaitOneShotThreads(30000)); });
+    Run([&](CRegDlg& dialog) {
+        // The page's reply started the completion thread: page 2 shows.
+        ASSERT_TRUE(PumpUntil([&] { return SelectedItem(dialog.GetPaintManager(), L"tabQCode") == 2; }));
+        end.window = dialog.GetHWND();
+        ClickIn(dialog, L"btnClose");
+    });
+    EXPECT_TRUE(end.ran);
+    EXPECT_EQ(account.Requests("/api/user/userinfo.html").size(), 1u);
+    EXPECT_EQ(PostedPayloadsInFlight(), inFlight);
+    EXPECT_EQ(LoginOwner::changes, 0);
+}
+
 }  // namespace

@@ -222,4 +222,39 @@ private:
     UINT_PTR timer_ = 0;
 };
 
+// Runs `act` once, on this thread, when `window` has handled its
+// WM_NCDESTROY and still exists: after the window's last look at its queue,
+// the last moment a post to it can succeed. Set `window` before it ends.
+class AtTheWindowsEnd {
+public:
+    explicit AtTheWindowsEnd(std::function<void()> act)
+        : act_(std::move(act)), hook_(SetWindowsHookExW(WH_CALLWNDPROCRET, &Returned, nullptr, GetCurrentThreadId())) {
+        current_ = this;
+    }
+    ~AtTheWindowsEnd() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+        current_ = nullptr;
+    }
+    AtTheWindowsEnd(const AtTheWindowsEnd&) = delete;
+    AtTheWindowsEnd& operator=(const AtTheWindowsEnd&) = delete;
+
+    HWND window = nullptr;
+    bool ran = false;
+
+private:
+    static LRESULT CALLBACK Returned(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        AtTheWindowsEnd* self = current_;
+        if (code == HC_ACTION && self && !self->ran && call->message == WM_NCDESTROY && call->hwnd == self->window) {
+            self->ran = true;
+            self->act_();
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline AtTheWindowsEnd* current_ = nullptr;
+    std::function<void()> act_;
+    HHOOK hook_ = nullptr;
+};
+
 }  // namespace window_driver
