@@ -555,7 +555,7 @@ void ShowCanvasPages(HWND owner, int dpi) {
     // Page 3: a background picture, the subject made smaller by its
     // bottom-right handle and moved right and down.
     canvas.SelectPage(canvas::kPageBackground);
-    canvas.SetBackgroundImage(backdrop.c_str());
+    if (!canvas.SetBackgroundImage(backdrop.c_str())) fwprintf(stderr, L"canvas: no background picture\n");
     const Gdiplus::RectF p = canvas.GetPagePlacement(canvas::kPageBackground);
     const POINT corner{int(p.X + p.Width) - 2, int(p.Y + p.Height) - 2};
     send(WM_LBUTTONDOWN, corner.x, corner.y);
