@@ -38,6 +38,8 @@ const KeyName kMessageKeys[] = {
     {&MsgKeyApiKey, L"UI"},
     {&MsgKeyAuthorizationFailed, L"Message"},
     {&MsgKeyBatchSaveFileResult, L"Message"},
+    {&MsgKeyBatchSaveNoCutout, L"Message"},
+    {&MsgKeyBatchSaveNotWritten, L"Message"},
     {&MsgKeyOvxApiKey, L"UI"},
     {&MsgKeyCopyClipboard, L"Message"},
     {&MsgKeySnipvraFailed, L"Message"},
@@ -79,7 +81,7 @@ const std::pair<const wchar_t*, const wchar_t*> kPlainKeys[] = {
     {L"UI", L"SkinLost"},            {L"UI", L"CloseProgram"},      {L"UI", L"Close"},
     {L"UI", L"Feedback"},            {L"UI", L"ReferralDayText"},   {L"UI", L"QQLogin"},
     {L"UI", L"CpatchaValidTime"},    {L"UI", L"SendCpatchaAgain"},  {L"UI", L"Information"},
-    {L"UI", L"ThumbFailed"},
+    {L"UI", L"ThumbFailed"},         {L"UI", L"BatchFileLeftOut"},
 };
 
 TEST(LanguageFiles, EveryKeyOfTheProgramInEveryLanguage) {
