@@ -3,6 +3,7 @@
 #include "core/base/Base64.h"
 #include "core/config/AppContext.h"
 #include "core/config/LangFile.h"
+#include "core/config/LangFormat.h"
 #include "core/config/MessageKeys.h"
 #include "core/config/SizeText.h"
 
@@ -121,6 +122,9 @@ TEST(LanguageFiles, FormatTextsTakeTheirArguments) {
         _snwprintf(text, 600, result.c_str(), 417, 29);
         const std::wstring saved(text);
         EXPECT_LT(saved.find(L"417"), saved.find(L"29")) << code << L" " << saved;
+
+        const std::wstring leftOut = FormatLangText(GetLangString(L"BatchFileLeftOut", L"UI"), {417});
+        EXPECT_NE(leftOut.find(L"417"), std::wstring::npos) << code << L" " << leftOut;
 
         _snwprintf(text, 600, GetLangString(L"ExceptInfo", L"UI").c_str(), 0xC0000005u, 0x0040ABCDu);
         const std::wstring crash(text);
