@@ -5,11 +5,11 @@
 #include "app/ui/ChooseImageFiles.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
+#include "core/base/GdiHandles.h"
 #include "core/config/AppConfig.h"
 #include "core/config/LangFile.h"
 #include "core/config/LangFormat.h"
 #include "core/config/MessageKeys.h"
-#include "core/base/GdiHandles.h"
 #include "core/picture/ImageLoad.h"
 
 #include <shellapi.h>
@@ -205,7 +205,9 @@ void CAddBatchFileDlg::ShowThumbnail(CControlUI& row, ThumbItem& item) {
 
 void CAddBatchFileDlg::ShowCannotOpen(CControlUI& row) {
     // It will never load: the placeholder says so instead.
-    if (CControlUI* text = m_pm.FindSubControlByName(&row, L"picText")) text->SetText(GetLangString(L"ThumbFailed", L"UI"));
+    if (CControlUI* text = m_pm.FindSubControlByName(&row, L"picText")) {
+        text->SetText(GetLangString(L"ThumbFailed", L"UI"));
+    }
 }
 
 void CAddBatchFileDlg::RemoveRow(CControlUI* button) {
@@ -221,8 +223,8 @@ void CAddBatchFileDlg::RemoveRow(CControlUI* button) {
 }
 
 int CAddBatchFileDlg::CountRows(Picture picture) const {
-    return static_cast<int>(
-        std::count_if(pictures_.begin(), pictures_.end(), [picture](const auto& row) { return row.second == picture; }));
+    return static_cast<int>(std::count_if(pictures_.begin(), pictures_.end(),
+                                          [picture](const auto& row) { return row.second == picture; }));
 }
 
 void CAddBatchFileDlg::ShowTotal() {

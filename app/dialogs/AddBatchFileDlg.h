@@ -11,8 +11,8 @@
 // counts the others, and a line under the list says how many are left out.
 // Start waits for the rows the loader has not answered yet; should that
 // show more pictures to leave out, the dialog stays so that the user sees
-// them before starting again. Without a loader the dialog opens the
-// pictures it has no answer for itself when the user starts.
+// them before starting again. Without a loader the dialog opens each
+// picture itself as it adds its row.
 //
 // Made by the main window with the rows its batch list already holds and
 // its thumbnail loader, created over the main window, given the paths it

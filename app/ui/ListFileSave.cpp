@@ -76,7 +76,9 @@ bool Compose(const ListFileSnapshot& s, const CGdiPlusBitmap& result, ComposeBuf
     return DrawResult(result, part, buffers);
 }
 
-ListFileSaveOutcome Written(bool saved) { return saved ? ListFileSaveOutcome::kSaved : ListFileSaveOutcome::kNotWritten; }
+ListFileSaveOutcome Written(bool saved) {
+    return saved ? ListFileSaveOutcome::kSaved : ListFileSaveOutcome::kNotWritten;
+}
 
 }  // namespace
 
