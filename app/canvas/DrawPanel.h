@@ -195,8 +195,9 @@ public:
     // --- Settings: colours as COLORREF; "clear" removes the colour ---
     void SetBackgroundColor(COLORREF colour, bool clear) noexcept;
     // Background kind 2 with the picture of `path`; an empty path gives
-    // kind 2 without a picture (the checker shows).
-    void SetBackgroundImage(const wchar_t* path) noexcept;
+    // kind 2 without a picture (the checker shows). False, the background
+    // staying as it was, when the file cannot be decoded.
+    [[nodiscard]] bool SetBackgroundImage(const wchar_t* path) noexcept;
     void SetCutoutColor(COLORREF colour) noexcept;
     void SetShadowColor(COLORREF colour, bool clear) noexcept;
     void SetBorderColor(COLORREF colour, bool clear) noexcept;

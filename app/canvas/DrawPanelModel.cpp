@@ -11,6 +11,7 @@
 #include <cmath>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 using namespace canvas;
 
@@ -246,14 +247,16 @@ void CDrawPanel::SetBackgroundColor(COLORREF colour, bool clear) noexcept {
     Invalidate();
 }
 
-void CDrawPanel::SetBackgroundImage(const wchar_t* path) noexcept {
+bool CDrawPanel::SetBackgroundImage(const wchar_t* path) noexcept {
+    // Decoded before anything changes: a file that cannot be is refused.
+    imaging::PixelBuffer picture;
+    if (path && *path && !LoadPixels(path, picture)) return false;
     settings_.backgroundKind = kBackgroundImage;
-    backgroundImage_ = {};
+    backgroundImage_ = std::move(picture);
     backgroundStretch_.Clear();
-    // A path that cannot be decoded leaves kind 2 without a picture: the checker shows.
-    if (path && *path) (void)LoadPixels(path, backgroundImage_);
     backgroundVersion_ = NextVersion();
     Invalidate();
+    return true;
 }
 
 void CDrawPanel::SetCutoutColor(COLORREF colour) noexcept {

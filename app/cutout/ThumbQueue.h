@@ -72,6 +72,9 @@ public:
     // Tells the loader to stop, so that it ends while its owner stops other
     // threads; the destructor still joins it.
     void RequestStop() noexcept;
+    // Whether what is queued will be answered: the loader has its thread
+    // and has not been told to stop.
+    [[nodiscard]] bool IsRunning() const noexcept { return thread_ && !quit_; }
 
 private:
     static HANDLE StartThread(LPTHREAD_START_ROUTINE entry, void* param);

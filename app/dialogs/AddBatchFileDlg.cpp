@@ -5,10 +5,12 @@
 #include "app/ui/ChooseImageFiles.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/MessageBoxes.h"
+#include "core/base/GdiHandles.h"
 #include "core/config/AppConfig.h"
 #include "core/config/LangFile.h"
 #include "core/config/LangFormat.h"
 #include "core/config/MessageKeys.h"
+#include "core/picture/ImageLoad.h"
 
 #include <shellapi.h>
 #include <shlwapi.h>
@@ -23,6 +25,16 @@ namespace {
 
 // Margin between a row's thumbnail box and its picture (96 DPI).
 constexpr int kThumbnailMargin = 2;
+// The box of a row whose skin has no thumbnail.
+constexpr int kThumbnailSize = 64;
+
+// Whether the thumbnail loader could open the picture into `box`.
+bool OpensAsPicture(const std::wstring& path, SIZE box) {
+    HBITMAP loaded = nullptr;
+    const bool opens = LoadHBitmapFileFit(path.c_str(), box.cx, box.cy, &loaded, nullptr, nullptr);
+    const core::UniqueBitmap bitmap(loaded);
+    return opens && bitmap;
+}
 
 bool IsPictureName(const wchar_t* path) {
     const wchar_t* extension = PathFindExtensionW(path);
@@ -99,6 +111,7 @@ void CAddBatchFileDlg::AddFiles() {
     std::vector<std::wstring> paths = std::exchange(pending_, {});
     if (paths.empty() && (!ChooseImageFiles(GetHWND(), paths, true) || paths.empty())) return;
     if (!list_) return;
+    const bool loaderAnswers = thumbnails_ && thumbnails_->IsRunning();
     std::vector<ThumbItem> jobs;
     for (const std::wstring& path : paths) {
         if (count_ >= AppConfig.batchCount) break;
@@ -112,11 +125,18 @@ void CAddBatchFileDlg::AddFiles() {
         }
         ++count_;
         CControlUI* picture = m_pm.FindSubControlByName(row, L"picThumbnail");
-        if (!picture) continue;
-        const SIZE box = ThumbnailBox(picture);
-        jobs.push_back(ThumbItem{GetHWND(), path, nullptr, box.cx, box.cy, row});
+        const SIZE box = picture ? ThumbnailBox(picture) : SIZE{kThumbnailSize, kThumbnailSize};
+        if (picture && loaderAnswers) {
+            pictures_[row] = Picture::kUnknown;
+            jobs.push_back(ThumbItem{GetHWND(), path, nullptr, box.cx, box.cy, row});
+        } else {
+            // No answer will come for it: it is opened here, as the loader would.
+            const bool opens = OpensAsPicture(path, box);
+            pictures_[row] = opens ? Picture::kOpens : Picture::kCannotOpen;
+            if (!opens) ShowCannotOpen(*row);
+        }
     }
-    if (thumbnails_ && !jobs.empty()) {
+    if (!jobs.empty()) {
         thumbnails_->Enqueue(jobs);
         thumbnails_->Signal();
     }
@@ -159,48 +179,89 @@ void CAddBatchFileDlg::OnThumbnail(WPARAM wParam) noexcept {
     if (!item || !list_ || !item->row || list_->GetItemIndex(item->row) < 0) return;
     CControlUI* row = item->row;
     if (row->GetUserData() != item->path) return;
-    if (!item->bitmap) {
-        // It will never load: the placeholder says so instead.
-        RunHandler(L"CAddBatchFileDlg::OnThumbnail", [&] {
-            if (CControlUI* text = m_pm.FindSubControlByName(row, L"picText")) {
-                text->SetText(GetLangString(L"ThumbFailed", L"UI"));
-            }
-        });
-        return;
-    }
-    CControlUI* picture = m_pm.FindSubControlByName(row, L"picThumbnail");
+    RunHandler(L"CAddBatchFileDlg::OnThumbnail", [&] {
+        const bool opens = item->bitmap != nullptr;
+        pictures_[row] = opens ? Picture::kOpens : Picture::kCannotOpen;
+        if (opens) ShowThumbnail(*row, *item);
+        else ShowCannotOpen(*row);
+        ShowTotal();
+        FinishConfirm();
+    });
+}
+
+void CAddBatchFileDlg::ShowThumbnail(CControlUI& row, ThumbItem& item) {
+    CControlUI* picture = m_pm.FindSubControlByName(&row, L"picThumbnail");
     if (!picture) return;
     const DuiLib::CDPI* dpi = m_pm.GetDPIObj();
     const int width = dpi->Scale(picture->GetFixedWidth());
     const int height = dpi->Scale(picture->GetFixedHeight());
-    const LONG left = (width - item->width) / 2;
-    const LONG top = (height - item->height) / 2;
+    const LONG left = (width - item.width) / 2;
+    const LONG top = (height - item.height) / 2;
     picture->SetVisible(true);
     picture->SetBkImage(L"");
-    picture->SetBitmap(TakeThumbBitmap(*item), RECT{left, top, left + item->width, top + item->height});
-    if (CControlUI* text = m_pm.FindSubControlByName(row, L"picText")) text->SetVisible(false);
+    picture->SetBitmap(TakeThumbBitmap(item), RECT{left, top, left + item.width, top + item.height});
+    if (CControlUI* text = m_pm.FindSubControlByName(&row, L"picText")) text->SetVisible(false);
+}
+
+void CAddBatchFileDlg::ShowCannotOpen(CControlUI& row) {
+    // It will never load: the placeholder says so instead.
+    if (CControlUI* text = m_pm.FindSubControlByName(&row, L"picText")) {
+        text->SetText(GetLangString(L"ThumbFailed", L"UI"));
+    }
 }
 
 void CAddBatchFileDlg::RemoveRow(CControlUI* button) {
     if (!list_) return;
     CControlUI* row = button;
     while (row && row->GetParent() != list_) row = row->GetParent();
-    if (!row || !list_->Remove(row)) return;
+    if (!row) return;
+    pictures_.erase(row);
+    if (!list_->Remove(row)) return;
     --count_;
     ShowTotal();
+    FinishConfirm();
+}
+
+int CAddBatchFileDlg::CountRows(Picture picture) const {
+    return static_cast<int>(std::count_if(pictures_.begin(), pictures_.end(),
+                                          [picture](const auto& row) { return row.second == picture; }));
 }
 
 void CAddBatchFileDlg::ShowTotal() {
-    (void)SetDlgItemTextW(L"txtAddTotal", FormatLangText(GetLangString(L"BatchFileTotal", L"UI"), {count_}));
+    // Only this dialog's rows count, and only those that go on to the batch.
+    const int leftOut = CountRows(Picture::kCannotOpen);
+    const int added = static_cast<int>(pictures_.size()) - leftOut;
+    (void)SetDlgItemTextW(L"txtAddTotal", FormatLangText(GetLangString(L"BatchFileTotal", L"UI"), {added}));
+    if (CControlUI* line = m_pm.FindControl(L"txtLeftOut")) {
+        line->SetText(FormatLangText(GetLangString(L"BatchFileLeftOut", L"UI"), {leftOut}));
+        line->SetVisible(leftOut > 0);
+    }
 }
 
 void CAddBatchFileDlg::Confirm() {
+    if (CountRows(Picture::kUnknown) > 0) {
+        // The loader's answers decide what is left out; Start waits for them.
+        confirming_ = CountRows(Picture::kCannotOpen);
+        (void)EnableWindow(L"btnYes", false);
+        return;
+    }
     std::vector<std::wstring> paths;
     for (int i = 0; list_ && i < list_->GetCount(); ++i) {
-        const std::wstring& path = list_->GetItemAt(i)->GetUserData();
-        if (!path.empty()) paths.push_back(path);
+        const CControlUI* row = list_->GetItemAt(i);
+        const auto known = pictures_.find(row);
+        const std::wstring& path = row->GetUserData();
+        if (known != pictures_.end() && known->second == Picture::kOpens && !path.empty()) paths.push_back(path);
     }
     confirmedPaths_ = std::move(paths);
     confirmed = 1;
     Close(1);
+}
+
+void CAddBatchFileDlg::FinishConfirm() {
+    if (!confirming_ || CountRows(Picture::kUnknown) > 0) return;
+    const int leftOutAtStart = *std::exchange(confirming_, std::nullopt);
+    (void)EnableWindow(L"btnYes", true);
+    // Pictures found only now to be left out: the user sees them first.
+    if (CountRows(Picture::kCannotOpen) > leftOutAtStart) return;
+    Confirm();
 }

@@ -6,6 +6,14 @@
 // stay within the settings' batchCount ("MaxAddLimit" when the dialog opens
 // full; a selection that does not fit is cut short silently).
 //
+// Only pictures that can be opened go on to the batch. The thumbnail loader
+// tells, row by row: a row it cannot open says "Can't open", the total
+// counts the others, and a line under the list says how many are left out.
+// Start waits for the rows the loader has not answered yet; should that
+// show more pictures to leave out, the dialog stays so that the user sees
+// them before starting again. Without a loader the dialog opens each
+// picture itself as it adds its row.
+//
 // Made by the main window with the rows its batch list already holds and
 // its thumbnail loader, created over the main window, given the paths it
 // picked beforehand (SetPendingPaths), shown with ShowModal and deleted by
@@ -17,10 +25,13 @@
 
 #include <shellapi.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 class ThumbQueue;
+struct ThumbItem;
 
 class CAddBatchFileDlg : public MyBaseWindow {
 public:
@@ -48,12 +59,20 @@ protected:
     void InitWindow(DuiLib::TNotifyUI& msg) override;
 
 private:
+    // What is known of a row's picture.
+    enum class Picture { kUnknown, kOpens, kCannotOpen };
+
     void AddFiles();
     void OnDropFiles(HDROP drop);
     void OnThumbnail(WPARAM item) noexcept;
+    void ShowThumbnail(DuiLib::CControlUI& row, ThumbItem& item);
+    void ShowCannotOpen(DuiLib::CControlUI& row);
     void RemoveRow(DuiLib::CControlUI* button);
     void ShowTotal();
     void Confirm();
+    // Ends a Start that waited for the loader, once every row is known.
+    void FinishConfirm();
+    [[nodiscard]] int CountRows(Picture picture) const;
     // The thumbnail box of a row's "picThumbnail", in device pixels.
     [[nodiscard]] SIZE ThumbnailBox(DuiLib::CControlUI* picture) const noexcept;
 
@@ -64,4 +83,8 @@ private:
     std::vector<std::wstring> pending_;
     std::vector<std::wstring> confirmedPaths_;
     ThumbQueue* thumbnails_;  // not owned
+    // Each row of the list (owned by the list) with what is known of it.
+    std::map<const DuiLib::CControlUI*, Picture> pictures_;
+    // Start was pressed while rows were unknown: the pictures left out then.
+    std::optional<int> confirming_;
 };

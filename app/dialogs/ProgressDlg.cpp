@@ -61,6 +61,7 @@ void CProgressDlg::InitWindow(TNotifyUI&) {
     thread_.reset(CreateThread(nullptr, 0, &CProgressDlg::ThreadProc, this, 0, nullptr));
     if (thread_) return;
     WriteLogLine(L"batch save: no thread (error %lu)", GetLastError());
+    otherFailures_ = rows_;
     PostMessageW(window_, WM_BATCH_SAVE_DONE, 0, rows_);
 }
 
@@ -93,7 +94,12 @@ void CProgressDlg::SaveAll(int& saved) {
         }
         if (snapshot.sourcePath.empty()) continue;
         const std::wstring target = PngTargetPath(outputFolder_, snapshot.sourcePath, stampWhenTaken_);
-        if (ComposeAndSave(snapshot, target.c_str(), buffers)) ++saved;
+        switch (ComposeAndSave(snapshot, target.c_str(), buffers)) {
+        case ListFileSaveOutcome::kSaved: ++saved; break;
+        case ListFileSaveOutcome::kNotWritten: ++notWritten_; break;
+        case ListFileSaveOutcome::kNoResult: ++noCutout_; break;
+        case ListFileSaveOutcome::kFailed: ++otherFailures_; break;
+        }
     }
 }
 
@@ -133,10 +139,27 @@ LRESULT CProgressDlg::FillSnapshot(WPARAM index, LPARAM snapshot) noexcept {
 }
 
 void CProgressDlg::ShowSummary(int saved, int notSaved) {
+    const std::wstring reasons = FailureReasons();
     const std::wstring text =
-        FormatLangText(GetLangStringB64InSection(MsgKeyBatchSaveFileResult, L"Message"), {saved, notSaved});
-    AskOpenOutputFolder(GetHWND(), text, saved > 0 ? outputFolder_ : std::wstring());
+        FormatLangText(GetLangStringB64InSection(MsgKeyBatchSaveFileResult, L"Message"), {saved, notSaved}) +
+        reasons;
+    AskOpenOutputFolder(GetHWND(), text, saved > 0 ? outputFolder_ : std::wstring(),
+                        reasons.empty() ? MB_ICONINFORMATION : MB_ICONERROR);
     Close(1);
+}
+
+std::wstring CProgressDlg::FailureReasons() const {
+    std::wstring reasons;
+    const auto add = [&reasons](const std::string& key) {
+        reasons += L"\n" + GetLangStringB64InSection(key, L"Message");
+    };
+    // A folder that takes no file fails every row: that is the reason to
+    // give first. Rows that could not be composed are told as the single
+    // save tells them.
+    if (notWritten_ > 0) add(MsgKeyBatchSaveNotWritten);
+    if (noCutout_ > 0) add(MsgKeyBatchSaveNoCutout);
+    if (otherFailures_ > 0) add(MsgKeySaveFileFailed);
+    return reasons;
 }
 
 void CProgressDlg::StopSaving() noexcept {

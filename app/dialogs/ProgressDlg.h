@@ -11,6 +11,10 @@
 // WM_BATCH_SAVE_PROGRESS, the end as one posted WM_BATCH_SAVE_DONE, after
 // which the thread touches nothing.
 //
+// A summary with rows that failed shows the error icon and why: the folder
+// could not be written, or rows had no cut-out to save. Rows a stop left
+// unsaved are counted, but are no failure.
+//
 // Shown like every dialog (Create over the main window, CenterWindow,
 // ShowModal, delete). While the thread runs, Escape does nothing and a
 // close request (Alt+F4) only stops the save: the dialog stays until the
@@ -51,8 +55,10 @@ protected:
 private:
     static DWORD WINAPI ThreadProc(void* param) noexcept;
     // Worker thread: saves the rows, counting those saved in `saved` (kept
-    // when a row throws).
+    // when a row throws) and the failures by their reason.
     void SaveAll(int& saved);
+    // The reasons the summary gives for the rows that failed.
+    [[nodiscard]] std::wstring FailureReasons() const;
     void OnProgress(WPARAM record) noexcept;
     [[nodiscard]] LRESULT FillSnapshot(WPARAM index, LPARAM snapshot) noexcept;
     void ShowSummary(int saved, int notSaved);
@@ -71,4 +77,9 @@ private:
     bool stampWhenTaken_ = true;
     // Set while the thread may still report, cleared by WM_BATCH_SAVE_DONE.
     bool saving_ = false;
+    // Rows that failed, by reason: written by the thread before its closing
+    // post, read by the summary.
+    std::atomic<int> notWritten_{0};
+    std::atomic<int> noCutout_{0};
+    std::atomic<int> otherFailures_{0};
 };

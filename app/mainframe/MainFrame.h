@@ -27,12 +27,14 @@
 #include "app/canvas/DrawPanel.h"
 #include "app/cutout/CutoutWorker.h"
 #include "app/cutout/ThumbQueue.h"
+#include "app/ui/DecodedPicture.h"
 #include "app/ui/MyBaseWindow.h"
 #include "app/ui/OnlineServices.h"
 #include "app/ui/PostSlot.h"
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,7 +101,9 @@ public:
     void OnSelectChanged(DuiLib::TNotifyUI& msg);
     void OnBatchItemClick(DuiLib::TNotifyUI& msg);
     void PickColor(DuiLib::TNotifyUI& msg);
-    void ApplyBackgroundImage(const std::wstring& path);
+    // The canvas's background picture; false, nothing changed, when the
+    // file cannot be decoded.
+    [[nodiscard]] bool ApplyBackgroundImage(const std::wstring& path);
     void ResetToolControls();
 
     // --- Saving (MainFrameSave.cpp) ---
@@ -179,8 +183,21 @@ private:
     void OnOriginalView();
     void OnEffectView();
     void ShowBatchTool(bool background);
+    // Marks and selects row `index` of a background list, and no other;
+    // -1 leaves none chosen.
+    void MarkBackgroundRow(DuiLib::CListUI& list, int index);
+    // The row that carries the mark, chosen again after a press the
+    // program refused; -1 when none does.
+    [[nodiscard]] int MarkedBackgroundRow(DuiLib::CListUI& list);
     void ClearBackgroundSelection();
     void SetRowsBackgroundColor(COLORREF colour);
+    // The batch background picture of `path` (none when empty) behind every
+    // row; false, nothing changed, when the file cannot be decoded.
+    [[nodiscard]] bool SetRowsBackgroundFile(const std::wstring& path);
+    void ApplyBatchBackground(CListFileElementUI& row) const;
+    // What a row added to the batch gets: the tool, the preset and the
+    // background in force.
+    void ApplyBatchChoice(CListFileElementUI& row) const;
     template <typename Action>
     void ForEachBatchRow(Action action);
 
@@ -212,6 +229,15 @@ private:
     CCutoutWorker worker_;
     CDrawPanel canvas_;
     DuiLib::CControlUI* picLayout_ = nullptr;  // "LayPicImg"; its user data names the task on show
+    // What the batch panels chose, for every row the list holds or gets
+    // later; back to nothing with the panels' controls (ResetToolControls).
+    struct BatchChoice {
+        bool crop = false;          // the size tool is on show: the rows crop
+        std::optional<int> preset;  // the size preset picked, once one was
+        int backgroundKind = 0;     // kRowBackgroundColor, kRowBackgroundPicture or none
+        COLORREF colour = 0;
+        std::shared_ptr<const DecodedPicture> picture;  // shared with the rows; null: none
+    } batchChoice_;
 
     int keyState_ = 0;  // canvas::kKeyCtrl, kKeyZ, kKeyY
     bool captionDoubleClick_ = false;  // a double-click on the caption is being handled

@@ -158,6 +158,7 @@ CListFileElementUI* CMainFrame::CreateFileListItem(const std::wstring& path) {
     if (!listBatch_->Add(row.get())) return nullptr;
     CListFileElementUI* added = row.release();  // the list owns it now
     added->LoadSourceFile(path.c_str());
+    ApplyBatchChoice(*added);
     return added;
 }
 

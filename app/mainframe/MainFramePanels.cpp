@@ -7,8 +7,10 @@
 #include "app/ui/DecodedPicture.h"
 #include "app/ui/HandlerGuard.h"
 #include "app/ui/ListFileElementUI.h"
+#include "app/ui/MessageBoxes.h"
 #include "app/ui/SystemCalls.h"
 #include "core/base/Log.h"
+#include "core/config/MessageKeys.h"
 
 #include <commdlg.h>
 
@@ -310,6 +312,7 @@ bool CMainFrame::OnPresetOption(const std::wstring& name, int preset) {
         canvas_.SetFilterPreset(preset);
     } else if (IsNumbered(name, L"optBatchToolChangeSize_common_r", 0, 8) ||
                IsNumbered(name, L"optBatchToolChangeSize_card_r", 1, 6)) {
+        batchChoice_.preset = preset;
         ForEachBatchRow([preset](CListFileElementUI& row) { row.SetCropRatio(preset); });
     } else {
         return false;
@@ -320,10 +323,22 @@ bool CMainFrame::OnPresetOption(const std::wstring& name, int preset) {
 void CMainFrame::ShowBatchTool(bool background) {
     Show(L"layBatchTool_changeBg", background);
     Show(L"layBatchTool_changeSize", !background);
+    batchChoice_.crop = !background;
     ForEachBatchRow([background](CListFileElementUI& row) {
         row.SetMode(background ? CListFileElementUI::kPictureMode : CListFileElementUI::kCropMode);
         row.Invalidate();
     });
+}
+
+void CMainFrame::ApplyBatchBackground(CListFileElementUI& row) const {
+    if (batchChoice_.backgroundKind == kRowBackgroundColor) row.SetBackgroundColor(batchChoice_.colour);
+    else if (batchChoice_.backgroundKind == kRowBackgroundPicture) row.SetBackgroundPicture(batchChoice_.picture);
+}
+
+void CMainFrame::ApplyBatchChoice(CListFileElementUI& row) const {
+    row.SetMode(batchChoice_.crop ? CListFileElementUI::kCropMode : CListFileElementUI::kPictureMode);
+    if (batchChoice_.preset) row.SetCropRatio(*batchChoice_.preset);
+    ApplyBatchBackground(row);
 }
 
 template <typename Action>
@@ -334,21 +349,44 @@ void CMainFrame::ForEachBatchRow(Action action) {
     }
 }
 
-void CMainFrame::ClearBackgroundSelection() {
-    if (!listBatchBg_) return;
-    const int selected = listBatchBg_->GetCurSel();
-    if (selected >= 0) {
-        CControlUI* mark = m_pm.FindSubControlByName(listBatchBg_->GetItemAt(selected), L"picSelectIcon");
-        if (mark) mark->SetVisible(false);
+void CMainFrame::MarkBackgroundRow(DuiLib::CListUI& list, int index) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (CControlUI* mark = m_pm.FindSubControlByName(list.GetItemAt(i), L"picSelectIcon")) {
+            mark->SetVisible(i == index);
+        }
     }
-    listBatchBg_->UnSelect();
+    if (index < 0 || !list.SelectItem(index)) list.UnSelect();
+}
+
+int CMainFrame::MarkedBackgroundRow(DuiLib::CListUI& list) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CControlUI* mark = m_pm.FindSubControlByName(list.GetItemAt(i), L"picSelectIcon");
+        if (mark && mark->IsVisible()) return i;
+    }
+    return -1;
+}
+
+void CMainFrame::ClearBackgroundSelection() {
+    if (listBatchBg_) MarkBackgroundRow(*listBatchBg_, -1);
 }
 
 void CMainFrame::SetRowsBackgroundColor(COLORREF colour) {
-    ForEachBatchRow([colour](CListFileElementUI& row) {
-        if (colour == kNoColour) row.SetBackgroundPicture(nullptr);
-        else row.SetBackgroundColor(colour);
-    });
+    // The crossed swatch takes the background away: the rows show what
+    // they show without a picture.
+    batchChoice_.backgroundKind = colour == kNoColour ? kRowBackgroundPicture : kRowBackgroundColor;
+    batchChoice_.colour = colour;
+    batchChoice_.picture.reset();
+    ForEachBatchRow([this](CListFileElementUI& row) { ApplyBatchBackground(row); });
+}
+
+bool CMainFrame::SetRowsBackgroundFile(const std::wstring& path) {
+    // Decoded once for every row; the rows keep it whatever becomes of the file.
+    std::shared_ptr<const DecodedPicture> picture;
+    if (!path.empty() && !(picture = DecodedPicture::Load(path.c_str()))) return false;
+    batchChoice_.backgroundKind = kRowBackgroundPicture;
+    batchChoice_.picture = std::move(picture);
+    ForEachBatchRow([this](CListFileElementUI& row) { ApplyBatchBackground(row); });
+    return true;
 }
 
 // --- background pictures -------------------------------------------------------------------
@@ -360,31 +398,24 @@ void CMainFrame::OnBatchItemClick(TNotifyUI& msg) {
     if (!list) return;
     const int index = list->GetItemIndex(row);
     if (index < 0) return;
-    Check(L"optBatchToolChangeBg_color21", true);
-    // The press selected the row already: every other row loses its mark.
-    for (int i = 0; i < list->GetCount(); ++i) {
-        if (CControlUI* mark = m_pm.FindSubControlByName(list->GetItemAt(i), L"picSelectIcon")) {
-            mark->SetVisible(i == index);
-        }
-    }
-    if (!list->SelectItem(index)) return;
     const std::wstring path = row->GetUserData();
-    if (list == listBg_) {
-        ApplyBackgroundImage(path);
-    } else {
-        // Decoded once for every row; the rows keep it whatever becomes of the file.
-        std::shared_ptr<const DecodedPicture> picture;
-        if (!path.empty() && !(picture = DecodedPicture::Load(path.c_str()))) {
-            WriteLogLine(L"no background from %ls", path.c_str());
-            return;
-        }
-        ForEachBatchRow([&picture](CListFileElementUI& file) { file.SetBackgroundPicture(picture); });
+    if (!(list == listBg_ ? ApplyBackgroundImage(path) : SetRowsBackgroundFile(path))) {
+        // A picture that cannot be opened is not chosen. The press selected
+        // its row already: the choice in force shows again, and the user
+        // hears why nothing changed.
+        WriteLogLine(L"no background from %ls", path.c_str());
+        MarkBackgroundRow(*list, MarkedBackgroundRow(*list));
+        LangErrorBoxB64(MsgKeyOpenPictureFailed, GetHWND());
+        return;
     }
+    Check(L"optBatchToolChangeBg_color21", true);
+    MarkBackgroundRow(*list, index);
 }
 
-void CMainFrame::ApplyBackgroundImage(const std::wstring& path) {
-    canvas_.SetBackgroundImage(path.c_str());
+bool CMainFrame::ApplyBackgroundImage(const std::wstring& path) {
+    if (!canvas_.SetBackgroundImage(path.c_str())) return false;
     if (CanvasExists()) InvalidateRect(canvas_.GetHWND(), nullptr, FALSE);
+    return true;
 }
 
 // --- colour buttons -------------------------------------------------------------------
@@ -452,4 +483,10 @@ void CMainFrame::ResetToolControls() {
     Show(L"layBatchTool_changeSize", false);
     Check(L"optBatchToolChangeBg_color1", true);
     Check(L"optBatchToolChangeSize_common_r0", true);
+    // No background picture is chosen either, and rows added from here on
+    // get nothing of an earlier choice: the controls show none.
+    for (DuiLib::CListUI* list : {listBg_, listBatchBg_}) {
+        if (list) MarkBackgroundRow(*list, -1);
+    }
+    batchChoice_ = {};
 }

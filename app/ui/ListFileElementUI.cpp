@@ -250,6 +250,20 @@ int CListFileElementUI::ZoneAt(POINT local) const noexcept {
                                 kZoneTolerance);
 }
 
+int CListFileElementUI::HandleAt(POINT local) const noexcept {
+    const bool shown = mode_ == kCropMode ? cropActive_ : IsSelected();
+    const int zone = shown ? ZoneAt(local) : imaging::kZoneNone;
+    return zone == imaging::kZoneMove ? imaging::kZoneNone : zone;
+}
+
+bool CListFileElementUI::OnFootBar(POINT local) const noexcept {
+    return FootBar().Contains(float(local.x), float(local.y)) && HandleAt(local) == imaging::kZoneNone;
+}
+
+int CListFileElementUI::PressZoneAt(POINT local) const noexcept {
+    return OnFootBar(local) ? imaging::kZoneNone : ZoneAt(local);
+}
+
 // --- input ------------------------------------------------------------------------
 
 void CListFileElementUI::OnEvent(TEventUI& event) {
@@ -258,7 +272,7 @@ void CListFileElementUI::OnEvent(TEventUI& event) {
         if (event.wParam == kAnimationTimer) OnAnimationTimer();
         return;
     case UIEVENT_SETCURSOR:
-        SetZoneCursor(held_ ? zone_ : ZoneAt(Local(event.ptMouse)));
+        SetZoneCursor(held_ ? zone_ : PressZoneAt(Local(event.ptMouse)));
         return;
     case UIEVENT_MOUSEMOVE:
         OnMouseMove(Local(event.ptMouse));
@@ -282,9 +296,8 @@ void CListFileElementUI::OnEvent(TEventUI& event) {
 }
 
 bool CListFileElementUI::OnButtonDown(POINT local) noexcept {
-    const Gdiplus::RectF bar = FootBar();
-    if (bar.Contains(float(local.x), float(local.y))) {
-        if (local.x <= bar.Width / 2) {
+    if (OnFootBar(local)) {
+        if (local.x <= FootBar().Width / 2) {
             if (manager_) manager_->SendNotify(this, L"clickbottom_deletebtn");
         } else if (HasResult()) {
             if (manager_) manager_->SendNotify(this, L"clickbottom_downloadbtn");
@@ -294,7 +307,7 @@ bool CListFileElementUI::OnButtonDown(POINT local) noexcept {
     if (CanDrag()) {
         held_ = true;
         last_ = local;
-        zone_ = ZoneAt(local);
+        zone_ = PressZoneAt(local);
     }
     return false;
 }
@@ -304,16 +317,16 @@ void CListFileElementUI::OnMouseMove(POINT local) noexcept {
         DragTo(local);
         return;
     }
-    const Gdiplus::RectF bar = FootBar();
+    // Over a handle the bar gives way, so the handle shows whole.
     Hover hover;
-    hover.bar = bar.Contains(float(local.x), float(local.y));
-    hover.left = hover.bar && local.x <= bar.Width / 2;
+    hover.bar = OnFootBar(local);
+    hover.left = hover.bar && local.x <= FootBar().Width / 2;
     hover.right = hover.bar && !hover.left;
     if (!(hover == hover_)) {
         hover_ = hover;
         Invalidate();
     }
-    SetZoneCursor(hover.bar ? imaging::kZoneNone : ZoneAt(local));
+    SetZoneCursor(PressZoneAt(local));
 }
 
 void CListFileElementUI::DragTo(POINT local) noexcept {

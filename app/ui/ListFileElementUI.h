@@ -5,7 +5,9 @@
 // follows a size preset. A bar at its foot, shown while the mouse is over
 // it, offers delete and save ("clickbottom_deletebtn",
 // "clickbottom_downloadbtn", sent through the paint manager with the row
-// as sender). The main window makes the rows in code and adds them to its
+// as sender). The bar lies over the picture's lower part: where a corner
+// handle on show lies under it, the handle takes the press and the bar
+// gives way. The main window makes the rows in code and adds them to its
 // list; ask a control for the row with GetInterface(L"ListFileElement").
 //
 // The row keeps a screen-size copy of its result and the picture's size;
@@ -111,6 +113,14 @@ private:
     [[nodiscard]] bool CanDrag() const noexcept;
     [[nodiscard]] Gdiplus::RectF CropBoxOnRow() const noexcept;
     [[nodiscard]] int ZoneAt(POINT local) const noexcept;
+    // The corner under `local` of a frame whose handles are on show (the
+    // crop box; the picture of a selected row in picture mode), else none.
+    [[nodiscard]] int HandleAt(POINT local) const noexcept;
+    // Whether a press at `local` is the foot bar's: the bar lies over the
+    // picture's lower part, and a handle on show there takes the press.
+    [[nodiscard]] bool OnFootBar(POINT local) const noexcept;
+    // The zone a press at `local` would grab (none on the foot bar).
+    [[nodiscard]] int PressZoneAt(POINT local) const noexcept;
     [[nodiscard]] POINT Local(POINT client) const noexcept;
 
     // Input.

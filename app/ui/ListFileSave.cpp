@@ -58,14 +58,9 @@ bool DrawResult(const CGdiPlusBitmap& result, const imaging::PixelView& area, Co
     return true;
 }
 
-// Composes the picture at its full size into buffers.composed; false on
-// failure.
-bool Compose(const ListFileSnapshot& s, ComposeBuffers& buffers) {
-    // The file first: a result that cannot be read fails the save, wherever
-    // the picture rectangle lies.
-    CGdiPlusBitmap result;
-    if (!result.LoadFile(s.resultPath.c_str())) return false;
-
+// Composes the picture at its full size, with its result read already,
+// into buffers.composed; false on failure.
+bool Compose(const ListFileSnapshot& s, const CGdiPlusBitmap& result, ComposeBuffers& buffers) {
     const imaging::PixelView composed = Reuse(buffers.composed, s.width, s.height);
     Fill(composed, 0);
     const RECT area = PictureArea(s);
@@ -81,24 +76,36 @@ bool Compose(const ListFileSnapshot& s, ComposeBuffers& buffers) {
     return DrawResult(result, part, buffers);
 }
 
+ListFileSaveOutcome Written(bool saved) {
+    return saved ? ListFileSaveOutcome::kSaved : ListFileSaveOutcome::kNotWritten;
+}
+
 }  // namespace
 
 bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path) noexcept try {
     ComposeBuffers buffers;
-    return ComposeAndSave(snapshot, path, buffers);
+    return ComposeAndSave(snapshot, path, buffers) == ListFileSaveOutcome::kSaved;
 } catch (...) {
     LogCurrentException(L"ComposeAndSave");
     return false;
 }
 
-bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path, ComposeBuffers& buffers) noexcept try {
-    if (!path || !*path || snapshot.resultPath.empty() || snapshot.width <= 0 || snapshot.height <= 0) return false;
-    if (!Compose(snapshot, buffers)) return false;
+ListFileSaveOutcome ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path,
+                                   ComposeBuffers& buffers) noexcept try {
+    if (snapshot.resultPath.empty() || snapshot.width <= 0 || snapshot.height <= 0) {
+        return ListFileSaveOutcome::kNoResult;
+    }
+    if (!path || !*path) return ListFileSaveOutcome::kNotWritten;
+    // The file first: a result that cannot be read fails the save, wherever
+    // the picture rectangle lies.
+    CGdiPlusBitmap result;
+    if (!result.LoadFile(snapshot.resultPath.c_str())) return ListFileSaveOutcome::kNoResult;
+    if (!Compose(snapshot, result, buffers)) return ListFileSaveOutcome::kFailed;
     // A bitmap over the composed pixels, which stay in the buffer.
     Gdiplus::Bitmap composed(snapshot.width, snapshot.height, snapshot.width * 4, PixelFormat32bppARGB,
                              reinterpret_cast<BYTE*>(buffers.composed.data()));
-    if (composed.GetLastStatus() != Gdiplus::Ok) return false;
-    if (!snapshot.crop) return imaging::SavePng(&composed, path);
+    if (composed.GetLastStatus() != Gdiplus::Ok) return ListFileSaveOutcome::kFailed;
+    if (!snapshot.crop) return Written(imaging::SavePng(&composed, path));
 
     const Gdiplus::RectF& box = snapshot.cropBox;
     int width = 0;
@@ -109,8 +116,9 @@ bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path, Compo
     }
     const imaging::SourceRect from{box.X, box.Y, box.Width, box.Height};
     const std::unique_ptr<Gdiplus::Bitmap> cropped(imaging::CropToSize(&composed, from, width, height));
-    return cropped && imaging::SavePng(cropped.get(), path);
+    if (!cropped) return ListFileSaveOutcome::kFailed;
+    return Written(imaging::SavePng(cropped.get(), path));
 } catch (...) {
     LogCurrentException(L"ComposeAndSave");
-    return false;
+    return ListFileSaveOutcome::kFailed;
 }

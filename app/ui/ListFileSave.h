@@ -51,6 +51,14 @@ struct ComposeBuffers {
     std::vector<uint32_t> scaled;    // the result at the picture rectangle's size
 };
 
+// How a save ended, so that the user can be told why one failed.
+enum class ListFileSaveOutcome {
+    kSaved,
+    kNoResult,    // no cut-out to save, or its file cannot be read or decoded
+    kNotWritten,  // composed, but the PNG could not be written to the path
+    kFailed,      // memory ran out, or the picture could not be composed
+};
+
 // Composes the snapshot's picture: a width x height picture, transparent,
 // with the background (colour or picture) and then the result filling the
 // picture rectangle mapped to picture pixels ((rectangle - origin) / zoom),
@@ -59,6 +67,7 @@ struct ComposeBuffers {
 // result, its file cannot be read or decoded, memory runs out or the PNG
 // cannot be written. GDI+ must be started; any thread.
 [[nodiscard]] bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path) noexcept;
-// The same with working memory kept in `buffers` for the next picture.
-[[nodiscard]] bool ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path,
-                                  ComposeBuffers& buffers) noexcept;
+// The same with working memory kept in `buffers` for the next picture, and
+// why it failed.
+[[nodiscard]] ListFileSaveOutcome ComposeAndSave(const ListFileSnapshot& snapshot, const wchar_t* path,
+                                                 ComposeBuffers& buffers) noexcept;

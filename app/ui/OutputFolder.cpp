@@ -18,11 +18,11 @@ std::wstring PngTargetPath(const std::wstring& folder, const std::wstring& sourc
     return folder + L"\\" + base + L"_" + std::to_wstring(GetTimeMicros()) + L".png";
 }
 
-void AskOpenOutputFolder(HWND owner, const std::wstring& text, const std::wstring& folder) {
+void AskOpenOutputFolder(HWND owner, const std::wstring& text, const std::wstring& folder, uint32_t type) {
     int result = 0;
     bool shown = false;
     std::unique_ptr<CMessageDlg> dialog(
-        new (std::nothrow) CMessageDlg(text, GetLangString(L"Title", L"Message"), MB_ICONINFORMATION, false));
+        new (std::nothrow) CMessageDlg(text, GetLangString(L"Title", L"Message"), type, false));
     if (dialog && dialog->Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
         if (!folder.empty()) {
             dialog->openPathMode = true;

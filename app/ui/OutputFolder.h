@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // "<folder>\<base>.png", base being the source file's name without its
@@ -15,8 +16,10 @@
 [[nodiscard]] std::wstring PngTargetPath(const std::wstring& folder, const std::wstring& sourcePath,
                                          bool stampWhenTaken);
 
-// Shows `text` in an information box over `owner`. With a folder, the box
-// offers "Open folder" beside "Close", and Explorer opens the folder when
-// the user takes it (or when the box cannot be shown at all); without one
-// it only informs.
-void AskOpenOutputFolder(HWND owner, const std::wstring& text, const std::wstring& folder);
+// Shows `text` in a box over `owner`, with the icon of `type`
+// (MB_ICONINFORMATION, or MB_ICONERROR when something failed). With a
+// folder, the box offers "Open folder" beside "Close", and Explorer opens
+// the folder when the user takes it (or when the box cannot be shown at
+// all); without one it only tells.
+void AskOpenOutputFolder(HWND owner, const std::wstring& text, const std::wstring& folder,
+                         uint32_t type = MB_ICONINFORMATION);

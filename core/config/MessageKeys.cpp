@@ -4,6 +4,8 @@ const std::string MsgKeyApiClose = "QXBpQ2xvc2U=";
 const std::string MsgKeyApiKey = "QXBpS2V5";
 const std::string MsgKeyAuthorizationFailed = "QXV0aG9yaXphdGlvbkZhaWxlZA==";
 const std::string MsgKeyBatchSaveFileResult = "QmF0Y2hTYXZlRmlsZVJlc3VsdA==";
+const std::string MsgKeyBatchSaveNoCutout = "QmF0Y2hTYXZlTm9DdXRvdXQ=";
+const std::string MsgKeyBatchSaveNotWritten = "QmF0Y2hTYXZlTm90V3JpdHRlbg==";
 const std::string MsgKeyOvxApiKey = "T3Z4QXBpS2V5";
 const std::string MsgKeyCopyClipboard = "Q29weUNsaXBib2FyZA==";
 const std::string MsgKeySnipvraFailed = "U25pcHZyYUZhaWxlZA==";

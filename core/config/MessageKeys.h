@@ -12,6 +12,8 @@ extern const std::string MsgKeyApiClose;
 extern const std::string MsgKeyApiKey;
 extern const std::string MsgKeyAuthorizationFailed;
 extern const std::string MsgKeyBatchSaveFileResult;
+extern const std::string MsgKeyBatchSaveNoCutout;
+extern const std::string MsgKeyBatchSaveNotWritten;
 extern const std::string MsgKeyOvxApiKey;
 extern const std::string MsgKeyCopyClipboard;
 extern const std::string MsgKeySnipvraFailed;

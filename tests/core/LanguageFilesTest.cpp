@@ -3,6 +3,7 @@
 #include "core/base/Base64.h"
 #include "core/config/AppContext.h"
 #include "core/config/LangFile.h"
+#include "core/config/LangFormat.h"
 #include "core/config/MessageKeys.h"
 #include "core/config/SizeText.h"
 
@@ -38,6 +39,8 @@ const KeyName kMessageKeys[] = {
     {&MsgKeyApiKey, L"UI"},
     {&MsgKeyAuthorizationFailed, L"Message"},
     {&MsgKeyBatchSaveFileResult, L"Message"},
+    {&MsgKeyBatchSaveNoCutout, L"Message"},
+    {&MsgKeyBatchSaveNotWritten, L"Message"},
     {&MsgKeyOvxApiKey, L"UI"},
     {&MsgKeyCopyClipboard, L"Message"},
     {&MsgKeySnipvraFailed, L"Message"},
@@ -79,7 +82,7 @@ const std::pair<const wchar_t*, const wchar_t*> kPlainKeys[] = {
     {L"UI", L"SkinLost"},            {L"UI", L"CloseProgram"},      {L"UI", L"Close"},
     {L"UI", L"Feedback"},            {L"UI", L"ReferralDayText"},   {L"UI", L"QQLogin"},
     {L"UI", L"CpatchaValidTime"},    {L"UI", L"SendCpatchaAgain"},  {L"UI", L"Information"},
-    {L"UI", L"ThumbFailed"},
+    {L"UI", L"ThumbFailed"},         {L"UI", L"BatchFileLeftOut"},
 };
 
 TEST(LanguageFiles, EveryKeyOfTheProgramInEveryLanguage) {
@@ -119,6 +122,9 @@ TEST(LanguageFiles, FormatTextsTakeTheirArguments) {
         _snwprintf(text, 600, result.c_str(), 417, 29);
         const std::wstring saved(text);
         EXPECT_LT(saved.find(L"417"), saved.find(L"29")) << code << L" " << saved;
+
+        const std::wstring leftOut = FormatLangText(GetLangString(L"BatchFileLeftOut", L"UI"), {417});
+        EXPECT_NE(leftOut.find(L"417"), std::wstring::npos) << code << L" " << leftOut;
 
         _snwprintf(text, 600, GetLangString(L"ExceptInfo", L"UI").c_str(), 0xC0000005u, 0x0040ABCDu);
         const std::wstring crash(text);

@@ -339,6 +339,18 @@ void ShowRows(HWND owner, int dpi) {
     };
     overSave(hovered, L"rows_");
     overSave(loading, L"rows_loading_");
+
+    // The pointer on the crop box's bottom-left corner where the foot bar
+    // lies: the bar gives way to the handle.
+    const RECT& cropAt = crop->GetPos();
+    const Gdiplus::RectF box = crop->GetCropBox();
+    const Gdiplus::PointF origin = crop->GetOrigin();
+    POINT handle{cropAt.left + int(origin.X + box.X * crop->GetZoom()) + 1,
+                 cropAt.top + int(origin.Y + (box.Y + box.Height) * crop->GetZoom()) - 2};
+    send(WM_MOUSEMOVE, handle, 0);
+    ClientToScreen(wnd, &handle);
+    SetCursorPos(handle.x, handle.y);
+    Capture(wnd, L"rows_crop_corner_" + std::to_wstring(dpi));
     DestroyWindow(wnd);
     DeleteFileW(cutout.c_str());
     DeleteFileW(backdrop.c_str());
@@ -555,7 +567,7 @@ void ShowCanvasPages(HWND owner, int dpi) {
     // Page 3: a background picture, the subject made smaller by its
     // bottom-right handle and moved right and down.
     canvas.SelectPage(canvas::kPageBackground);
-    canvas.SetBackgroundImage(backdrop.c_str());
+    if (!canvas.SetBackgroundImage(backdrop.c_str())) fwprintf(stderr, L"canvas: no background picture\n");
     const Gdiplus::RectF p = canvas.GetPagePlacement(canvas::kPageBackground);
     const POINT corner{int(p.X + p.Width) - 2, int(p.Y + p.Height) - 2};
     send(WM_LBUTTONDOWN, corner.x, corner.y);
@@ -979,6 +991,38 @@ BOOL WINAPI ChooseForShot(LPOPENFILENAMEW dialog) {
     return TRUE;
 }
 
+// The folder picker's answer.
+std::wstring g_browsed;
+
+PIDLIST_ABSOLUTE WINAPI BrowseForShot(LPBROWSEINFOW) {
+    PIDLIST_ABSOLUTE item = nullptr;
+    if (FAILED(SHParseDisplayName(g_browsed.c_str(), nullptr, &item, 0, nullptr))) return nullptr;
+    return item;
+}
+
+// The message box a modal loop of the main window shows, taken by a timer
+// and closed: its picture's name.
+std::wstring g_boxShot;
+
+BOOL CALLBACK FindMessageBox(HWND wnd, LPARAM param) {
+    wchar_t name[32] = {};
+    GetClassNameW(wnd, name, 32);
+    if (wcscmp(name, L"SnipveraDlg") != 0 || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
+    auto* window = static_cast<WindowImplBase*>(reinterpret_cast<CWindowWnd*>(GetWindowLongPtrW(wnd, GWLP_USERDATA)));
+    if (!window || !window->GetPaintManager().FindControl(L"btnOpenPath")) return TRUE;
+    *reinterpret_cast<HWND*>(param) = wnd;
+    return FALSE;
+}
+
+void CALLBACK CaptureMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindMessageBox, reinterpret_cast<LPARAM>(&box));
+    if (!box) return;
+    KillTimer(nullptr, timer);
+    Capture(box, g_boxShot);
+    PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
 // A click at the centre of a control of the main window, handled at once.
 void ClickControl(CMainFrame& frame, const wchar_t* name) {
     CPaintManagerUI& pm = frame.GetPaintManager();
@@ -1128,6 +1172,17 @@ void ShowMainWindow(int dpi) {
     ClickControl(*frame, L"optBatchTool_changeSize");
     ClickControl(*frame, L"optBatchToolChangeSize_common_r2");
     CaptureFrame(*frame, L"main_batch_size" + suffix);
+
+    // Save all into a folder that cannot be written (a file holds the
+    // output folder's name): the summary says why, with the error icon.
+    const std::wstring blocked = folder + L"\\" + GetLangString(L"OutputPath", L"UI");
+    if (FILE* in = _wfopen(blocked.c_str(), L"wb")) fclose(in);
+    g_browsed = folder;
+    SystemCalls.browseForFolder = &BrowseForShot;
+    g_boxShot = L"message_batch_save_failed" + suffix;
+    SetTimer(nullptr, 0, 200, &CaptureMessageBox);
+    ClickControl(*frame, L"btnBatchDownload");
+    DeleteFileW(blocked.c_str());
 
     DestroyWindow(frame->GetHWND());
     Pump(50);

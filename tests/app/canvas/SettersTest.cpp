@@ -128,7 +128,7 @@ TEST_F(CanvasTest, BackgroundColourAndPicture) {
     MakeCanvas(100, 80);
     LoadPair(Photo(100, 80), Cutout(Photo(100, 80)));
     canvas_->SelectPage(canvas::kPageBackground);
-    canvas_->SetBackgroundImage(Save(L"bg.png", Plain(10, 10, 0xFF00FF00)).c_str());
+    ASSERT_TRUE(canvas_->SetBackgroundImage(Save(L"bg.png", Plain(10, 10, 0xFF00FF00)).c_str()));
     EXPECT_EQ(canvas_->Settings().backgroundKind, canvas::kBackgroundImage);
     EXPECT_EQ(Screen().at(2, 2), 0xFF00FF00u);
 
@@ -149,7 +149,7 @@ TEST_F(CanvasTest, BackgroundColourAndPicture) {
     const uint32_t corner = Screen().at(2, 2);
     EXPECT_TRUE(corner == 0xFFFFFFFFu || corner == 0xFFDCDCDCu) << std::hex << corner;
     // An empty path gives kind 2 without a picture: the checker.
-    canvas_->SetBackgroundImage(L"");
+    EXPECT_TRUE(canvas_->SetBackgroundImage(L""));
     EXPECT_EQ(canvas_->Settings().backgroundKind, canvas::kBackgroundImage);
     EXPECT_EQ(Screen().at(2, 2), corner);
 }

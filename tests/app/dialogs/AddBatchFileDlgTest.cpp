@@ -66,6 +66,14 @@ protected:
     static std::wstring Total(CAddBatchFileDlg& dialog) {
         return dialog.GetPaintManager().FindControl(L"txtAddTotal")->GetText();
     }
+    static DuiLib::CControlUI* Find(CAddBatchFileDlg& dialog, const wchar_t* name) {
+        return dialog.GetPaintManager().FindControl(name);
+    }
+    // The line under the list that tells what is left out; empty when hidden.
+    static std::wstring LeftOut(CAddBatchFileDlg& dialog) {
+        DuiLib::CControlUI* line = Find(dialog, L"txtLeftOut");
+        return line && line->IsVisible() ? line->GetText() : std::wstring();
+    }
     static DuiLib::CControlUI* InRow(CAddBatchFileDlg& dialog, int row, const wchar_t* name) {
         DuiLib::CPaintManagerUI& pm = dialog.GetPaintManager();
         return pm.FindSubControlByName(List(dialog)->GetItemAt(row), name);
@@ -104,7 +112,7 @@ TEST_F(AddBatch, PickedFilesFillTheBatchUpToItsLimit) {
     EXPECT_EQ(FakeSystemCalls::opens[0].flags & OFN_ALLOWMULTISELECT, DWORD(OFN_ALLOWMULTISELECT));
     const std::vector<std::wstring> two = Full({FakeSystemCalls::names[0], FakeSystemCalls::names[1]});
     EXPECT_EQ(RowPaths(dialog), two);
-    EXPECT_EQ(Total(dialog), L"50 pictures added");
+    EXPECT_EQ(Total(dialog), L"2 pictures added");  // the batch's own rows are not this dialog's
     EXPECT_EQ(boxes.seen, 0);
     EXPECT_NE(GetWindowLongW(dialog.GetHWND(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
 
@@ -204,11 +212,11 @@ TEST_F(AddBatch, RemovedRowMakesRoomAndPathsOutliveTheWindow) {
     const std::vector<std::wstring> all = Full(FakeSystemCalls::names);
     CAddBatchFileDlg dialog(owner.get(), 47, nullptr);
     Open(dialog);
-    EXPECT_EQ(Total(dialog), L"50 pictures added");
+    EXPECT_EQ(Total(dialog), L"3 pictures added");
     ClickNow(dialog, L"btnCloseItem");  // the first row's
     dialog_test::Pump();
     EXPECT_EQ(RowPaths(dialog), (std::vector<std::wstring>{all[1], all[2]}));
-    EXPECT_EQ(Total(dialog), L"49 pictures added");
+    EXPECT_EQ(Total(dialog), L"2 pictures added");
     FakeSystemCalls::names = Pictures(L"more", 2);
     ClickNow(dialog, L"btnAddFile");
     EXPECT_EQ(RowPaths(dialog), (std::vector<std::wstring>{all[1], all[2], pictures.file(L"more0.png")}));
@@ -252,6 +260,63 @@ TEST_F(AddBatch, ThumbnailsAtTheDevicePixelsOfTheirBox) {
             EXPECT_FALSE(InRow(dialog, row, L"picText")->IsVisible());
         }
         DestroyWindow(dialog.GetHWND());
+    }
+}
+
+// Start goes on with the pictures that can be opened. It waits for the
+// loader's answers; pictures that turn out not to open keep the dialog up,
+// the line under the list counting them, until the user starts again; when
+// all open, the dialog ends by itself. Without a loader the dialog knows at
+// once.
+TEST_F(AddBatch, StartTakesOnlyWhatOpensAndWaitsForTheLoaderToTell) {
+    const std::vector<std::wstring> good = Full(Pictures(L"pick", 2));
+    const std::wstring notes = pictures.file(L"notes.png");
+    ASSERT_TRUE(testing_support::WriteFileBytes(notes, "this is no picture"));
+    struct Case {
+        const char* what;
+        bool loader;
+        std::vector<std::wstring> picked;
+        bool waitsForALook;  // the dialog stays after the answers came
+    };
+    const Case cases[] = {
+        {"one cannot open", true, {good[0], notes, good[1]}, true},
+        {"all open", true, good, false},
+        {"no loader", false, {good[0], notes, good[1]}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<ThumbQueue> loader = c.loader ? std::make_unique<ThumbQueue>(&StartSuspended) : nullptr;
+        CAddBatchFileDlg dialog(owner.get(), 40, loader.get());
+        dialog.SetPendingPaths(c.picked);
+        Open(dialog);
+        if (c.loader) {
+            // Before the loader has told: every row counts.
+            EXPECT_EQ(Total(dialog), std::to_wstring(c.picked.size()) + L" pictures added");
+            ClickNow(dialog, L"btnYes");
+            dialog_test::Pump();
+            // The loader's answers wait for this thread to take them.
+            const bool waits = IsWindow(dialog.GetHWND()) && !Find(dialog, L"btnYes")->IsEnabled();
+            EXPECT_EQ(dialog.confirmed, 0);
+            ResumeThread(g_loader);
+            ASSERT_TRUE(waits);
+        }
+        if (c.waitsForALook) {
+            ASSERT_TRUE(dialog_test::PumpUntil([&] { return Find(dialog, L"btnYes")->IsEnabled(); }));
+            ASSERT_TRUE(IsWindow(dialog.GetHWND()));
+            EXPECT_EQ(dialog.confirmed, 0);
+        }
+        if (c.waitsForALook || !c.loader) {
+            EXPECT_EQ(Total(dialog), L"2 pictures added");
+            EXPECT_EQ(LeftOut(dialog), L"1 pictures can't be opened and will be left out.");
+            ClickIn(dialog, L"btnYes");
+            dialog.ShowModal();
+        } else {
+            ASSERT_TRUE(dialog_test::PumpUntil([&] { return !IsWindow(dialog.GetHWND()); }));
+        }
+        EXPECT_EQ(dialog.confirmed, 1);
+        std::vector<std::wstring> paths;
+        dialog.GetPaths(paths);
+        EXPECT_EQ(paths, good);
     }
 }
 

@@ -68,6 +68,7 @@ protected:
         EXPECT_FALSE(IsWindow(dialogWindow));
         EXPECT_EQ(boxes.seen, 1);
         summaryOwner = boxes.owners.empty() ? nullptr : boxes.owners[0];
+        summaryType = boxes.types.empty() ? 0 : boxes.types[0];
         return boxes.texts.empty() ? std::wstring() : boxes.texts[0];
     }
 
@@ -87,6 +88,7 @@ protected:
     BatchHost host;
     HWND dialogWindow = nullptr;
     HWND summaryOwner = nullptr;
+    uint32_t summaryType = 0;
     bool dialogAliveAtSummary = false;
     bool openForm = false;
     int progressAtSummary = -1;
@@ -225,11 +227,23 @@ TEST_F(BatchSave, RowsChangingAndRepaintingMeanwhileSaveWhatAQuietSaveSaves) {
     }
 }
 
-TEST_F(BatchSave, RowsWithoutAResultCountAsNotSaved) {
+// A row whose cut-out failed is a failure the summary gives the reason of,
+// with the error icon; a stop is no failure.
+TEST_F(BatchSave, RowsWithoutAResultCountAsNotSavedAndSayWhy) {
     AddRows(3, pictures.path());
     host.Row(1)->SetResultFile(L"");  // its cut-out failed
-    EXPECT_EQ(Save(output.path()), L"2 pictures saved, 1 could not be saved.");
+    EXPECT_EQ(Save(output.path()),
+              L"2 pictures saved, 1 could not be saved.\nPictures without a finished cutout cannot be saved.");
+    EXPECT_EQ(summaryType, uint32_t(MB_ICONERROR));
+    EXPECT_TRUE(openForm);
     EXPECT_EQ(FilesIn(output.path()), (std::vector<std::wstring>{L"photo0.png", L"photo2.png"}));
+
+    testing_support::TempFolder stopped;
+    host.Row(1)->SetResultFile(pictures.file(L"result.png").c_str());
+    EXPECT_EQ(Save(stopped.path(), [&](UINT msg, WPARAM wParam, LPARAM) {
+        if (msg == WM_BATCH_SAVE_SNAPSHOT && wParam == 0) ClickNow(*Dialog(), L"btnStop");
+    }), L"1 pictures saved, 2 could not be saved.");
+    EXPECT_EQ(summaryType, uint32_t(MB_ICONINFORMATION));
 }
 
 TEST_F(BatchSave, DeletingTheDialogWhileItSavesWaitsForTheThread) {

@@ -64,6 +64,43 @@ protected:
         SendMessageW(frame->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
         SendMessageW(frame->GetHWND(), WM_LBUTTONUP, 0, at);
     }
+    // Adds the pictures to the batch with "Add pictures", confirmed, and
+    // waits for their cut-outs.
+    void AddToBatch(const std::vector<std::wstring>& names) {
+        Choose(names);
+        WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
+        Click(L"btnAddBatchFile");
+        ASSERT_EQ(confirm.seen, 1);
+        ASSERT_TRUE(PumpUntil([this] { return CutoutTask::LiveCount() == 0; }));
+    }
+    // The rows whose background mark shows.
+    std::vector<int> Marked(DuiLib::CListUI* list) {
+        std::vector<int> marked;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            if (InRow(list, i, L"picSelectIcon")->IsVisible()) marked.push_back(i);
+        }
+        return marked;
+    }
+    // Saves the batch with "Save all" into a new folder; the first pixel of
+    // each file, in the order of their names.
+    std::vector<uint32_t> SavedCorners() {
+        const testing_support::TempFolder chosen;
+        FakeSystemCalls::chosenFolder = chosen.path();
+        {
+            window_driver::BoxWatcher close;
+            Click(L"btnBatchDownload");
+            EXPECT_TRUE(PumpUntil([&] { return close.seen == 1; }));
+        }
+        std::vector<uint32_t> corners;
+        const std::wstring output = chosen.path() + L"\\Snipvera Output";
+        for (const std::wstring& name : dialog_test::FilesIn(output)) {
+            CGdiPlusBitmap file;
+            Gdiplus::Color corner;
+            const bool read = file.LoadFile((output + L"\\" + name).c_str()) && file->GetPixel(0, 0, &corner) == Gdiplus::Ok;
+            corners.push_back(read ? corner.GetValue() : 0xDEADBEEF);
+        }
+        return corners;
+    }
 };
 
 TEST_F(Backgrounds, FirstPicturesAddTheNoPictureRowAndThumbnailsFollow) {
@@ -256,6 +293,133 @@ TEST_F(Backgrounds, TheRowsSaveTheirPictureAfterItsFileIsGone) {
         ASSERT_EQ(file->GetPixel(0, 0, &corner), Gdiplus::Ok);
         EXPECT_EQ(corner.GetValue(), kSky);
     }
+}
+
+// A background chosen for the batch is what every row shows and saves,
+// the rows added later too, as long as the panel shows it chosen.
+TEST_F(Backgrounds, RowsAddedLaterShowAndSaveTheBackgroundInForce) {
+    constexpr uint32_t kSky = 0xFF2080C0;
+    constexpr uint32_t kRed = 0xFFFF0000;  // optBatchToolChangeBg_color5
+    struct Case {
+        const char* what;
+        const wchar_t* option;  // the option that shows the choice
+        uint32_t corner;        // what the cut-outs' transparent corners show
+    };
+    const Case cases[] = {{"a picture", L"optBatchToolChangeBg_color21", kSky},
+                          {"a colour", L"optBatchToolChangeBg_color5", kRed}};
+    BatchOfTwo();
+    ASSERT_TRUE(WriteSolidPicture(folder.file(L"sky.png"), 120, 80, kSky));
+    Choose({L"sky.png"});
+    Click(L"btnAddBatchFile_bg");
+    DuiLib::CListUI* list = List(L"listBatchFile_bg");
+    int added = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.corner == kSky) ClickRow(list, 1);
+        else Click(c.option);
+        const std::wstring name = L"late" + std::to_wstring(added++) + L".png";
+        Picture(name, 30, 30, 4);
+        AddToBatch({name});
+        EXPECT_TRUE(Selected(c.option));
+        EXPECT_EQ(Marked(list), c.corner == kSky ? std::vector<int>{1} : std::vector<int>{});
+        const std::vector<uint32_t> corners = SavedCorners();
+        EXPECT_EQ(corners, std::vector<uint32_t>(BatchList()->GetCount(), c.corner));
+    }
+    EXPECT_EQ(BatchList()->GetCount(), 4);
+}
+
+// Clear empties the batch and ends the choice with it: the next batch
+// shows no background chosen, and its rows have none.
+TEST_F(Backgrounds, AClearedBatchShowsNoBackgroundChoiceAndItsRowsHaveNone) {
+    BatchOfTwo();
+    Picture(L"sky.png", 300, 200, 3);
+    Choose({L"sky.png"});
+    Click(L"btnAddBatchFile_bg");
+    DuiLib::CListUI* list = List(L"listBatchFile_bg");
+    for (const wchar_t* choice : {L"the picture", L"optBatchToolChangeBg_color5"}) {
+        SCOPED_TRACE(testing::Message() << choice);
+        if (wcscmp(choice, L"the picture") == 0) ClickRow(list, 1);
+        else Click(choice);
+        {
+            BoxAnswer yes(L"btnYes");
+            Click(L"btnClean");
+            ASSERT_EQ(yes.seen, 1);
+        }
+        ASSERT_EQ(frame->GetCurrentPage(), kPageHome);
+        Picture(L"next.png", 30, 30, 5);
+        Choose({L"next.png"});
+        WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
+        Click(L"btnHomeGoodsBatch");
+        ASSERT_EQ(BatchList()->GetCount(), 1);
+        ASSERT_TRUE(PumpUntil([this] { return CutoutTask::LiveCount() == 0; }));
+        EXPECT_TRUE(Selected(L"optBatchToolChangeBg_color1"));
+        EXPECT_TRUE(Marked(list).empty());
+        EXPECT_EQ(list->GetCurSel(), -1);
+        EXPECT_EQ(SavedCorners(), std::vector<uint32_t>{0u});
+    }
+}
+
+// A background picture that cannot be opened is refused where the user
+// picks it: the box says so, and the choice in force, its mark and what
+// the rows or the canvas show stay as they were.
+TEST_F(Backgrounds, APictureThatCannotBeOpenedIsNotChosen) {
+    const std::wstring refusal = L"This picture could not be opened. The file may be damaged or in an unsupported format.";
+    constexpr uint32_t kSky = 0xFF2080C0;
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes.png"), "this is no picture"));
+    ASSERT_TRUE(WriteSolidPicture(folder.file(L"sky.png"), 300, 200, kSky));
+    // A press on the "Can't open" row (1) after the picture (2) was chosen,
+    // and after a colour replaced it.
+    const auto refused = [&](DuiLib::CListUI* list, std::vector<int> marked, const wchar_t* option) {
+        BoxAnswer ok(L"btnYes");
+        ClickRow(list, 1);
+        ASSERT_EQ(ok.seen, 1);
+        EXPECT_EQ(ok.texts[0], refusal);
+        EXPECT_EQ(Marked(list), marked);
+        EXPECT_EQ(list->GetCurSel(), marked.empty() ? -1 : marked[0]);
+        EXPECT_TRUE(Selected(option)) << option;
+    };
+
+    BatchOfTwo();
+    // Tall enough for the batch panel to show three background rows.
+    SetWindowPos(frame->GetHWND(), nullptr, 0, 0, 900, 800, SWP_NOMOVE | SWP_NOZORDER);
+    Choose({L"notes.png", L"sky.png"});
+    Click(L"btnAddBatchFile_bg");
+    DuiLib::CListUI* list = List(L"listBatchFile_bg");
+    ClickRow(list, 2);
+    refused(list, {2}, L"optBatchToolChangeBg_color21");
+    for (int i = 0; i < 2; ++i) {
+        ListFileSnapshot snapshot;
+        ASSERT_TRUE(Row(i)->TakeSnapshot(snapshot));
+        ASSERT_NE(snapshot.background, nullptr);
+        EXPECT_EQ(snapshot.background->width(), 300);
+    }
+    Click(L"optBatchToolChangeBg_color5");
+    refused(list, {}, L"optBatchToolChangeBg_color5");
+    ListFileSnapshot coloured;
+    ASSERT_TRUE(Row(0)->TakeSnapshot(coloured));
+    EXPECT_EQ(coloured.backgroundKind, kRowBackgroundColor);
+
+    // The same behind the single picture, in a window of its own.
+    Close();
+    SinglePictureOnBackgroundPanel();
+    Choose({L"notes.png", L"sky.png"});
+    Click(L"btnAddFile_bg");
+    list = List(L"listFile_bg");
+    ClickRow(list, 2);
+    refused(list, {2}, L"optBatchToolChangeBg_color21");
+    // The saved picture has the sky where the cut-out is transparent.
+    testing_support::TempFolder chosen;
+    FakeSystemCalls::chosenFolder = chosen.path();
+    {
+        BoxAnswer close(L"btnClose");
+        Click(L"btnDownload");
+        ASSERT_EQ(close.seen, 1);
+    }
+    CGdiPlusBitmap saved;
+    ASSERT_TRUE(saved.LoadFile((chosen.path() + L"\\Snipvera Output\\photo.png").c_str()));
+    Gdiplus::Color corner;
+    ASSERT_EQ(saved->GetPixel(0, 0, &corner), Gdiplus::Ok);
+    EXPECT_EQ(corner.GetValue(), kSky);
 }
 
 }  // namespace

@@ -324,8 +324,10 @@ TEST_F(Road, ABatchOfFiveWithOneFailureMarksOnlyItsRow) {
         names.push_back(L"goods" + std::to_wstring(i) + L".png");
         Picture(names.back(), 32 + i, 24, i);
     }
-    names.insert(names.begin() + 2, L"broken.png");
-    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"broken.png"), "this is no picture"));
+    // A good picture whose cut-out the service refuses.
+    names.insert(names.begin() + 2, L"refused.png");
+    Picture(L"refused.png", 41, 24, 5);
+    Service("ok", "&refuse=41");
     Choose(names);
     EXPECT_EQ(StartBatch(L"btnHomeGoodsBatch"), 5);
     EXPECT_EQ(frame->GetCurrentPage(), kPageBatch);
@@ -347,8 +349,8 @@ TEST_F(Road, ABatchOfFiveWithOneFailureMarksOnlyItsRow) {
 }
 
 // Files added to a batch that can never load (no picture, cut short) say
-// so in the add-batch dialog in place of "Loading"; confirmed, their rows
-// fail on their own.
+// so in the add-batch dialog in place of "Loading"; confirmed, they are
+// left out, and only the good picture joins the batch and the service.
 TEST_F(Road, FilesThatCannotLoadSaySoWhereTheyAreAdded) {
     Open();
     Picture(L"first.png", 30, 30);
@@ -378,9 +380,51 @@ TEST_F(Road, FilesThatCannotLoadSaySoWhereTheyAreAdded) {
     });
     Click(L"btnAddBatchFile");
     EXPECT_EQ(placeholders, (std::vector<std::wstring>{L"Can't open", L"Can't open", L""}));
-    ASSERT_EQ(BatchList()->GetCount(), 4);
+    ASSERT_EQ(BatchList()->GetCount(), 2);
     ASSERT_TRUE(WaitForRows());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(Row(i)->IsFailed(), i == 1 || i == 2) << i;
+    EXPECT_EQ(Row(1)->GetFilePath(), folder.file(L"good.png"));
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(Row(i)->IsFailed()) << i;
+    EXPECT_EQ(RequestsTagged(tag).size(), 2u);
+}
+
+// The add dialog counts the pictures it adds, not the rows the batch holds
+// already, and says how many it leaves out because they cannot be opened;
+// those reach neither the batch nor the service.
+TEST_F(Road, TheAddDialogCountsWhatItAddsAndSaysWhatItLeavesOut) {
+    Open();
+    Choose({L"a.png", L"b.png", L"c.png"});
+    for (int i = 0; i < 3; ++i) Picture(std::wstring(1, wchar_t(L'a' + i)) + L".png", 30, 30, i);
+    EXPECT_EQ(StartBatch(L"btnHomeGoodsBatch"), 3);
+    ASSERT_TRUE(WaitForRows());
+
+    const std::string whole = testing_support::ReadFileBytes(Picture(L"whole.png", 60, 40, 1));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes.png"), "this is no picture"));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"cut.png"), whole.substr(0, whole.size() / 2)));
+    Picture(L"good.png", 40, 30, 2);
+    Choose({L"good.png", L"notes.png", L"cut.png"});
+    std::wstring total;
+    std::wstring leftOut;
+    WindowWatcher confirm(L"listFile", [&](DuiLib::WindowImplBase& dialog) {
+        DuiLib::CPaintManagerUI& pm = dialog.GetPaintManager();
+        auto* list = static_cast<DuiLib::CListUI*>(pm.FindControl(L"listFile")->GetInterface(L"List"));
+        // Thumbnails come in order: the last row's answer follows the others'.
+        DuiLib::CControlUI* last = list->GetCount() == 3 ? pm.FindSubControlByName(list->GetItemAt(2), L"picText") : nullptr;
+        if (total.empty() && last && last->GetText() == L"Can't open") {
+            total = pm.FindControl(L"txtAddTotal")->GetText();
+            DuiLib::CControlUI* line = pm.FindControl(L"txtLeftOut");
+            leftOut = line && line->IsVisible() ? line->GetText() : L"<none>";
+        }
+        if (!total.empty()) window_driver::ClickIn(dialog, L"btnYes");
+    });
+    const size_t asked = RequestsTagged(tag).size();
+    Click(L"btnAddBatchFile");
+    EXPECT_EQ(total, L"1 pictures added");
+    EXPECT_EQ(leftOut, L"2 pictures can't be opened and will be left out.");
+    ASSERT_EQ(BatchList()->GetCount(), 4);
+    EXPECT_EQ(Row(3)->GetFilePath(), folder.file(L"good.png"));
+    ASSERT_TRUE(WaitForRows());
+    EXPECT_FALSE(Row(3)->IsFailed());
+    EXPECT_EQ(RequestsTagged(tag).size(), asked + 1);
 }
 
 TEST_F(Road, ARowDeletedWhileItsTaskRunsLosesOnlyItsResult) {

@@ -262,5 +262,27 @@ TEST_F(Saving, TheBatchIsSavedThroughTheProgressDialog) {
     EXPECT_EQ(Saved(), (std::vector<std::wstring>{L"row0.png", L"row1.png"}));
 }
 
+// A batch save that fails says why, with the error icon, as a single save
+// does. Tests run as root under Wine, where a folder's mode bits and the
+// read-only attribute Wine maps onto them keep no file out: the folder that
+// cannot be written is one whose name a file holds, so that neither the
+// folder nor a file in it can be made.
+TEST_F(Saving, ABatchSaveThatCannotWriteTheFolderSaysWhy) {
+    frame->SelectTool(kPageBatch, L"tabMain");
+    for (int i = 0; i < 2; ++i) {
+        CListFileElementUI* row = frame->CreateFileListItem(Picture(L"row" + std::to_wstring(i) + L".png", 40, 30, i));
+        ASSERT_NE(row, nullptr);
+        row->SetResultFile(Picture(L"cut" + std::to_wstring(i) + L".png", 40, 30, i + 2).c_str());
+    }
+    ASSERT_TRUE(testing_support::WriteFileBytes(Output(), "in the way"));
+    window_driver::BoxWatcher close;
+    Click(L"btnBatchDownload");
+    ASSERT_TRUE(PumpUntil([&] { return close.seen == 1; }));
+    EXPECT_EQ(close.texts[0], L"0 pictures saved, 2 could not be saved.\nThe folder cannot be written. Please check "
+                              L"that it exists and that you may save to it, or choose another folder.");
+    EXPECT_EQ(close.types[0], uint32_t(MB_ICONERROR));
+    EXPECT_EQ(testing_support::ReadFileBytes(Output()), "in the way");
+}
+
 }  // namespace
 }  // namespace frame_test

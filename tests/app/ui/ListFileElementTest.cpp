@@ -290,6 +290,47 @@ TEST_F(ListFileRow, TheFootBarDeletesAndSavesAndAFailedRowOnlyDeletes) {
     EXPECT_TRUE(host.BarClicks().empty());
 }
 
+// The bar lies over the picture's lower part. A corner handle on show there
+// (the crop box's; the picture's once the row is selected) takes the press
+// and is dragged; where no handle shows, the bar takes it.
+TEST_F(ListFileRow, ACornerHandleOnShowTakesThePressOverTheFootBar) {
+    const std::wstring result = QuadrantsPng(L"result.png", 400, 300);
+    struct Case {
+        const char* what;
+        int mode;
+        bool selected;
+        POINT corner;  // the bottom-left corner on the row, pressed a pixel inside
+        bool grabbed;
+    };
+    // Zoom 0.5: the picture shows 200 x 150 at (50, 0), its 1:1 box 150 x 150
+    // at (75, 0); the bar spans y 114 to 150.
+    const Case cases[] = {
+        {"crop box", CListFileElementUI::kCropMode, false, {75, 150}, true},
+        {"picture of the selected row", CListFileElementUI::kPictureMode, true, {50, 150}, true},
+        {"picture of a row not selected", CListFileElementUI::kPictureMode, false, {50, 150}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowHost host(300, 170);
+        CListFileElementUI* row = host.AddRow(170);
+        row->SetResultFile(result.c_str());
+        row->SetMode(c.mode);
+        if (c.mode == CListFileElementUI::kCropMode) row->SetCropRatio(2);
+        if (c.selected) host.Drag({150, 50}, {150, 50});
+        const float before = c.mode == CListFileElementUI::kCropMode ? row->GetCropBox().Width : row->GetPictureRect().Width;
+        host.log.clear();
+        host.Drag({c.corner.x + 1, c.corner.y - 2}, {c.corner.x + 21, c.corner.y - 22});
+        const float after = c.mode == CListFileElementUI::kCropMode ? row->GetCropBox().Width : row->GetPictureRect().Width;
+        if (c.grabbed) {
+            EXPECT_TRUE(host.BarClicks().empty());
+            EXPECT_LT(after, before);
+        } else {
+            EXPECT_EQ(host.BarClicks(), std::vector<std::wstring>{L"clickbottom_deletebtn"});
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
 TEST_F(ListFileRow, DragsMoveInStepsOfMoreThanFivePixels) {
     const std::wstring result = QuadrantsPng(L"result.png", 400, 300);
     RowHost host(600, 340);
