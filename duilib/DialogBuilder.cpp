@@ -112,7 +112,8 @@ public:
         if (!control) control.reset(CDialogBuilder::CreateStandardControl(className));
         if (!control || !Count(controls_, kMaxControls, L"controls")) return nullptr;
         if (manager_) {
-            if (const AttributeList* defaults = manager_->GetDefaultAttributeList(className)) Apply(*control, *defaults);
+            if (const AttributeList* defaults = manager_->GetDefaultAttributeList(className))
+                Apply(*control, *defaults);
             if (const auto style = node.attribute("style")) {
                 if (const AttributeList* list = manager_->GetStyle(Wide(style.value()))) Apply(*control, *list);
             }
@@ -157,8 +158,8 @@ private:
     // The list a Style or Default declares, read as far as the budget allows
     // (one pair more spends it).
     AttributeList ReadList(const pugi::xml_node& node) {
-        AttributeList list = AttributeList::Read(Wide(node.attribute("value").value()),
-                                                 static_cast<size_t>(std::min<uint64_t>(budget_.PairsLeft() + 1, SIZE_MAX)));
+        AttributeList list =
+            AttributeList::Read(Wide(node.attribute("value").value()), static_cast<size_t>(budget_.PairsLeft()) + 1);
         if (!budget_.Charge(list)) list = {};
         return list;
     }

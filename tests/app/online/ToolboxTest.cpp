@@ -414,26 +414,32 @@ TEST_F(ToolboxWindow, SkinsAskingForHugeWorkAreRefusedOrShown) {
         for (int i = 0; i < count; ++i) all += element;
         return all;
     };
-    const auto skin = [](const std::string& head, const std::string& body) {
+    // `controls` inside a layout after the declarations `head`, and the list.
+    const auto skin = [](const std::string& head, const std::string& controls) {
         return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Window size=\"320,260\">" + head +
-               "<VerticalLayout><VerticalLayout>" + body + "</VerticalLayout><List name=\"list\"/></VerticalLayout></Window>";
+               "<VerticalLayout><VerticalLayout>" + controls +
+               "</VerticalLayout><List name=\"list\"/></VerticalLayout></Window>";
     };
     const auto markup = [](const std::string& text) {
         return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Window size=\"320,260\"><VerticalLayout>"
-               "<Label name=\"text\" height=\"200\" showhtml=\"true\" multiline=\"true\" text=\"" + text +
-               "\"/><List name=\"list\"/></VerticalLayout></Window>";
+               "<Label name=\"text\" height=\"200\" showhtml=\"true\" multiline=\"true\" text=\"" +
+               text + "\"/><List name=\"list\"/></VerticalLayout></Window>";
     };
+    const std::string styled = repeat("<Control style=\"s\"/>", 9990);
     const struct {
         const char* name;
         std::string skin;
         bool shows;
     } cases[] = {
-        {"style of a million pairs", skin("<Style name=\"s\" value=\"" + million + "\"/>", repeat("<Control style=\"s\"/>", 9990)), false},
-        {"class default of a million pairs", skin("<Default class=\"Control\" value=\"" + million + "\"/>", repeat("<Control/>", 9990)), false},
-        {"scroll bar default of a million pairs", skin("<Default class=\"ScrollBar\" value=\"" + million + "\"/>",
-                                                       repeat("<VerticalLayout vscrollbar=\"true\"/>", 9990)), false},
-        {"style of a long text", skin("<Style name=\"s\" value=\"text=&quot;" + std::string(100000, 'x') + "&quot;\"/>",
-                                      repeat("<Control style=\"s\"/>", 9990)), false},
+        {"style of a million pairs", skin("<Style name=\"s\" value=\"" + million + "\"/>", styled), false},
+        {"class default of a million pairs",
+         skin("<Default class=\"Control\" value=\"" + million + "\"/>", repeat("<Control/>", 9990)), false},
+        {"scroll bar default of a million pairs",
+         skin("<Default class=\"ScrollBar\" value=\"" + million + "\"/>",
+              repeat("<VerticalLayout vscrollbar=\"true\"/>", 9990)),
+         false},
+        {"style of a long text",
+         skin("<Style name=\"s\" value=\"text=&quot;" + std::string(100000, 'x') + "&quot;\"/>", styled), false},
         {"half a megabyte of words", markup(repeat("ab ", 174762)), true},
         {"unclosed tags and bad bytes", markup(repeat("{c\xFF", 83968)), true},
     };
