@@ -12,10 +12,9 @@ namespace DuiLib {
 namespace {
 
 // The window's "ScrollBar" defaults on a container's bar.
-void ApplyScrollBarDefaults(CScrollBarUI& bar, const CPaintManagerUI& manager) noexcept try {
-    bar.ApplyAttributeList(manager.GetDefaultAttributeList(L"ScrollBar"));
-} catch (...) {
-    LogCurrentException(L"CContainerUI: the scroll bar's defaults");
+void ApplyScrollBarDefaults(CScrollBarUI& bar, CPaintManagerUI& manager) noexcept {
+    if (const AttributeList* defaults = manager.GetDefaultAttributeList(L"ScrollBar"))
+        manager.ApplyAttributeList(bar, *defaults);
 }
 
 }  // namespace

@@ -167,13 +167,13 @@ void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
         if (value.find(L',') == std::wstring::npos) rc = {rc.left, rc.left, rc.left, rc.left};
         SetBorderSize(rc);
     } else if (name == L"borderround") SetBorderRound(Parse::Size(v));
-    else if (name == L"style" && manager_) ApplyAttributeList(manager_->GetStyle(value));
+    else if (name == L"style" && manager_) {
+        if (const AttributeList* style = manager_->GetStyle(value)) manager_->ApplyAttributeList(*this, *style);
+    }
 }
 
-void CControlUI::ApplyAttributeList(const std::wstring& list) noexcept try {
-    for (const auto& [key, value] : Parse::Pairs(list)) SetAttribute(key, value);
-} catch (...) {
-    LogCurrentException(L"CControlUI::ApplyAttributeList");
+void CControlUI::ApplyAttributeList(const AttributeList& list) noexcept {
+    for (const auto& [key, value] : list.pairs) SetAttribute(key, value);
 }
 
 void CControlUI::Invalidate() noexcept {

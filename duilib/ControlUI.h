@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/base/GdiHandles.h"
+#include "duilib/AttributeList.h"
 #include "duilib/UIDefs.h"
 
 #include <string>
@@ -122,8 +123,8 @@ public:
 
     // Skin attributes ("name", "value"); unknown names are ignored.
     virtual void SetAttribute(const std::wstring& name, const std::wstring& value) noexcept;
-    // A list such as: bkcolor="#FFFFFFFF" padding="4,0,4,0"
-    void ApplyAttributeList(const std::wstring& list) noexcept;
+    // Each pair of a list (duilib/AttributeList.h) in its order.
+    void ApplyAttributeList(const AttributeList& list) noexcept;
 
     // Painting and events.
     void Invalidate() noexcept;

@@ -1,5 +1,6 @@
 #include "duilib/DialogBuilder.h"
 
+#include "duilib/BuildBudget.h"
 #include "duilib/ContainerUI.h"
 #include "duilib/EditUI.h"
 #include "duilib/ListUI.h"
@@ -70,24 +71,24 @@ struct FontSpec {
 
 class TreeBuilder {
 public:
-    TreeBuilder(IDialogBuilderCallback* callback, CPaintManagerUI* manager) : callback_(callback), manager_(manager) {}
+    TreeBuilder(IDialogBuilderCallback* callback, CPaintManagerUI* manager, BuildBudget& budget)
+        : callback_(callback), manager_(manager), budget_(budget) {}
 
     // Handles the children of a Window element (or of an included file's
     // root) in the window's context; returns the first control made.
     std::unique_ptr<CControlUI> WindowChildren(const pugi::xml_node& node, int depth) {
         std::unique_ptr<CControlUI> root;
         for (const pugi::xml_node& child : node.children()) {
-            if (overCap_) break;
+            if (OverCap()) break;
             if (child.type() != pugi::node_element) continue;
             const std::string tag = child.name();
             if (tag == "Font") AddFont(child);
             else if (tag == "Default") {
                 if (Count(defaults_, kMaxDefaults, L"class defaults") && manager_)
-                    manager_->AddDefaultAttributeList(Wide(child.attribute("class").value()),
-                                                      Wide(child.attribute("value").value()));
+                    manager_->AddDefaultAttributeList(Wide(child.attribute("class").value()), ReadList(child));
             } else if (tag == "Style") {
                 if (Count(styles_, kMaxStyles, L"styles") && manager_)
-                    manager_->AddStyle(Wide(child.attribute("name").value()), Wide(child.attribute("value").value()));
+                    manager_->AddStyle(Wide(child.attribute("name").value()), ReadList(child));
             } else if (tag == "Include") {
                 pugi::xml_document doc;
                 if (Include(child, depth, doc)) {
@@ -105,20 +106,23 @@ public:
     }
 
     std::unique_ptr<CControlUI> Control(const pugi::xml_node& node, int depth) {
-        if (overCap_ || nesting_ >= kMaxNesting) return nullptr;
+        if (OverCap() || nesting_ >= kMaxNesting) return nullptr;
         const std::wstring className = Wide(node.name());
         std::unique_ptr<CControlUI> control(callback_ ? callback_->CreateControl(className.c_str()) : nullptr);
         if (!control) control.reset(CDialogBuilder::CreateStandardControl(className));
         if (!control || !Count(controls_, kMaxControls, L"controls")) return nullptr;
         if (manager_) {
-            control->ApplyAttributeList(manager_->GetDefaultAttributeList(className));
+            if (const AttributeList* defaults = manager_->GetDefaultAttributeList(className))
+                Apply(*control, *defaults);
             if (const auto style = node.attribute("style")) {
-                control->ApplyAttributeList(manager_->GetStyle(Wide(style.value())));
+                if (const AttributeList* list = manager_->GetStyle(Wide(style.value()))) Apply(*control, *list);
             }
         }
         for (const pugi::xml_attribute& a : node.attributes()) {
             if (strcmp(a.name(), "style") == 0) continue;
-            control->SetAttribute(Wide(a.name()), Wide(a.value()));
+            const std::wstring value = Wide(a.value());
+            if (!budget_.Charge(1, value.size())) return nullptr;
+            control->SetAttribute(Wide(a.name()), value);
         }
         if (auto* container = static_cast<CContainerUI*>(control->GetInterface(L"Container"))) {
             ++nesting_;
@@ -129,7 +133,7 @@ public:
     }
 
     // True when the skin went past a bound that fails the build.
-    bool OverCap() const { return overCap_; }
+    bool OverCap() const { return overCap_ || budget_.Spent(); }
 
     // The fonts of the build, made once it succeeded.
     void AddFonts() const {
@@ -151,6 +155,19 @@ private:
         return parsed;
     }
 
+    // The list a Style or Default declares, read as far as the budget allows
+    // (one pair more spends it).
+    AttributeList ReadList(const pugi::xml_node& node) {
+        AttributeList list =
+            AttributeList::Read(Wide(node.attribute("value").value()), static_cast<size_t>(budget_.PairsLeft()) + 1);
+        if (!budget_.Charge(list)) list = {};
+        return list;
+    }
+
+    void Apply(CControlUI& control, const AttributeList& list) {
+        if (budget_.Charge(list)) control.ApplyAttributeList(list);
+    }
+
     // Counts one more of a kind; false (and the build fails) past `cap`.
     bool Count(size_t& count, size_t cap, const wchar_t* what) {
         if (count < cap) {
@@ -164,7 +181,7 @@ private:
 
     void Children(const pugi::xml_node& node, CContainerUI* container, int depth) {
         for (const pugi::xml_node& child : node.children()) {
-            if (overCap_) break;
+            if (OverCap()) break;
             if (child.type() != pugi::node_element) continue;
             if (strcmp(child.name(), "Include") == 0) {
                 pugi::xml_document doc;
@@ -188,6 +205,7 @@ private:
 
     IDialogBuilderCallback* callback_;  // not owned
     CPaintManagerUI* manager_;          // not owned
+    BuildBudget& budget_;               // the build's, or the one of the build it runs inside
     int includes_ = 0;                  // files included so far
     uint64_t includeBytes_ = 0;         // their bytes
     int nesting_ = 0;                   // containers around the control being made
@@ -245,6 +263,47 @@ private:
     CPaintManagerUI* manager_;  // not owned
 };
 
+// The build running for a manager (CPaintManagerUI::Build): its budget, and
+// the lists it declares, which join the manager's only when it succeeds. A
+// build inside another one for the same manager (a callback building a
+// part) counts in the outer one's budget and leaves its lists to it.
+class CDialogBuilder::Running {
+public:
+    explicit Running(CPaintManagerUI* manager) : manager_(manager) {
+        if (manager_ && manager_->build_) {
+            budget_ = manager_->build_->budget;
+            return;
+        }
+        if (manager_) {
+            manager_->build_ = std::make_unique<CPaintManagerUI::Build>(CPaintManagerUI::Build{&own_, {}, {}});
+            owner_ = true;
+        }
+    }
+    ~Running() {
+        if (owner_) manager_->build_.reset();
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    BuildBudget& Budget() noexcept { return *budget_; }
+    // The build succeeded: its lists replace the manager's of the same names.
+    void Keep() noexcept {
+        if (!owner_) return;
+        owner_ = false;
+        const std::unique_ptr<CPaintManagerUI::Build> build = std::move(manager_->build_);
+        build->defaults.merge(manager_->defaults_);
+        manager_->defaults_.swap(build->defaults);
+        build->styles.merge(manager_->styles_);
+        manager_->styles_.swap(build->styles);
+    }
+
+private:
+    CPaintManagerUI* manager_;  // not owned
+    BuildBudget own_;
+    BuildBudget* budget_ = &own_;  // own_, or the outer build's
+    bool owner_ = false;
+};
+
 CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, IDialogBuilderCallback* callback,
                                    CPaintManagerUI* manager, CControlUI* parent) noexcept try {
     if (!markup_) {
@@ -266,17 +325,29 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManag
     Binding binding(manager);
     const pugi::xml_node top = markup_->doc.document_element();
     if (!top) return nullptr;
-    TreeBuilder builder(callback, manager);
+    Running running(manager);
+    TreeBuilder builder(callback, manager, running.Budget());
     std::unique_ptr<CControlUI> root;
-    if (strcmp(top.name(), "Window") == 0) {
-        ApplyWindowAttributes(top, manager);
-        root = builder.WindowChildren(top, 0);
-    } else {
-        root = builder.Control(top, 0);
+    {
+        // A setter that could not copy its value (memory ran out) fails the
+        // whole build, with one line for all of them.
+        const core::CaughtFailureScope failures;
+        if (strcmp(top.name(), "Window") == 0) {
+            ApplyWindowAttributes(top, manager);
+            root = builder.WindowChildren(top, 0);
+        } else {
+            root = builder.Control(top, 0);
+        }
+        // Here each scroll bar takes its defaults, counted in the budget.
+        if (root && !builder.OverCap() && manager) root->SetManager(manager, parent, false);
+        if (failures.Any()) {
+            WriteLogLine(L"CDialogBuilder: the skin could not be built: %s", failures.First());
+            return nullptr;
+        }
     }
     if (!root || builder.OverCap()) return nullptr;
     builder.AddFonts();
-    if (manager) root->SetManager(manager, parent, false);
+    running.Keep();
     binding.Keep();
     return root.release();
 } catch (...) {

@@ -39,6 +39,7 @@ public:
 private:
     struct Markup;
     class Binding;
+    class Running;
 
     std::unique_ptr<Markup> markup_;
 };

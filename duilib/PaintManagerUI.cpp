@@ -1,5 +1,6 @@
 #include "duilib/PaintManagerUI.h"
 
+#include "duilib/BuildBudget.h"
 #include "duilib/EditUI.h"
 #include "duilib/LayoutDump.h"
 #include "duilib/MenuWnd.h"
@@ -52,6 +53,11 @@ std::unique_ptr<CControlUI> MakeStandIn(const CControlUI& control) noexcept try 
 }
 
 POINT PointOf(LPARAM lParam) noexcept { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+const AttributeList* Find(const std::map<std::wstring, AttributeList>& lists, const std::wstring& name) noexcept {
+    const auto it = lists.find(name);
+    return it == lists.end() ? nullptr : &it->second;
+}
 
 }  // namespace
 
@@ -315,32 +321,31 @@ HFONT CPaintManagerUI::GetFont(int id) const noexcept {
     return fallbackFont_ ? fallbackFont_.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& className, const std::wstring& list) noexcept try {
-    defaults_[className] = list;
+void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& className, AttributeList list) noexcept try {
+    (build_ ? build_->defaults : defaults_).insert_or_assign(className, std::move(list));
 } catch (...) {
     LogCurrentException(L"CPaintManagerUI::AddDefaultAttributeList");
 }
 
-std::wstring CPaintManagerUI::GetDefaultAttributeList(const std::wstring& className) const noexcept try {
-    const auto it = defaults_.find(className);
-    return it == defaults_.end() ? std::wstring() : it->second;
-} catch (...) {
-    LogCurrentException(L"CPaintManagerUI::GetDefaultAttributeList");
-    return std::wstring();
+const AttributeList* CPaintManagerUI::GetDefaultAttributeList(const std::wstring& className) const noexcept {
+    const AttributeList* building = build_ ? Find(build_->defaults, className) : nullptr;
+    return building ? building : Find(defaults_, className);
 }
 
-void CPaintManagerUI::AddStyle(const std::wstring& name, const std::wstring& list) noexcept try {
-    styles_[name] = list;
+void CPaintManagerUI::AddStyle(const std::wstring& name, AttributeList list) noexcept try {
+    (build_ ? build_->styles : styles_).insert_or_assign(name, std::move(list));
 } catch (...) {
     LogCurrentException(L"CPaintManagerUI::AddStyle");
 }
 
-std::wstring CPaintManagerUI::GetStyle(const std::wstring& name) const noexcept try {
-    const auto it = styles_.find(name);
-    return it == styles_.end() ? std::wstring() : it->second;
-} catch (...) {
-    LogCurrentException(L"CPaintManagerUI::GetStyle");
-    return std::wstring();
+const AttributeList* CPaintManagerUI::GetStyle(const std::wstring& name) const noexcept {
+    const AttributeList* building = build_ ? Find(build_->styles, name) : nullptr;
+    return building ? building : Find(styles_, name);
+}
+
+void CPaintManagerUI::ApplyAttributeList(CControlUI& control, const AttributeList& list) noexcept {
+    if (build_ && !build_->budget->Charge(list)) return;
+    control.ApplyAttributeList(list);
 }
 
 // --- listeners and notifications --------------------------------------------------

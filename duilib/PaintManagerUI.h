@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/base/GdiHandles.h"
+#include "duilib/AttributeList.h"
 #include "duilib/ControlUI.h"
 #include "duilib/DPI.h"
 
@@ -29,6 +30,7 @@ namespace DuiLib {
 namespace ResourceStore {
 struct Archive;
 }
+class BuildBudget;
 class COptionUI;
 struct MenuCmd;
 
@@ -140,11 +142,18 @@ public:
     void AddFont(int id, const std::wstring& face, int size, bool bold, bool underline, bool italic,
                  bool isDefault) noexcept;
     HFONT GetFont(int id) const noexcept;
-    // Attribute lists applied to every control of a class, and named styles.
-    void AddDefaultAttributeList(const std::wstring& className, const std::wstring& list) noexcept;
-    std::wstring GetDefaultAttributeList(const std::wstring& className) const noexcept;
-    void AddStyle(const std::wstring& name, const std::wstring& list) noexcept;
-    std::wstring GetStyle(const std::wstring& name) const noexcept;
+    // Attribute lists applied to every control of a class, and named styles:
+    // null when there is none, else valid until the name is given another.
+    // While a build runs for this manager, the lists it declares are found
+    // first and stay only when it succeeds.
+    void AddDefaultAttributeList(const std::wstring& className, AttributeList list) noexcept;
+    const AttributeList* GetDefaultAttributeList(const std::wstring& className) const noexcept;
+    void AddStyle(const std::wstring& name, AttributeList list) noexcept;
+    const AttributeList* GetStyle(const std::wstring& name) const noexcept;
+    // Applies a list to the control, counted in the budget of the build
+    // running for this manager (duilib/BuildBudget.h): once that build has
+    // spent it, nothing is applied.
+    void ApplyAttributeList(CControlUI& control, const AttributeList& list) noexcept;
 
     // Listeners.
     void AddNotifier(INotifyUI* notifier) noexcept;
@@ -220,6 +229,14 @@ private:
         CPaintManagerUI& m_;
     };
 
+    // A build running for this manager (CDialogBuilder): its budget, and the
+    // lists it declared, which join the manager's when it succeeds.
+    struct Build {
+        BuildBudget* budget;  // not owned
+        std::map<std::wstring, AttributeList> defaults;
+        std::map<std::wstring, AttributeList> styles;
+    };
+
     static void ForgetControl(CControlUI* control) noexcept;
     // After a failed build: the manager reads the current archive again.
     void UnbindResourceZip() noexcept;
@@ -277,8 +294,9 @@ private:
     std::map<int, Font> fonts_;
     int defaultFont_ = -1;
     core::UniqueFont fallbackFont_;
-    std::map<std::wstring, std::wstring> defaults_;
-    std::map<std::wstring, std::wstring> styles_;
+    std::map<std::wstring, AttributeList> defaults_;
+    std::map<std::wstring, AttributeList> styles_;
+    std::unique_ptr<Build> build_;  // while a build runs
     std::vector<INotifyUI*> notifiers_;         // not owned
     std::vector<IMessageFilterUI*> preFilters_;  // not owned
     std::map<std::wstring, std::vector<COptionUI*>> groups_;  // not owned

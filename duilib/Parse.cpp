@@ -40,14 +40,15 @@ DWORD Color(const wchar_t* value) noexcept {
     return digits <= 6 ? (0xFF000000u | v) : v;
 }
 
-std::vector<std::pair<std::wstring, std::wstring>> Pairs(const std::wstring& text) {
+std::vector<std::pair<std::wstring, std::wstring>> Pairs(const std::wstring& text, size_t maxPairs) {
     std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    if (maxPairs == 0) return pairs;
     if (text.find(L'=') == std::wstring::npos) {
         if (!text.empty()) pairs.emplace_back(L"file", text);
         return pairs;
     }
     size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size() && pairs.size() < maxPairs) {
         while (i < text.size() && std::iswspace(text[i])) ++i;
         const size_t keyStart = i;
         while (i < text.size() && text[i] != L'=' && !std::iswspace(text[i])) ++i;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ RECT Rect(const wchar_t* value) noexcept;
 SIZE Size(const wchar_t* value) noexcept;
 // "#AARRGGBB" or "#RRGGBB" (opaque) to ARGB.
 DWORD Color(const wchar_t* value) noexcept;
-// "key='value' key2='value 2'" pairs; a text without '=' is one "file" value.
-std::vector<std::pair<std::wstring, std::wstring>> Pairs(const std::wstring& text);
+// "key='value' key2='value 2'" pairs, at most `maxPairs` (the rest of the
+// text is not read); a text without '=' is one "file" value.
+std::vector<std::pair<std::wstring, std::wstring>> Pairs(const std::wstring& text, size_t maxPairs = SIZE_MAX);
 
 }  // namespace DuiLib::Parse

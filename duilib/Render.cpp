@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <string_view>
 #include <vector>
 
 namespace DuiLib::Render {
@@ -234,74 +236,89 @@ namespace {
 // One laid-out piece of marked-up text.
 struct Run {
     enum Kind { Text, Image, Space, Break } kind = Text;
-    std::wstring text;  // text, or the image name
+    size_t start = 0;   // Text: its characters in Markup::text; Image: its name in Markup::names
+    size_t length = 0;
     int font = -1;
     DWORD color = 0;
     int width = 0;
     int height = 0;
 };
 
+// A marked-up text as runs over one buffer of the characters it shows, so
+// that the runs of one font are measured together and the neighbouring runs
+// of one look are drawn together.
+struct Markup {
+    std::wstring text;   // the characters of all Text runs, in order
+    std::wstring names;  // the names of all images, in order
+    std::vector<Run> runs;
+};
+
 bool IsWideChar(wchar_t c) { return c >= 0x2E80; }
 
-std::vector<Run> ParseMarkup(const std::wstring& text, DWORD color, int font) {
-    std::vector<Run> runs;
+Markup ParseMarkup(const std::wstring& source, DWORD color, int font) {
+    Markup markup;
     std::vector<int> fonts{font};
     std::vector<DWORD> colors{color};
-    std::wstring pending;
+    // The characters shown since the last tag wait at the end of
+    // markup.text, from `pending` on, until a tag or the end cuts them
+    // into wrap units: a word with its trailing spaces, or one CJK character.
+    size_t pending = 0;
     auto flush = [&] {
-        // Break text into wrap units: a word with its trailing spaces, or one
-        // CJK character.
-        size_t i = 0;
-        while (i < pending.size()) {
+        const std::wstring& text = markup.text;
+        size_t i = pending;
+        while (i < text.size()) {
             size_t j = i + 1;
-            if (!IsWideChar(pending[i])) {
-                while (j < pending.size() && pending[j] != L' ' && !IsWideChar(pending[j])) ++j;
-                while (j < pending.size() && pending[j] == L' ') ++j;
+            if (!IsWideChar(text[i])) {
+                while (j < text.size() && text[j] != L' ' && !IsWideChar(text[j])) ++j;
+                while (j < text.size() && text[j] == L' ') ++j;
             }
-            runs.push_back(Run{Run::Text, pending.substr(i, j - i), fonts.back(), colors.back(), 0, 0});
+            markup.runs.push_back(Run{Run::Text, i, j - i, fonts.back(), colors.back(), 0, 0});
             i = j;
         }
-        pending.clear();
+        pending = text.size();
     };
+    auto add = [&](Run::Kind kind, int width = 0) { markup.runs.push_back(Run{kind, 0, 0, -1, 0, width, 0}); };
     // The first '}' at or after i: looked for again only once i has passed
     // it, so a long text of '{' without '}' is read once, not once per '{'.
-    size_t nextClose = text.find(L'}');
+    size_t nextClose = source.find(L'}');
     size_t i = 0;
-    while (i < text.size()) {
-        const wchar_t c = text[i];
+    while (i < source.size()) {
+        const wchar_t c = source[i];
         if (c == L'\n') {
             flush();
-            runs.push_back(Run{Run::Break, L""});
+            add(Run::Break);
             ++i;
             continue;
         }
-        if (c == L'{' && i + 1 < text.size() && text[i + 1] == L'{') {
-            pending += L'{';  // "{{" is a brace, never the start of a tag
+        if (c == L'{' && i + 1 < source.size() && source[i + 1] == L'{') {
+            markup.text += L'{';  // "{{" is a brace, never the start of a tag
             i += 2;
             continue;
         }
-        if (nextClose != std::wstring::npos && nextClose < i) nextClose = text.find(L'}', i);
+        if (nextClose != std::wstring::npos && nextClose < i) nextClose = source.find(L'}', i);
         const size_t close = c == L'{' ? nextClose : std::wstring::npos;
         if (close == std::wstring::npos) {
-            if (c != L'\r') pending += c;
+            if (c != L'\r') markup.text += c;
             ++i;
             continue;
         }
-        const std::wstring tag = text.substr(i + 1, close - i - 1);
+        const std::wstring tag = source.substr(i + 1, close - i - 1);
         const std::wstring arg = tag.size() > 2 ? tag.substr(2) : L"";
         flush();
         if (tag.rfind(L"f ", 0) == 0) fonts.push_back(Parse::Int(arg.c_str()));
         else if (tag == L"/f" && fonts.size() > 1) fonts.pop_back();
         else if (tag.rfind(L"c ", 0) == 0) colors.push_back(Parse::Color(arg.c_str()));
         else if (tag == L"/c" && colors.size() > 1) colors.pop_back();
-        else if (tag.rfind(L"x ", 0) == 0) runs.push_back(Run{Run::Space, L"", -1, 0, Parse::Int(arg.c_str()), 0});
-        else if (tag.rfind(L"i ", 0) == 0) runs.push_back(Run{Run::Image, arg, -1, 0, 0, 0});
-        else if (tag == L"n") runs.push_back(Run{Run::Break, L""});
-        else pending += text.substr(i, close - i + 1);  // not a tag: shown as written
+        else if (tag.rfind(L"x ", 0) == 0) add(Run::Space, Parse::Int(arg.c_str()));
+        else if (tag.rfind(L"i ", 0) == 0) {
+            markup.runs.push_back(Run{Run::Image, markup.names.size(), arg.size(), -1, 0, 0, 0});
+            markup.names += arg;
+        } else if (tag == L"n") add(Run::Break);
+        else markup.text.append(source, i, close - i + 1);  // not a tag: shown as written
         i = close + 1;
     }
     flush();
-    return runs;
+    return markup;
 }
 
 // A line of laid-out runs: [first, last) run indexes, its width and height
@@ -311,28 +328,62 @@ struct Line {
     int64_t width, height;
 };
 
-// Sizes every run in the manager's fonts and DPI, selecting each text run's
-// font through `selected`; a space is at most `maxWidth` wide. Returns the
-// height of a line of the font selected on entry, which empty lines take.
-int MeasureRuns(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager, std::vector<Run>& runs,
-                int maxWidth) {
+// Sizes the text runs of each font with one measure of all their characters
+// (a run's width is the difference of two partial widths), so that a long
+// text costs a few calls of GDI rather than a few per word. The results
+// agree with measuring each run alone: GDI adds the advances of the glyphs.
+void MeasureTextRuns(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager, Markup& markup) {
+    std::map<HFONT, std::vector<size_t>> byFont;  // the text runs of each font, in order
+    for (size_t i = 0; i < markup.runs.size(); ++i) {
+        if (markup.runs[i].kind == Run::Text) byFont[manager->GetFont(markup.runs[i].font)].push_back(i);
+    }
+    std::wstring chars;
+    std::vector<int> widths;  // widths[k]: of the first k + 1 characters
+    for (const auto& [font, indexes] : byFont) {
+        chars.clear();
+        for (const size_t i : indexes) chars.append(markup.text, markup.runs[i].start, markup.runs[i].length);
+        widths.assign(chars.size(), 0);
+        selected.Select(font);
+        SIZE total{};
+        GetTextExtentExPointW(dc, chars.data(), static_cast<int>(chars.size()), 0, nullptr, widths.data(), &total);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        size_t at = 0;
+        for (const size_t i : indexes) {
+            Run& r = markup.runs[i];
+            const int before = at > 0 ? widths[at - 1] : 0;
+            at += r.length;
+            r.width = widths[at - 1] - before;
+            r.height = tm.tmHeight;
+        }
+    }
+}
+
+// Sizes every run in the manager's fonts and DPI; a space is at most
+// `maxWidth` wide. Returns the height of a line of the font selected on
+// entry, which empty lines take.
+int MeasureRuns(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager, Markup& markup, int maxWidth) {
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     const int emptyHeight = tm.tmHeight;
-    for (auto& r : runs) {
-        if (r.kind == Run::Text) {
-            selected.Select(manager->GetFont(r.font));
-            SIZE size{};
-            GetTextExtentPoint32W(dc, r.text.c_str(), static_cast<int>(r.text.size()), &size);
-            GetTextMetricsW(dc, &tm);
-            r.width = size.cx;
-            r.height = tm.tmHeight;
-        } else if (r.kind == Run::Space) {
+    MeasureTextRuns(dc, selected, manager, markup);
+    std::map<std::wstring, SIZE, std::less<>> images;  // each picture looked up once
+    for (auto& r : markup.runs) {
+        if (r.kind == Run::Space) {
             r.width = std::clamp(manager->GetDPIObj()->Scale(r.width), 0, std::max(maxWidth, 0));
         } else if (r.kind == Run::Image) {
-            const auto image = ResourceStore::GetImage(r.text, false, manager ? manager->BoundZip() : nullptr);
-            r.width = image ? manager->GetDPIObj()->Scale(image->width) : 0;
-            r.height = image ? manager->GetDPIObj()->Scale(image->height) : 0;
+            const std::wstring_view name(markup.names.data() + r.start, r.length);
+            auto it = images.find(name);
+            if (it == images.end()) {
+                const std::wstring key(name);
+                const auto image = ResourceStore::GetImage(key, false, manager->BoundZip());
+                const SIZE size = image ? SIZE{manager->GetDPIObj()->Scale(image->width),
+                                               manager->GetDPIObj()->Scale(image->height)}
+                                        : SIZE{0, 0};
+                it = images.emplace(key, size).first;
+            }
+            r.width = it->second.cx;
+            r.height = it->second.cy;
         }
     }
     return emptyHeight;
@@ -383,9 +434,11 @@ Extent ExtentOf(const std::vector<Line>& lines) {
 LONG ToLong(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, LONG_MIN, LONG_MAX)); }
 
 // Draws the lines inside rc (and clipped to it), aligned as `style` says;
-// what starts beyond rc is not drawn.
+// lines and runs outside what the DC shows of rc are not drawn, and the
+// neighbouring text runs of one font and colour go out in one call.
 void DrawLines(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager, const RECT& rc, UINT style,
-               const std::vector<Run>& runs, const std::vector<Line>& lines, int64_t totalHeight) {
+               const Markup& markup, const std::vector<Line>& lines, int64_t totalHeight) {
+    const std::vector<Run>& runs = markup.runs;
     const int64_t maxWidth = int64_t(rc.right) - rc.left;
     int64_t y = rc.top;
     if (style & DT_VCENTER) y += (int64_t(rc.bottom) - rc.top - totalHeight) / 2;
@@ -393,24 +446,57 @@ void DrawLines(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager,
     const core::UniqueRegion clip(CreateRectRgnIndirect(&rc));
     if (!clip) return;
     const core::SavedDcState saved(dc);
-    ExtSelectClipRgn(dc, clip.get(), RGN_AND);
+    if (ExtSelectClipRgn(dc, clip.get(), RGN_AND) == NULLREGION) return;
+    // What can be drawn: rc, and of a tall or wide text what the DC shows.
+    RECT visible = rc;
+    const int shown = GetClipBox(dc, &visible);
+    if (shown == NULLREGION) return;
+    if (shown == ERROR) visible = rc;
     for (const auto& l : lines) {
-        if (y >= rc.bottom) break;
+        if (y >= visible.bottom) break;
+        if (y + l.height <= visible.top) {
+            y += l.height;
+            continue;
+        }
         int64_t x = rc.left;
         if (style & DT_CENTER) x += (maxWidth - l.width) / 2;
         else if (style & DT_RIGHT) x += maxWidth - l.width;
-        for (size_t i = l.first; i < l.last && x < rc.right; ++i) {
+        for (size_t i = l.first; i < l.last && x < visible.right;) {
             const Run& r = runs[i];
+            if (x + r.width <= visible.left) {  // left of what shows (a line aligned right or centred)
+                x += r.width;
+                ++i;
+                continue;
+            }
             if (r.kind == Run::Text) {
+                // The run and those after it that look the same and follow
+                // it in the text.
+                size_t end = i + 1;
+                int64_t width = r.width;
+                while (end < l.last && x + width < visible.right) {
+                    const Run& next = runs[end];
+                    if (next.kind != Run::Text || next.font != r.font || next.color != r.color ||
+                        next.start != runs[end - 1].start + runs[end - 1].length)
+                        break;
+                    width += next.width;
+                    ++end;
+                }
+                const size_t length = runs[end - 1].start + runs[end - 1].length - r.start;
                 selected.Select(manager->GetFont(r.font));
                 SetTextColor(dc, RGB((r.color >> 16) & 0xFF, (r.color >> 8) & 0xFF, r.color & 0xFF));
-                TextOutW(dc, ToLong(x), ToLong(y + l.height - r.height), r.text.c_str(), static_cast<int>(r.text.size()));
-            } else if (r.kind == Run::Image) {
+                TextOutW(dc, ToLong(x), ToLong(y + l.height - r.height), markup.text.data() + r.start,
+                         static_cast<int>(length));
+                x += width;
+                i = end;
+                continue;
+            }
+            if (r.kind == Run::Image) {
                 const int64_t top = y + (l.height - r.height) / 2;
                 const RECT box{ToLong(x), ToLong(top), ToLong(x + r.width), ToLong(top + r.height)};
-                DrawImage(dc, manager, box, rc, r.text);
+                DrawImage(dc, manager, box, rc, std::wstring(markup.names, r.start, r.length));
             }
             x += r.width;
+            ++i;
         }
         y += l.height;
     }
@@ -420,20 +506,20 @@ void DrawLines(HDC dc, core::SelectedObject& selected, CPaintManagerUI* manager,
 
 void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb, int font,
                   UINT style) noexcept try {
-    std::vector<Run> runs = ParseMarkup(text, argb, font);
+    Markup markup = ParseMarkup(text, argb, font);
     const bool wrap = (style & DT_WORDBREAK) != 0;
     const int maxWidth = ToLong(int64_t(rc.right) - rc.left);
     SetBkMode(dc, TRANSPARENT);
     core::SelectedObject selected(dc, manager->GetFont(font));
-    const int emptyHeight = MeasureRuns(dc, selected, manager, runs, maxWidth);
-    const std::vector<Line> lines = BreakLines(runs, wrap, maxWidth, emptyHeight);
+    const int emptyHeight = MeasureRuns(dc, selected, manager, markup, maxWidth);
+    const std::vector<Line> lines = BreakLines(markup.runs, wrap, maxWidth, emptyHeight);
     const Extent extent = ExtentOf(lines);
     if (style & DT_CALCRECT) {
         rc.right = ToLong(rc.left + (wrap ? std::min<int64_t>(extent.width, maxWidth) : extent.width));
         rc.bottom = ToLong(rc.top + extent.height);
         return;
     }
-    DrawLines(dc, selected, manager, rc, style, runs, lines, extent.height);
+    DrawLines(dc, selected, manager, rc, style, markup, lines, extent.height);
 } catch (...) {
     LogCurrentException(L"Render::DrawHtmlText");
 }

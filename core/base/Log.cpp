@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 wchar_t LogFilePath[MAX_PATH] = L"c:\\ftlog.log";
 BYTE TraceEnabled = 0;
@@ -18,6 +19,9 @@ constexpr int kMessageChars = 512;
 // Held while a line goes into the file; statically initialised and never
 // throwing, so that a line can be written from anywhere, at any time.
 SRWLOCK g_logLock = SRWLOCK_INIT;
+
+// The innermost CaughtFailureScope of each thread; null where none lives.
+thread_local core::CaughtFailureScope* t_failureScope = nullptr;
 
 class LogLock {
 public:
@@ -111,12 +115,26 @@ void LogCurrentException(const wchar_t* where) noexcept {
         } catch (...) {
         }
     }
+    if (core::CaughtFailureScope* scope = t_failureScope) {
+        // The buffer starts zeroed and its last character is never written.
+        if (!scope->Any())
+            _snwprintf(scope->first_, std::size(scope->first_) - 1, L"%s failed: %s", where ? where : L"", text);
+        return;
+    }
     try {
         WriteLogLine(L"%s failed: %s", where ? where : L"", text);
     } catch (...) {
         // Lost like any line that cannot be written.
     }
 }
+
+namespace core {
+
+CaughtFailureScope::CaughtFailureScope() noexcept : outer_(t_failureScope) { t_failureScope = this; }
+
+CaughtFailureScope::~CaughtFailureScope() { t_failureScope = outer_; }
+
+}  // namespace core
 
 void DebugTrace(const wchar_t* format, ...) {
     if (!TraceEnabled) return;

@@ -27,6 +27,33 @@ std::string FormatLogLine(const std::tm& localTime, const wchar_t* message);
 // that cannot be written is lost); reading the text allocates nothing.
 void LogCurrentException(const wchar_t* where) noexcept;
 
+namespace core {
+
+// While one lives on a thread, LogCurrentException on that thread writes no
+// line and keeps the first failure instead, for an owner that fails a whole
+// piece of work with one line of its own (a skin build, whose setters each
+// catch what they cannot copy). Of nested ones the innermost collects. Each
+// module that links core has its own: a scope sees its own module's catches.
+class CaughtFailureScope {
+public:
+    CaughtFailureScope() noexcept;
+    ~CaughtFailureScope();
+    CaughtFailureScope(const CaughtFailureScope&) = delete;
+    CaughtFailureScope& operator=(const CaughtFailureScope&) = delete;
+
+    bool Any() const noexcept { return first_[0] != L'\0'; }
+    // "<where> failed: <text>" of the first failure; empty while none came.
+    const wchar_t* First() const noexcept { return first_; }
+
+private:
+    friend void ::LogCurrentException(const wchar_t* where) noexcept;
+
+    CaughtFailureScope* outer_;  // not owned: the scope this one hides, restored when it ends
+    wchar_t first_[256] = {};
+};
+
+}  // namespace core
+
 void DebugTrace(const wchar_t* format, ...);
 void EnableDebugTrace(BYTE value);
 

@@ -1,6 +1,7 @@
 #include "DuiTestSupport.h"
 
 #include "FileOpenRecorder.h"
+#include "ImportPatch.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,76 @@ TEST_F(Render, MarkupSizesHoldAndDoubledBracesShowAsWritten) {
     plain->SetText(L"{{i img/red.png}");
     EXPECT_FALSE(redIn(plain));
     EXPECT_GT(plain->MeasureText(500).cx, ab);  // the tag's text
+}
+
+// Calls of GDI that measure or draw text, counted in duikitu.dll.
+int g_measures = 0;
+int g_draws = 0;
+using ExtentProc = BOOL(WINAPI*)(HDC, LPCWSTR, int, LPSIZE);
+using ExtentExProc = BOOL(WINAPI*)(HDC, LPCWSTR, int, int, LPINT, LPINT, LPSIZE);
+using TextOutProc = BOOL(WINAPI*)(HDC, int, int, LPCWSTR, int);
+ExtentProc g_realExtent = nullptr;
+ExtentExProc g_realExtentEx = nullptr;
+TextOutProc g_realTextOut = nullptr;
+
+BOOL WINAPI CountingExtent(HDC dc, LPCWSTR text, int count, LPSIZE size) {
+    ++g_measures;
+    return g_realExtent(dc, text, count, size);
+}
+BOOL WINAPI CountingExtentEx(HDC dc, LPCWSTR text, int count, int max, LPINT fit, LPINT widths, LPSIZE size) {
+    ++g_measures;
+    return g_realExtentEx(dc, text, count, max, fit, widths, size);
+}
+BOOL WINAPI CountingTextOut(HDC dc, int x, int y, LPCWSTR text, int count) {
+    ++g_draws;
+    return g_realTextOut(dc, x, y, text, count);
+}
+
+// A long marked-up text costs a few calls of GDI however many words it has:
+// the runs of one font are measured together, and what the place shows is
+// drawn in one call per line and look. Measured and drawn word by word, half
+// a megabyte of words took seconds on every layout; aligned right, a long
+// line drew every word left of the label too.
+TEST_F(Render, LongMarkupCostsAFewCallsOfGdi) {
+    g_realExtent = reinterpret_cast<ExtentProc>(testing_support::SystemFunction(L"gdi32.dll", "GetTextExtentPoint32W"));
+    g_realExtentEx =
+        reinterpret_cast<ExtentExProc>(testing_support::SystemFunction(L"gdi32.dll", "GetTextExtentExPointW"));
+    g_realTextOut = reinterpret_cast<TextOutProc>(testing_support::SystemFunction(L"gdi32.dll", "TextOutW"));
+    std::wstring words;
+    for (int i = 0; i < 20000; ++i) words += L"ab ";
+    const std::wstring text = words + L"{f 1}" + words + L"{/f}{c #FFFF0000}" + std::wstring(2000, L'\u4E2D') + L"{/c}";
+    auto* wrapped = w.Find<CLabelUI>(L"wrapped", L"Label");
+    auto* plain = w.Find<CLabelUI>(L"plain", L"Label");
+    const SIZE word = plain->MeasureText(500);
+    const testing_support::ImportPatch extent(L"duikitu.dll", reinterpret_cast<void*>(g_realExtent),
+                                              reinterpret_cast<void*>(&CountingExtent));
+    const testing_support::ImportPatch extentEx(L"duikitu.dll", reinterpret_cast<void*>(g_realExtentEx),
+                                                reinterpret_cast<void*>(&CountingExtentEx));
+    const testing_support::ImportPatch textOut(L"duikitu.dll", reinterpret_cast<void*>(g_realTextOut),
+                                               reinterpret_cast<void*>(&CountingTextOut));
+    ASSERT_TRUE(extentEx.Patched() || extent.Patched());
+    ASSERT_TRUE(textOut.Patched());
+
+    g_measures = 0;
+    wrapped->SetText(text);
+    const SIZE size = wrapped->MeasureText(60);
+    EXPECT_EQ(g_measures, 2);  // one for each font
+    EXPECT_LE(size.cx, 60);
+    EXPECT_GT(size.cy, 1000 * word.cy);  // thousands of lines
+
+    plain->SetAttribute(L"align", L"right");
+    plain->SetText(text);
+    g_measures = 0;
+    g_draws = 0;
+    {
+        const Picture painted(w.GetHWND());
+    }
+    // Each layout and paint of a label measures each of its fonts once.
+    EXPECT_LE(g_measures, 10) << g_measures;
+    // What shows: the last characters of "plain", and the lines of
+    // "wrapped" that fit the window.
+    EXPECT_GT(g_draws, 0);
+    EXPECT_LE(g_draws, 20) << g_draws;
 }
 
 }  // namespace

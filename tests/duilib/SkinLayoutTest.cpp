@@ -200,6 +200,123 @@ TEST_F(SkinLayout, SkinsPastTheBoundsOfABuildFailToBuild) {
     }
 }
 
+// The attribute work of one build (duilib/BuildBudget.h): 65,536 pairs and
+// 4,194,304 characters of values, over every path that reads or applies a
+// list. A skin asking exactly that much builds; one pair or character more
+// fails the build with one log line, and what the failed build declared is
+// not kept.
+TEST_F(SkinLayout, SkinsAskingMoreAttributeWorkThanABuildTakesFailToBuild) {
+    testing_support::TempFolder folder;
+    CPaintManagerUI::SetSkinPath(folder.path() + L"\\");
+    CPaintManagerUI::SetLogFile(folder.file(L"log.txt").c_str());
+    const auto pairs = [](int count) {
+        std::string list;
+        for (int i = 0; i < count; ++i) list += "userdata=&quot;p&quot; ";
+        return list;
+    };
+    const std::string text(4096, 't');
+    const auto repeat = [](const std::string& element, int count) {
+        std::string all;
+        for (int i = 0; i < count; ++i) all += element;
+        return all;
+    };
+    struct Case {
+        const char* what;
+        std::string declarations;  // before the root layout
+        std::string element;       // inside it, `most` of them fit the budget
+        int most;
+    };
+    const Case cases[] = {
+        // 64 pairs read, then 64 for each control: 64 * 1024.
+        {"a style", "<Style name=\"s\" value=\"" + pairs(64) + "\"/>", "<Control style=\"s\"/>", 1023},
+        {"a class default", "<Default class=\"Control\" value=\"" + pairs(64) + "\"/>", "<Control/>", 1023},
+        // 63 read, then each layout's own attribute and its bar's 63.
+        {"the scroll bar default", "<Default class=\"ScrollBar\" value=\"" + pairs(63) + "\"/>",
+         "<VerticalLayout vscrollbar=\"true\"/>", 1023},
+        // 4,096 characters read, then 4,096 for each control.
+        {"a style's text", "<Style name=\"s\" value=\"text=&quot;" + text + "&quot;\"/>", "<Control style=\"s\"/>",
+         1023},
+        {"own texts", "", "<Control text=\"" + text + "\"/>", 1024},
+    };
+    for (const Case& c : cases) {
+        for (const int count : {c.most, c.most + 1}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << count << " controls");
+            DeleteFileW(folder.file(L"log.txt").c_str());
+            ASSERT_TRUE(testing_support::WriteFileBytes(
+                folder.file(L"work.xml"), "<Window>" + c.declarations + "<VerticalLayout>" + repeat(c.element, count) +
+                                              "</VerticalLayout></Window>"));
+            CPaintManagerUI manager;
+            CDialogBuilder builder;
+            const std::unique_ptr<CControlUI> root(builder.Create(L"work.xml", nullptr, &manager));
+            const bool fits = count == c.most;
+            EXPECT_EQ(root != nullptr, fits);
+            EXPECT_EQ(manager.GetStyle(L"s") != nullptr || manager.GetDefaultAttributeList(L"Control") != nullptr ||
+                          manager.GetDefaultAttributeList(L"ScrollBar") != nullptr,
+                      fits && !c.declarations.empty());
+            const std::string log = testing_support::ReadFileBytes(folder.file(L"log.txt"));
+            EXPECT_EQ(testing_support::CountOf(log, "\n"), fits ? 0u : 1u) << log;
+        }
+    }
+}
+
+// The library's heap gives out `left` more bytes, then fails requests that
+// do not fit, as when the process runs out of memory.
+size_t g_heapLeft = 0;
+using MallocProc = void*(__cdecl*)(size_t);
+using ReallocProc = void*(__cdecl*)(void*, size_t);
+MallocProc g_realMalloc = nullptr;
+ReallocProc g_realRealloc = nullptr;
+
+void* __cdecl ScarceMalloc(size_t size) {
+    if (size > g_heapLeft) return nullptr;
+    g_heapLeft -= size;
+    return g_realMalloc(size);
+}
+void* __cdecl ScarceRealloc(void* block, size_t size) {
+    if (size > g_heapLeft) return nullptr;
+    g_heapLeft -= size;
+    return g_realRealloc(block, size);
+}
+
+// Each control copying a style's long text once ran the heap dry: every
+// copy that failed wrote a log line and the build handed out the tree with
+// the controls' texts missing. It fails as a whole now, with one line.
+TEST_F(SkinLayout, ABuildThatRunsOutOfMemoryFailsAsAWhole) {
+    testing_support::TempFolder folder;
+    CPaintManagerUI::SetSkinPath(folder.path() + L"\\");
+    CPaintManagerUI::SetLogFile(folder.file(L"log.txt").c_str());
+    std::string skin = "<Window><Style name=\"s\" value=\"text=&quot;" + std::string(100000, 't') +
+                       "&quot;\"/><VerticalLayout>";
+    for (int i = 0; i < 30; ++i) skin += "<Label style=\"s\"/>";
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"heavy.xml"), skin + "</VerticalLayout></Window>"));
+    CDialogBuilder builder;
+    CPaintManagerUI manager;
+    g_realMalloc = reinterpret_cast<MallocProc>(testing_support::SystemFunction(L"msvcrt.dll", "malloc"));
+    g_realRealloc = reinterpret_cast<ReallocProc>(testing_support::SystemFunction(L"msvcrt.dll", "realloc"));
+    std::unique_ptr<CControlUI> root;
+    {
+        g_heapLeft = 3u << 20;  // the file, its markup and a few of the 200 KB copies
+        const testing_support::ImportPatch malloc(L"duikitu.dll", reinterpret_cast<void*>(g_realMalloc),
+                                                  reinterpret_cast<void*>(&ScarceMalloc));
+        const testing_support::ImportPatch realloc(L"duikitu.dll", reinterpret_cast<void*>(g_realRealloc),
+                                                   reinterpret_cast<void*>(&ScarceRealloc));
+        ASSERT_TRUE(malloc.Patched());
+        root.reset(builder.Create(L"heavy.xml", nullptr, &manager));
+        EXPECT_LT(g_heapLeft, 200000u);  // the heap did run dry
+    }
+    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(manager.GetStyle(L"s"), nullptr);
+    const std::string log = testing_support::ReadFileBytes(folder.file(L"log.txt"));
+    EXPECT_EQ(testing_support::CountOf(log, "\n"), 1u) << log;
+    EXPECT_EQ(testing_support::CountOf(log, "could not be built: CControlUI::SetText failed"), 1u) << log;
+    // With memory enough, the same skin builds.
+    root.reset(builder.Create(nullptr, &manager));
+    ASSERT_NE(root, nullptr);
+    const auto* layout = static_cast<CContainerUI*>(root->GetInterface(L"Container"));
+    ASSERT_EQ(layout->GetCount(), 30);
+    EXPECT_EQ(layout->GetItemAt(29)->GetText().size(), 100000u);
+}
+
 using CreateFontProc = HFONT(WINAPI*)(int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
                                       LPCWSTR);
 CreateFontProc g_realCreateFont = nullptr;

@@ -7,9 +7,11 @@
 #include "FileOpenRecorder.h"
 #include "UpdateHost.h"
 #include "WindowDriver.h"
+#include "fuzz/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <psapi.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -386,6 +388,91 @@ TEST_F(ToolboxWindow, BadArchivesShowNothing) {
         EXPECT_EQ(DuiLib::CPaintManagerUI::GetResourceZip(), program.data()) << c.name;
     }
     (void)DuiLib::CPaintManagerUI::SetResourceZip(nullptr, 0);
+}
+
+// The most memory the process held so far, and what it holds now.
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    EXPECT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)));
+    return counters;
+}
+
+// Downloaded skins asking for huge work, each a few KB as toolbox.zip: a
+// style, a class default or the scroll bar default of a million pairs, or a
+// style holding a text of 100,000 characters, taken by each of 9,990
+// controls (they took minutes to hours, or 1.9 GB); and half a megabyte of
+// marked-up words, or of "{c" with bytes that are no UTF-8 (seconds on each
+// layout). The first are refused with one log line and the memory goes back
+// where it was; the toolbox shows the texts.
+TEST_F(ToolboxWindow, SkinsAskingForHugeWorkAreRefusedOrShown) {
+    DuiLib::CPaintManagerUI::SetLogFile(folder.file(L"duikitu.log").c_str());
+    std::string million;
+    for (int i = 0; i < 1000000; ++i) million += "a=1 ";
+    const auto repeat = [](const std::string& element, int count) {
+        std::string all;
+        for (int i = 0; i < count; ++i) all += element;
+        return all;
+    };
+    // `controls` inside a layout after the declarations `head`, and the list.
+    const auto skin = [](const std::string& head, const std::string& controls) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Window size=\"320,260\">" + head +
+               "<VerticalLayout><VerticalLayout>" + controls +
+               "</VerticalLayout><List name=\"list\"/></VerticalLayout></Window>";
+    };
+    const auto markup = [](const std::string& text) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Window size=\"320,260\"><VerticalLayout>"
+               "<Label name=\"text\" height=\"200\" showhtml=\"true\" multiline=\"true\" text=\"" +
+               text + "\"/><List name=\"list\"/></VerticalLayout></Window>";
+    };
+    const std::string styled = repeat("<Control style=\"s\"/>", 9990);
+    const struct {
+        const char* name;
+        std::string skin;
+        bool shows;
+    } cases[] = {
+        {"style of a million pairs", skin("<Style name=\"s\" value=\"" + million + "\"/>", styled), false},
+        {"class default of a million pairs",
+         skin("<Default class=\"Control\" value=\"" + million + "\"/>", repeat("<Control/>", 9990)), false},
+        {"scroll bar default of a million pairs",
+         skin("<Default class=\"ScrollBar\" value=\"" + million + "\"/>",
+              repeat("<VerticalLayout vscrollbar=\"true\"/>", 9990)),
+         false},
+        {"style of a long text",
+         skin("<Style name=\"s\" value=\"text=&quot;" + std::string(100000, 'x') + "&quot;\"/>", styled), false},
+        {"half a megabyte of words", markup(repeat("ab ", 174762)), true},
+        {"unclosed tags and bad bytes", markup(repeat("{c\xFF", 83968)), true},
+    };
+    const PROCESS_MEMORY_COUNTERS before = MemoryCounters();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fuzz::ZipWriter zip;
+        zip.Add("skin.xml", c.skin, true);
+        const std::string archive = zip.Finish();
+        ASSERT_LT(archive.size(), 6000u);
+        ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), archive));
+        DeleteFileW(folder.file(L"duikitu.log").c_str());
+        CToolbox box;
+        box.ShowAt({40, 40});
+        ASSERT_EQ(IsWindow(box.GetHWND()) != FALSE, c.shows);
+        const std::string log = ReadFileBytes(folder.file(L"duikitu.log"));
+        if (!c.shows) {
+            EXPECT_EQ(testing_support::CountOf(log, "\n"), 1u) << log;
+            continue;
+        }
+        // The text is drawn: dark pixels on the label.
+        DuiLib::CControlUI* label = box.GetPaintManager().FindControl(L"text");
+        ASSERT_NE(label, nullptr);
+        const testing_support::ClientPicture picture(box.GetHWND());
+        const RECT& rc = label->GetPos();
+        int ink = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) ink += picture.At(x, y) != 0xFFFFFFu;
+        EXPECT_GT(ink, 100);
+    }
+    const PROCESS_MEMORY_COUNTERS after = MemoryCounters();
+    EXPECT_LT(after.PeakWorkingSetSize - before.PeakWorkingSetSize, SIZE_T(200) << 20);
+    EXPECT_LT(after.WorkingSetSize, before.WorkingSetSize + (SIZE_T(32) << 20));
 }
 
 // A refused opening stops nothing: the toolbox opens and installs later.
