@@ -123,19 +123,19 @@ std::string Chunk(std::string_view type, const std::string& data) {
 enum class PictureKind { Cut, Ended, Palette, Large };
 
 // A 1 x 1 picture whose data inflates to `inflated` zeros, or a sound
-// RGBA picture `side` pixels square.
+// 16-bit RGBA picture `side` pixels square.
 std::string Picture(PictureKind kind, uint64_t inflated, uint32_t side) {
     const bool large = kind == PictureKind::Large;
     const uint32_t width = large ? side : 1;
     std::string header;
     PutBigEndian(header, width);
     PutBigEndian(header, width);
-    header += static_cast<char>(8);
+    header += static_cast<char>(large ? 16 : 8);
     header += static_cast<char>(kind == PictureKind::Palette ? 3 : large ? 6 : 2);
     header += std::string(3, '\0');
     std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + Chunk("IHDR", header);
     if (kind == PictureKind::Palette) png += Chunk("PLTE", std::string(3, '\0'));
-    png += Chunk("IDAT", ZerosStream(large ? uint64_t(side) * (uint64_t(side) * 4 + 1) : inflated));
+    png += Chunk("IDAT", ZerosStream(large ? uint64_t(side) * (uint64_t(side) * 8 + 1) : inflated));
     if (kind != PictureKind::Cut) png += Chunk("IEND", "");
     return png;
 }
@@ -214,9 +214,9 @@ std::string LongMarkup(Random& random, size_t limit) {
 
 const std::vector<NamedFile>& InflatingPictures() {
     static const std::vector<NamedFile> pictures = {
-        {"fuzz/cut.png", Picture(PictureKind::Cut, uint64_t(512) << 20, 0)},
-        {"fuzz/ended.png", Picture(PictureKind::Ended, uint64_t(512) << 20, 0)},
-        {"fuzz/palette.png", Picture(PictureKind::Palette, uint64_t(512) << 20, 0)},
+        {"fuzz/cut.png", Picture(PictureKind::Cut, uint64_t(2) << 30, 0)},
+        {"fuzz/ended.png", Picture(PictureKind::Ended, uint64_t(3) << 30, 0)},
+        {"fuzz/palette.png", Picture(PictureKind::Palette, uint64_t(3) << 30, 0)},
         {"fuzz/large.png", Picture(PictureKind::Large, 0, 8192)},
     };
     return pictures;
@@ -224,7 +224,7 @@ const std::vector<NamedFile>& InflatingPictures() {
 
 NamedFile InflatingPicture(Random& random) {
     const auto kind = PictureKind(random.Below(4));
-    const uint64_t inflated = uint64_t(1) << (27 + random.Below(5));
+    const uint64_t inflated = uint64_t(1) << (28 + random.Below(4));
     const auto side = uint32_t(PowerOfTwo(random, 12, 14));
     return {"fuzz/picture.png", Picture(kind, inflated, side)};
 }

@@ -43,13 +43,13 @@ struct NamedFile {
     std::string bytes;
 };
 
-// Pictures whose image data inflates to hundreds of megabytes (1 x 1 RGB
-// with and without IEND, 1 x 1 palette) and a sound one of 8192 x 8192
-// pixels, each a few hundred KB: made once per worker, for a target that
+// Pictures whose image data inflates to gigabytes (1 x 1 RGB with and
+// without IEND, 1 x 1 palette) and a sound one of 8192 x 8192 pixels of 16
+// bits, each a few MB at most: made once per worker, for a target that
 // packs them into the archive its skins come from.
 const std::vector<NamedFile>& InflatingPictures();
 
-// One picture of those kinds, of sizes drawn at random (data of 128 MB to
+// One picture of those kinds, of sizes drawn at random (data of 256 MB to
 // 2 GB, up to 16384 x 16384 pixels), for an input that carries its own.
 NamedFile InflatingPicture(Random& random);
 
