@@ -18,21 +18,47 @@
 
 namespace DuiLib::ResourceStore {
 
+namespace {
+
+// Pictures of an archive the program was handed (the downloaded toolbox)
+// are the service's data, so they pay for the work they cause: each is
+// measured on its header before anything decodes it, and the pixels one
+// archive has decoded are counted. Far above what a toolbox draws.
+constexpr uint64_t kMaxHandedPicturePixels = uint64_t(kMaxPlainPngSide) * kMaxPlainPngSide;
+constexpr uint64_t kHandedArchivePixels = 2 * kMaxHandedPicturePixels;
+
+}  // namespace
+
 struct Archive {
     const void* data = nullptr;  // not owned
     unsigned size = 0;
     uint64_t serial = 0;  // tells this archive from one made current before at the same address
     bool own = false;     // the program's own skin: its pictures may name files
     ZipArchive zip;
+    // What is left of a handed archive's pixels; the archive is shared
+    // const, and pictures of several windows and threads draw on it.
+    mutable std::atomic<uint64_t> pixelsLeft{kHandedArchivePixels};
+
+    // Takes `pixels` from what is left; false (nothing taken) when less is.
+    [[nodiscard]] bool TakePixels(uint64_t pixels) const noexcept {
+        uint64_t left = pixelsLeft.load();
+        do {
+            if (pixels > left) return false;
+        } while (!pixelsLeft.compare_exchange_weak(left, left - pixels));
+        return true;
+    }
 };
 
 namespace {
 
 // A cached image and the archive it came from (none for the skin folder
 // and the file system): entries of an archive no window holds any more
-// are dropped.
+// are dropped. A picture that could not be read from its archive or not be
+// decoded is kept too, as a null image: an archive's bytes never change,
+// and a file's key changes with it, so every control and every paint that
+// names it again would only pay again for the same failure.
 struct CachedImage {
-    std::shared_ptr<ImageEntry> image;
+    std::shared_ptr<ImageEntry> image;  // null: refused
     bool fromArchive = false;
     std::weak_ptr<const Archive> archive;
 };
@@ -108,18 +134,40 @@ std::wstring ImageKey(const std::wstring& name, bool fullPath, uint64_t archive)
     return key + tag;
 }
 
+// Why a picture of a handed archive is not decoded; null when it may be.
+const wchar_t* HandedRefusal(const std::string& bytes, const Archive& archive) {
+    const uint64_t pixels = DeclaredPixels(bytes.data(), bytes.size());
+    if (pixels == 0) return L"no size it declares could be read";
+    if (pixels > kMaxHandedPicturePixels) return L"it declares more pixels than a picture may have";
+    if (!archive.TakePixels(pixels)) return L"the archive's pictures have had all the pixels they may have";
+    return nullptr;
+}
 
-std::unique_ptr<Gdiplus::Bitmap> Decode(const std::string& bytes) {
+// `handed`: the archive the bytes came from when the program was handed it,
+// else null. Null when the picture is refused or cannot be decoded.
+std::unique_ptr<Gdiplus::Bitmap> Decode(const std::wstring& name, const std::string& bytes, const Archive* handed) {
     if (!IsSoundPictureHeader(bytes.data(), bytes.size())) return nullptr;
-    // A plain PNG (the skins' own) is decoded here; GDI+ takes the rest.
-    // `plain` holds the pixels of a bitmap made on them until the copy.
+    if (handed) {
+        if (const wchar_t* refusal = HandedRefusal(bytes, *handed)) {
+            WriteLogLine(L"ResourceStore: %s of a downloaded archive not drawn: %s", name.c_str(), refusal);
+            return nullptr;
+        }
+    }
+    // A plain PNG (the skins' own) is decoded here; GDI+ takes the rest, but
+    // never a damaged PNG of a handed archive: under Wine it would inflate
+    // whatever the stream holds. `plain` holds the pixels of a bitmap made
+    // on them until the copy.
     PngPixels plain;
     core::ComPtr<IStream> stream;
     std::unique_ptr<Gdiplus::Bitmap> decoded;
-    if (DecodePlainPng(bytes.data(), bytes.size(), plain)) {
+    const PngVerdict png = DecodePlainPng(bytes.data(), bytes.size(), plain);
+    if (png == PngVerdict::Decoded) {
         decoded = std::make_unique<Gdiplus::Bitmap>(plain.width, plain.height, plain.width * 4,
                                                     PixelFormat32bppARGB,
                                                     reinterpret_cast<BYTE*>(plain.pixels.data()));
+    } else if (png == PngVerdict::Damaged && handed) {
+        WriteLogLine(L"ResourceStore: %s of a downloaded archive not drawn: a damaged PNG", name.c_str());
+        return nullptr;
     } else {
         stream = CreateMemoryStream(bytes.data(), bytes.size());
         if (!stream) return nullptr;
@@ -272,13 +320,22 @@ std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath, co
         std::lock_guard guard(s.lock);
         if (auto it = s.images.find(key); it != s.images.end()) return it->second.image;
     }
+    // Without GDI+ nothing is decoded, nor known to fail: a later call may
+    // start it. A file missing now may be there later.
+    if (!StartGdiplus()) return nullptr;
     std::string bytes;
-    if (!LoadFile(name, fullPath, bytes, &zip) || !StartGdiplus()) return nullptr;
-    auto entry = std::make_shared<ImageEntry>();
-    entry->bitmap = Decode(bytes);
-    if (!entry->bitmap) return nullptr;
-    entry->width = static_cast<int>(entry->bitmap->GetWidth());
-    entry->height = static_cast<int>(entry->bitmap->GetHeight());
+    std::shared_ptr<ImageEntry> entry;
+    if (LoadFile(name, fullPath, bytes, &zip)) {
+        auto decoded = std::make_shared<ImageEntry>();
+        decoded->bitmap = Decode(name, bytes, fromArchive && !zip->own ? zip.get() : nullptr);
+        if (decoded->bitmap) {
+            decoded->width = static_cast<int>(decoded->bitmap->GetWidth());
+            decoded->height = static_cast<int>(decoded->bitmap->GetHeight());
+            entry = std::move(decoded);
+        }
+    } else if (!fromArchive) {
+        return nullptr;
+    }
     std::lock_guard guard(s.lock);
     std::erase_if(s.images, [](const auto& cached) {
         return cached.second.fromArchive && cached.second.archive.expired();

@@ -1,15 +1,21 @@
 // The skin archive reader of duikitu.dll and, through it, the skin XML and
 // the builder: every damaged archive is set as the skin archive, every
-// member the real skin has is read, and every skin file is built.
+// member the real skin has is read, and every skin file is built; a damaged
+// skin file is also laid out and painted, as its window would be. Now and
+// then a skin file is grown into a costly shape (SkinShapes.h) instead.
 #include "fuzz/Fields.h"
 #include "fuzz/Seeds.h"
+#include "fuzz/SkinShapes.h"
 #include "fuzz/Target.h"
 #include "fuzz/ZipWriter.h"
 
+#include "core/base/DibHeader.h"
+#include "core/base/GdiHandles.h"
 #include "core/base/TextConvert.h"
 #include "duilib/DialogBuilder.h"
 #include "duilib/PaintManagerUI.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace fuzz {
@@ -37,22 +43,45 @@ const std::vector<SkinFile>& SkinFiles() {
 
 bool IsSkinXml(const std::string& name) { return name.size() > 4 && name.ends_with(".xml"); }
 
-void Build(const std::wstring& name) {
+// The tree laid out at the window's size (at most 1024 x 768) and painted
+// into a memory DC: pictures are decoded and marked-up texts laid out only
+// when drawn.
+void Paint(DuiLib::CPaintManagerUI& manager, DuiLib::CControlUI& root) {
+    const SIZE size = manager.GetInitSize();
+    const int width = size.cx > 0 ? std::min<int>(size.cx, 1024) : 400;
+    const int height = size.cy > 0 ? std::min<int>(size.cy, 768) : 300;
+    const BITMAPINFO info = core::TopDownDib32(width, height);
+    void* bits = nullptr;
+    const core::UniqueBitmap surface(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const core::UniqueMemoryDc dc = core::CreateMemoryDc(nullptr);
+    Check(surface && bits && dc, "no memory DC to paint into");
+    const core::SelectedObject selected(dc.get(), surface.get());
+    const RECT all{0, 0, width, height};
+    root.SetPos(all);
+    root.DoPaint(dc.get(), all);
+}
+
+void Build(const std::wstring& name, bool paint) {
     DuiLib::CPaintManagerUI manager;
+    manager.Init(nullptr);
     DuiLib::CDialogBuilder builder;
-    // The tree was made by the library and is not attached: ours to delete.
-    const std::unique_ptr<DuiLib::CControlUI> root(builder.Create(name, nullptr, &manager));
+    // The tree was made by the library and is not attached: ours to delete,
+    // or the manager's once attached.
+    std::unique_ptr<DuiLib::CControlUI> root(builder.Create(name, nullptr, &manager));
+    if (!paint || !root || !manager.AttachDialog(root.get())) return;
+    Paint(manager, *root.release());
 }
 
 // While set, the archive's bytes must stay where they are: `bytes` outlives
-// this call, and the archive is unset before it returns.
-void UseArchive(std::string_view bytes, const std::vector<std::wstring>& build) {
+// this call, and the archive is unset before it returns. The first of
+// `build` is painted as well when `paint`.
+void UseArchive(std::string_view bytes, const std::vector<std::wstring>& build, bool paint = false) {
     if (!DuiLib::CPaintManagerUI::SetResourceZip(bytes.data(), static_cast<unsigned>(bytes.size()))) return;
     std::string member;
     for (const SkinFile& file : SkinFiles()) {
         (void)DuiLib::CPaintManagerUI::LoadResourceFile(StringToWide(file.name, CP_UTF8), member);
     }
-    for (const std::wstring& name : build) Build(name);
+    for (size_t i = 0; i < build.size(); ++i) Build(build[i], paint && i == 0);
     (void)DuiLib::CPaintManagerUI::SetResourceZip(nullptr, 0);
 }
 
@@ -79,6 +108,25 @@ bool PrepareSkin() {
     return !SkinFiles().empty();
 }
 
+// A skin file of the program grown into a shape its build pays for (this
+// target paints nothing, so markup and pictures would cost it nothing),
+// packed with the rest of the skin into a plain archive.
+std::string GrowArchive(Random& random, const std::vector<Seed>&, std::string_view& shape) {
+    constexpr SkinShape kBuilt[] = {SkinShape::Style, SkinShape::Default, SkinShape::ScrollBar, SkinShape::Text};
+    const SkinShape grown = kBuilt[random.Below(std::size(kBuilt))];
+    shape = SkinShapeName(grown);
+    std::vector<const SkinFile*> skins;
+    for (const SkinFile& file : SkinFiles()) {
+        if (IsSkinXml(file.name)) skins.push_back(&file);
+    }
+    const SkinFile* chosen = skins[random.Below(skins.size())];
+    ZipWriter writer;
+    for (const SkinFile& file : SkinFiles()) {
+        writer.Add(file.name, &file == chosen ? GrowSkin(random, file.bytes, grown, {}) : file.bytes, true);
+    }
+    return writer.Finish();
+}
+
 void RunArchive(std::string_view input) {
     std::vector<std::wstring> build;
     for (const SkinFile& file : SkinFiles()) {
@@ -95,14 +143,27 @@ std::vector<Seed> XmlSeeds() {
     return seeds;
 }
 
-// The damaged skin file is built on its own and as the base file that the
-// message box includes; the rest of the skin stays as it is.
+std::string GrowXml(Random& random, const std::vector<Seed>& seeds, std::string_view& shape) {
+    const auto grown = SkinShape(random.Below(kSkinShapes));
+    shape = SkinShapeName(grown);
+    const std::vector<NamedFile>& pictures = InflatingPictures();
+    return GrowSkin(random, seeds[random.Below(seeds.size())].bytes, grown, pictures[random.Below(pictures.size())].name);
+}
+
+// The damaged skin file is built on its own, laid out and painted, and
+// built as the base file that the message box includes; the rest of the
+// skin stays as it is. The pictures of InflatingPictures join the archive
+// for a skin that names them (packing them for every input would slow the
+// run).
 void RunXml(std::string_view input) {
     ZipWriter writer;
     writer.Add("fuzz.xml", input, false);
     for (const SkinFile& file : SkinFiles()) writer.Add(file.name, file.name == "base.xml" ? input : file.bytes, false);
+    if (input.find("fuzz/") != std::string_view::npos) {
+        for (const NamedFile& picture : InflatingPictures()) writer.Add(picture.name, picture.bytes, false);
+    }
     const std::string archive = writer.Finish();
-    UseArchive(archive, {L"fuzz.xml", L"dlg_message.xml"});
+    UseArchive(archive, {L"fuzz.xml", L"dlg_message.xml"}, true);
 }
 
 }  // namespace
@@ -114,15 +175,20 @@ const Target kSkinArchiveTarget{
     ArchiveSeeds,
     PrepareSkin,
     RunArchive,
+    20000,
+    GrowArchive,
 };
 
 const Target kSkinXmlTarget{
     "skin-xml",
-    "a damaged skin file in a sound archive: CDialogBuilder::Create of it alone and as the included base.xml",
+    "a damaged skin file in a sound archive: CDialogBuilder::Create of it alone (laid out and painted into a memory "
+    "DC) and as the included base.xml",
     400000,
     XmlSeeds,
     PrepareSkin,
     RunXml,
+    4000,
+    GrowXml,
 };
 
 }  // namespace fuzz

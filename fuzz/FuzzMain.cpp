@@ -1,7 +1,7 @@
 // snipvera_fuzz: feeds damaged inputs, made from the project's own valid
-// files, to each parser of outside input, and reports crashes, hangs,
-// escaped exceptions and failed checks per target. `make fuzz` runs it; the
-// README says how. Usage:
+// files, to each parser of outside input, and reports crashes, hangs, slow
+// inputs, escaped exceptions and failed checks per target. `make fuzz` runs
+// it; the README says how. Usage:
 //
 //   snipvera_fuzz [--target NAME[,NAME...]] [--count N] [--seed N] [--jobs N] [--out FOLDER]
 //   snipvera_fuzz --target NAME --input FILE    run one saved input here

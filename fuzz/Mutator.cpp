@@ -158,8 +158,9 @@ void GenericMutation(Random& random, std::string& data, const std::vector<Seed>&
 
 }  // namespace
 
-std::string Mutate(Random& random, const std::vector<Seed>& seeds) {
-    const Seed& seed = seeds[random.Below(seeds.size())];
+std::string Mutate(Random& random, const std::vector<Seed>& seeds, size_t& from) {
+    from = random.Below(seeds.size());
+    const Seed& seed = seeds[from];
     std::string data = seed.bytes;
     size_t generic = 1;
     if (!seed.fields.empty() && random.Below(10) < 4) {

@@ -32,7 +32,8 @@ struct Seed {
 // worker must not spend its time copying.
 inline constexpr size_t kMaxInputBytes = 4 * 1024 * 1024;
 
-// One damaged input from `seeds` (not empty).
-std::string Mutate(Random& random, const std::vector<Seed>& seeds);
+// One damaged input from `seeds` (not empty); `from` is the index of the
+// seed it was made from.
+std::string Mutate(Random& random, const std::vector<Seed>& seeds, size_t& from);
 
 }  // namespace fuzz

@@ -2,11 +2,15 @@
 // control's background image, a button's image and text, a progress bar's
 // image, and the text of a single-line and of a wrapping marked-up label;
 // the tree is laid out and painted into a memory DC at 96 and at 144 DPI
-// (building a skin does not paint it). Pictures come from the program's
-// skin archive, made current as a downloaded one would be.
+// (building a skin does not paint it). Pictures come from an archive of the
+// program's skin folder and the pictures of InflatingPictures, made current
+// as a downloaded one would be. Now and then the text is a long marked-up
+// one, or names such a picture (SkinShapes.h).
 #include "fuzz/Fields.h"
 #include "fuzz/Seeds.h"
+#include "fuzz/SkinShapes.h"
 #include "fuzz/Target.h"
+#include "fuzz/ZipWriter.h"
 
 #include "core/base/DibHeader.h"
 #include "core/base/GdiHandles.h"
@@ -76,16 +80,26 @@ std::vector<std::unique_ptr<Tree>>& Trees() {
     return trees;
 }
 
-// The program's archive, current while the worker runs.
-const std::string& ProgramArchive() {
-    static const std::string archive = ReadFileBytes(BuildPath(L"app/skin.zip"));
+// The program's skin folder and the inflating pictures, current while the
+// worker runs.
+const std::string& PaintArchive() {
+    static const std::string archive = [] {
+        ZipWriter writer;
+        const std::wstring root = SourcePath(L"skin");
+        for (const std::wstring& path : FilesIn(root, L"*", true)) {
+            std::wstring name = path.substr(root.size() + 1);
+            std::replace(name.begin(), name.end(), L'\\', L'/');
+            writer.Add(WideToString(name, CP_UTF8), ReadFileBytes(path), true);
+        }
+        for (const NamedFile& picture : InflatingPictures()) writer.Add(picture.name, picture.bytes, false);
+        return writer.Finish();
+    }();
     return archive;
 }
 
 bool PreparePaint() {
-    const std::string& archive = ProgramArchive();
-    if (archive.empty() || !DuiLib::CPaintManagerUI::SetResourceZip(archive.data(), static_cast<unsigned>(archive.size())))
-        return false;
+    const std::string& archive = PaintArchive();
+    if (!DuiLib::CPaintManagerUI::SetResourceZip(archive.data(), static_cast<unsigned>(archive.size()))) return false;
     for (const int dpi : {96, 144}) {
         std::unique_ptr<Tree> tree = MakeTree(dpi);
         if (!tree || tree->takers.size() != 6) return false;
@@ -109,6 +123,22 @@ std::vector<Seed> PaintSeeds() {
         }
     }
     return seeds;
+}
+
+// A long marked-up text, or an image attribute or markup naming a picture
+// that inflates far beyond its size.
+std::string GrowPaint(Random& random, const std::vector<Seed>&, std::string_view& shape) {
+    if (random.OneIn(2)) {
+        shape = "a long marked-up text";
+        return LongMarkup(random, kMaxInputBytes);
+    }
+    shape = "an image or markup naming a picture that inflates far beyond its size";
+    const std::vector<NamedFile>& pictures = InflatingPictures();
+    const std::string& name = pictures[random.Below(pictures.size())].name;
+    if (random.OneIn(2)) return "file='" + name + "'";
+    std::string markup;
+    for (size_t n = 1 + random.Below(16); n > 0; --n) markup += "{i " + name + "}";
+    return markup;
 }
 
 void RunPaint(std::string_view input) {
@@ -146,6 +176,8 @@ const Target kImageMarkupTarget{
     PaintSeeds,
     PreparePaint,
     RunPaint,
+    500,
+    GrowPaint,
 };
 
 }  // namespace fuzz

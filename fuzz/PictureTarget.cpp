@@ -42,7 +42,7 @@ void RunPicture(std::string_view input) {
         Check(width >= 1 && height >= 1 && width <= box && height <= box, "the picture does not fit its box");
     }
     PngPixels png;
-    if (DecodePlainPng(input.data(), input.size(), png)) {
+    if (DecodePlainPng(input.data(), input.size(), png) == PngVerdict::Decoded) {
         Check(png.width >= 1 && png.height >= 1 && png.width <= kMaxPlainPngSide && png.height <= kMaxPlainPngSide &&
                   png.pixels.size() == size_t(png.width) * size_t(png.height),
               "a decoded PNG's pixels do not match its size");

@@ -20,11 +20,12 @@
 namespace fuzz {
 namespace {
 
-enum Kind { kCrash, kHang, kEscaped, kCheck, kKinds };
-constexpr std::array<const char*, kKinds> kKindNames = {"crash", "hang", "escaped", "check"};
+enum Kind { kCrash, kHang, kSlow, kEscaped, kCheck, kKinds };
+constexpr std::array<const char*, kKinds> kKindNames = {"crash", "hang", "slow", "escaped", "check"};
 
 // How many inputs of one kind failed; for each distinct text (exception,
-// check, exit code and what the worker wrote) the first of them and how many.
+// check, exit code and what the worker wrote, how a slow input was made) the
+// first of them and how many.
 struct Finding {
     struct Sample {
         uint32_t first;
@@ -58,6 +59,16 @@ struct Finding {
             Add(uint32_t(entry.first), entry.what, entry.what, uint32_t(entry.count));
         }
     }
+    // Slow inputs, told apart by how they were made.
+    void AddSlow(const CaughtFailures& caught) {
+        for (LONG i = 0; i < caught.kinds && i < kDistinctFailures; ++i) {
+            const CaughtFailure& entry = caught.distinct[i];
+            char what[320];
+            std::snprintf(what, sizeof what, "ran %.1f s, over the %.0f s an input may take; made as: %s",
+                          entry.milliseconds / 1000.0, kSlowMilliseconds / 1000.0, entry.what);
+            Add(uint32_t(entry.first), entry.what, what, uint32_t(entry.count));
+        }
+    }
 };
 
 struct TargetRun {
@@ -68,6 +79,15 @@ struct TargetRun {
     std::array<Finding, kKinds> findings;
     std::string error;  // the target could not run at all
     double workerSeconds = 0;
+    std::vector<Seed> seeds;  // read at the first failure, to make its input again
+
+    // How input `index` was made (the lock held).
+    std::string Made(uint32_t index, uint64_t runSeed) {
+        if (seeds.empty()) seeds = LoadSeeds(*target);
+        std::string made;
+        if (!seeds.empty()) (void)MakeInput(*target, seeds, runSeed, index, &made);
+        return made;
+    }
 };
 
 struct Range {
@@ -84,6 +104,7 @@ struct WorkerEnd {
     std::string key;  // the note without the places of faults
     CaughtFailures escaped{};
     CaughtFailures checks{};
+    CaughtFailures slow{};
     double seconds = 0;
 };
 
@@ -239,17 +260,23 @@ void Supervisor::RunRange(const Range& range, unsigned slot) {
         run.workerSeconds += end.seconds;
         run.findings[kEscaped].Add(end.escaped);
         run.findings[kCheck].Add(end.checks);
+        run.findings[kSlow].AddSlow(end.slow);
         switch (end.how) {
         case WorkerEnd::Finished:
             run.inputs += range.to - next;
             next = range.to;
             break;
         case WorkerEnd::Crashed:
-        case WorkerEnd::Hung:
+        case WorkerEnd::Hung: {
+            // Inputs grown into different shapes fail differently, even
+            // where what the worker left says the same.
+            const std::string made = run.Made(end.index, options_.seed);
             run.inputs += end.index - next + 1;
-            run.findings[end.how == WorkerEnd::Crashed ? kCrash : kHang].Add(end.index, end.key, end.note);
+            run.findings[end.how == WorkerEnd::Crashed ? kCrash : kHang].Add(end.index, end.key + made,
+                                                                             end.note + "\nmade as: " + made);
             next = end.index + 1;
             break;
+        }
         case WorkerEnd::SetupFailed:
             run.error = end.note;
             return;
@@ -332,6 +359,7 @@ WorkerEnd Supervisor::RunWorkerProcess(const Target& target, uint32_t from, uint
     end.seconds = double(GetTickCount64() - launched) / 1000.0;
     end.escaped = progress->escaped;
     end.checks = progress->checks;
+    end.slow = progress->slow;
     end.index = uint32_t(progress->current);
     RemoveFolder(ScratchFolderOf(info.dwProcessId));
 
@@ -355,13 +383,15 @@ WorkerEnd Supervisor::RunWorkerProcess(const Target& target, uint32_t from, uint
 
 void Supervisor::SaveFindings(TargetRun& run) {
     const std::wstring folder = options_.out + L"\\" + StringToWide(std::string(run.target->name), CP_UTF8);
-    std::vector<Seed> seeds;
     for (size_t kind = 0; kind < kKinds; ++kind) {
-        for (const Finding::Sample& sample : run.findings[kind].samples) {
-            if (seeds.empty()) seeds = LoadSeeds(*run.target);
-            if (seeds.empty()) return;
+        for (Finding::Sample& sample : run.findings[kind].samples) {
+            if (run.seeds.empty()) run.seeds = LoadSeeds(*run.target);
+            if (run.seeds.empty()) return;
             const std::wstring stem = folder + L"\\" + SavedName(kind, sample.first);
-            const std::string input = MakeInput(*run.target, seeds, options_.seed, sample.first);
+            std::string made;
+            const std::string input = MakeInput(*run.target, run.seeds, options_.seed, sample.first, &made);
+            // Crashes, hangs and slow inputs say it already.
+            if (kind == kEscaped || kind == kCheck) sample.what += "\nmade as: " + made;
             if (!WriteFileBytes(stem + L".bin", input) || !WriteFileBytes(stem + L".txt", sample.what + "\n")) {
                 std::fprintf(stderr, "%s: the failing input could not be saved\n", WideToString(stem, CP_UTF8).c_str());
             }
@@ -372,18 +402,19 @@ void Supervisor::SaveFindings(TargetRun& run) {
 std::string Supervisor::Table(double wallSeconds) const {
     std::string text;
     char line[512];
-    std::snprintf(line, sizeof line, "%-14s %8s %8s %6s %8s %7s %9s\n", "target", "inputs", "crashes", "hangs",
-                  "escaped", "checks", "worker s");
+    std::snprintf(line, sizeof line, "%-15s %8s %8s %6s %6s %8s %7s %9s\n", "target", "inputs", "crashes", "hangs",
+                  "slow", "escaped", "checks", "worker s");
     text += line;
     for (const TargetRun& run : runs_) {
         const auto& f = run.findings;
-        std::snprintf(line, sizeof line, "%-14.*s %8u %8u %6u %8u %7u %9.1f\n", int(run.target->name.size()),
-                      run.target->name.data(), run.inputs, f[kCrash].count, f[kHang].count, f[kEscaped].count,
-                      f[kCheck].count, run.workerSeconds);
+        std::snprintf(line, sizeof line, "%-15.*s %8u %8u %6u %6u %8u %7u %9.1f\n", int(run.target->name.size()),
+                      run.target->name.data(), run.inputs, f[kCrash].count, f[kHang].count, f[kSlow].count,
+                      f[kEscaped].count, f[kCheck].count, run.workerSeconds);
         text += line;
     }
-    std::snprintf(line, sizeof line, "\nseed %llu, %u workers at once, %.0f s in all\n",
-                  static_cast<unsigned long long>(options_.seed), std::max(1u, options_.jobs), wallSeconds);
+    std::snprintf(line, sizeof line, "\nseed %llu, %u workers at once, %.0f s in all; an input may take %.0f s\n",
+                  static_cast<unsigned long long>(options_.seed), std::max(1u, options_.jobs), wallSeconds,
+                  kSlowMilliseconds / 1000.0);
     text += line;
     const std::string out = WideToString(options_.out, CP_UTF8);
     for (const TargetRun& run : runs_) {

@@ -1,6 +1,6 @@
 // The supervisor: splits each target's inputs into ranges, runs every range
 // in worker processes (several at once), sees crashes and hangs, saves the
-// first failing input of each kind and prints the table.
+// first failing input of each kind (slow ones too) and prints the table.
 #pragma once
 
 #include "fuzz/Target.h"
@@ -20,7 +20,8 @@ struct RunOptions {
     std::wstring out;   // <out>\<target>\<kind>-<index>.bin and summary.txt
 };
 
-// 0 when no target had a crash, hang, escaped exception or failed check.
+// 0 when no target had a crash, hang, slow input, escaped exception or
+// failed check.
 int RunSupervisor(const RunOptions& options);
 
 }  // namespace fuzz

@@ -33,6 +33,13 @@ struct Target {
     // the worker. May be null.
     bool (*prepare)();
     void (*run)(std::string_view input);
+    // Inputs of the shapes that cost the parser most for their size, which
+    // damage to small seeds hardly ever makes (a style of a million pairs
+    // used by thousands of controls): one input in `growOneIn` is made by
+    // `grow` instead, from the seeds, and `shape` names what it made. Rare,
+    // as most of them take seconds where the parser does not bound them.
+    uint32_t growOneIn = 0;
+    std::string (*grow)(Random& random, const std::vector<Seed>& seeds, std::string_view& shape) = nullptr;
 };
 
 std::span<const Target* const> AllTargets();

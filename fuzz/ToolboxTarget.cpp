@@ -4,9 +4,11 @@
 // the other seed files into a sound archive. One CToolbox opens it (the
 // skin built, the window painted into a memory DC), closes it, then opens
 // the sound seed archive, which must show its list: the second archive is
-// read into the buffer of the first.
+// read into the buffer of the first. Now and then the seed skin is grown
+// into a costly shape (SkinShapes.h) instead.
 #include "fuzz/Fields.h"
 #include "fuzz/Seeds.h"
+#include "fuzz/SkinShapes.h"
 #include "fuzz/Target.h"
 #include "fuzz/ZipWriter.h"
 
@@ -23,8 +25,8 @@ namespace fuzz {
 namespace {
 
 // The files of fuzz/seeds/toolbox (skin.xml, its include and picture);
-// `skin` replaces skin.xml when given.
-std::string SeedArchive(bool deflate, const std::string_view* skin = nullptr) {
+// `skin` replaces skin.xml when given, `more` joins them (stored).
+std::string SeedArchive(bool deflate, const std::string_view* skin = nullptr, const NamedFile* more = nullptr) {
     ZipWriter writer;
     const std::wstring root = SourcePath(L"fuzz/seeds/toolbox");
     for (const std::wstring& path : FilesIn(root, L"*")) {
@@ -32,6 +34,7 @@ std::string SeedArchive(bool deflate, const std::string_view* skin = nullptr) {
         if (skin && name == "skin.xml") writer.Add(name, *skin, deflate);
         else writer.Add(name, ReadFileBytes(path), deflate);
     }
+    if (more) writer.Add(more->name, more->bytes, false);
     return writer.Finish();
 }
 
@@ -63,6 +66,19 @@ bool PrepareToolbox() {
     const std::string& program = ProgramArchive();
     return !SoundArchive().empty() && !program.empty() &&
            DuiLib::CPaintManagerUI::SetResourceZip(program.data(), static_cast<unsigned>(program.size()));
+}
+
+// The seed skin grown: as skin.xml alone (packed by RunToolbox), or, for
+// controls naming a picture, a whole archive that carries the picture.
+std::string GrowToolbox(Random& random, const std::vector<Seed>&, std::string_view& shape) {
+    static const std::string skin = ReadFileBytes(SourcePath(L"fuzz/seeds/toolbox/skin.xml"));
+    const auto grown = SkinShape(random.Below(kSkinShapes));
+    shape = SkinShapeName(grown);
+    if (grown != SkinShape::Pictures) return GrowSkin(random, skin, grown, {});
+    const NamedFile picture = InflatingPicture(random);
+    const std::string grownSkin = GrowSkin(random, skin, grown, picture.name);
+    const std::string_view view = grownSkin;
+    return SeedArchive(false, &view, &picture);
 }
 
 void Pump() {
@@ -108,6 +124,8 @@ const Target kToolboxArchiveTarget{
     ToolboxSeeds,
     PrepareToolbox,
     RunToolbox,
+    50,
+    GrowToolbox,
 };
 
 }  // namespace fuzz

@@ -66,7 +66,7 @@ Outcome RunGuarded(const Target& target, std::string_view input, std::string& wh
     return Outcome::Escaped;
 }
 
-void Record(CaughtFailures& failures, uint32_t index, const std::string& what) {
+void Record(CaughtFailures& failures, uint32_t index, const std::string& what, ULONGLONG milliseconds = 0) {
     const std::string text = what.substr(0, sizeof failures.distinct[0].what - 1);
     for (LONG i = 0; i < failures.kinds; ++i) {
         if (text == failures.distinct[i].what || i == kDistinctFailures - 1) {
@@ -78,6 +78,7 @@ void Record(CaughtFailures& failures, uint32_t index, const std::string& what) {
     CaughtFailure& entry = failures.distinct[failures.kinds];
     std::memcpy(entry.what, text.c_str(), text.size() + 1);
     entry.first = LONG(index);
+    entry.milliseconds = LONG(milliseconds);
     entry.count = 1;
     MemoryBarrier();
     ++failures.kinds;
@@ -108,12 +109,26 @@ std::vector<Seed> LoadSeeds(const Target& target) {
     return seeds;
 }
 
-std::string MakeInput(const Target& target, const std::vector<Seed>& seeds, uint64_t runSeed, uint32_t index) {
+std::string MakeInput(const Target& target, const std::vector<Seed>& seeds, uint64_t runSeed, uint32_t index,
+                      std::string* made) {
     // The first inputs are the seeds as they are: the target must take its
     // own valid inputs before damaged ones mean anything.
-    if (index < seeds.size()) return seeds[index].bytes;
+    if (index < seeds.size()) {
+        if (made) *made = "seed " + std::to_string(index);
+        return seeds[index].bytes;
+    }
     Random random(InputSeed(runSeed, target.name, index));
-    return Mutate(random, seeds);
+    if (target.grow && random.OneIn(target.growOneIn)) {
+        std::string_view shape;
+        std::string input = target.grow(random, seeds, shape);
+        if (input.size() > kMaxInputBytes) input.resize(kMaxInputBytes);
+        if (made) *made = shape;
+        return input;
+    }
+    size_t from = 0;
+    std::string input = Mutate(random, seeds, from);
+    if (made) *made = "seed " + std::to_string(from) + " damaged";
+    return input;
 }
 
 int RunWorker(const Target& target, uint32_t from, uint32_t to, uint64_t runSeed, WorkerProgress* progress) {
@@ -121,14 +136,19 @@ int RunWorker(const Target& target, uint32_t from, uint32_t to, uint64_t runSeed
     if (!Prepare(target, seeds)) return kWorkerSetupFailed;
     InterlockedExchange(&progress->started, 1);
     std::string what;
+    std::string made;
     for (uint32_t index = from; index < to; ++index) {
         InterlockedExchange(&progress->current, LONG(index));
-        const std::string input = MakeInput(target, seeds, runSeed, index);
-        switch (RunGuarded(target, input, what)) {
+        const std::string input = MakeInput(target, seeds, runSeed, index, &made);
+        const ULONGLONG started = GetTickCount64();
+        const Outcome outcome = RunGuarded(target, input, what);
+        const ULONGLONG took = GetTickCount64() - started;
+        switch (outcome) {
         case Outcome::Ok: break;
         case Outcome::Escaped: Record(progress->escaped, index, what); break;
         case Outcome::CheckFailed: Record(progress->checks, index, what); break;
         }
+        if (took > kSlowMilliseconds) Record(progress->slow, index, made, took);
     }
     InterlockedExchange(&progress->finished, 1);
     return 0;
@@ -139,12 +159,17 @@ int RunOneInput(const Target& target, const std::wstring& path) {
     std::vector<Seed> seeds;
     if (!Prepare(target, seeds)) return kWorkerSetupFailed;
     std::string what;
-    switch (RunGuarded(target, input, what)) {
-    case Outcome::Ok: std::printf("%u bytes: no failure\n", unsigned(input.size())); return 0;
-    case Outcome::Escaped: std::printf("escaped exception: %s\n", what.c_str()); break;
-    case Outcome::CheckFailed: std::printf("check failed: %s\n", what.c_str()); break;
+    const ULONGLONG started = GetTickCount64();
+    const Outcome outcome = RunGuarded(target, input, what);
+    const double seconds = double(GetTickCount64() - started) / 1000.0;
+    const bool slow = seconds * 1000.0 > kSlowMilliseconds;
+    switch (outcome) {
+    case Outcome::Ok: std::printf("%u bytes: no failure", unsigned(input.size())); break;
+    case Outcome::Escaped: std::printf("escaped exception: %s", what.c_str()); break;
+    case Outcome::CheckFailed: std::printf("check failed: %s", what.c_str()); break;
     }
-    return 1;
+    std::printf(", %.2f s%s\n", seconds, slow ? ": slow, over the budget per input" : "");
+    return outcome == Outcome::Ok && !slow ? 0 : 1;
 }
 
 }  // namespace fuzz

@@ -1,4 +1,5 @@
-// A small zip writer for seeds and for wrapping damaged skin files: stored or
+// A small zip writer for seeds, for wrapping damaged skin files and for the
+// archives tests hand to the program: stored or
 // deflated members, no encryption, names in UTF-8.
 #pragma once
 

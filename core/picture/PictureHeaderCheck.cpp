@@ -1,5 +1,6 @@
 #include "core/picture/PictureHeaderCheck.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -14,7 +15,8 @@ public:
     [[nodiscard]] bool StartsWith(const char* prefix, size_t length) const {
         return Has(0, length) && std::memcmp(data_, prefix, length) == 0;
     }
-    // The caller checked Has(at, 2) or Has(at, 4).
+    // The caller checked Has(at, 1), Has(at, 2) or Has(at, 4).
+    [[nodiscard]] uint8_t At(size_t at) const { return data_[at]; }
     [[nodiscard]] uint32_t U16(size_t at) const {
         return bigEndian_ ? (uint32_t(data_[at]) << 8) | data_[at + 1] : data_[at] | (uint32_t(data_[at + 1]) << 8);
     }
@@ -30,32 +32,35 @@ private:
     bool bigEndian_ = false;
 };
 
-bool PlausibleSize(uint64_t width, uint64_t height) {
-    return width > 0 && height > 0 && width <= kMaxPicturePixels && height <= kMaxPicturePixels / width;
+// A size a decoder could hold; `largest` keeps the most pixels seen.
+bool PlausibleSize(uint64_t width, uint64_t height, uint64_t& largest) {
+    if (width == 0 || height == 0 || width > kMaxPicturePixels || height > kMaxPicturePixels / width) return false;
+    largest = std::max(largest, width * height);
+    return true;
 }
 
 // A BITMAPCOREHEADER (12 bytes, 16-bit sizes) or a larger header with
 // 32-bit signed sizes (a negative height means rows from the top).
-bool SoundBitmapHeader(const Bytes& b, uint64_t at) {
+bool SoundBitmapHeader(const Bytes& b, uint64_t at, uint64_t& largest) {
     if (!b.Has(at, 4)) return false;
     const uint32_t headerSize = b.U32(size_t(at));
-    if (headerSize == 12) return b.Has(at, 12) && PlausibleSize(b.U16(size_t(at) + 4), b.U16(size_t(at) + 6));
+    if (headerSize == 12) return b.Has(at, 12) && PlausibleSize(b.U16(size_t(at) + 4), b.U16(size_t(at) + 6), largest);
     if (headerSize < 16 || !b.Has(at, 16)) return false;
     const auto width = static_cast<int32_t>(b.U32(size_t(at) + 4));
     const auto height = static_cast<int32_t>(b.U32(size_t(at) + 8));
     if (width <= 0 || height == INT32_MIN) return false;
-    return PlausibleSize(uint64_t(width), height < 0 ? uint64_t(-int64_t(height)) : uint64_t(height));
+    return PlausibleSize(uint64_t(width), height < 0 ? uint64_t(-int64_t(height)) : uint64_t(height), largest);
 }
 
 // The width and height of a PNG's header chunk (big-endian).
-bool SoundPngHeader(const Bytes& b, uint64_t at) {
+bool SoundPngHeader(const Bytes& b, uint64_t at, uint64_t& largest) {
     Bytes big = b;
     big.SetBigEndian(true);
-    return big.Has(at, 24) && PlausibleSize(big.U32(size_t(at) + 16), big.U32(size_t(at) + 20));
+    return big.Has(at, 24) && PlausibleSize(big.U32(size_t(at) + 16), big.U32(size_t(at) + 20), largest);
 }
 
 // Every image of the directory lies in the bytes and declares a sound size.
-bool SoundIcon(const Bytes& b) {
+bool SoundIcon(const Bytes& b, uint64_t& largest) {
     const uint32_t count = b.U16(4);
     if (count == 0 || !b.Has(6, uint64_t(count) * 16)) return false;
     for (uint32_t i = 0; i < count; ++i) {
@@ -64,7 +69,7 @@ bool SoundIcon(const Bytes& b) {
         const uint32_t offset = b.U32(entry + 12);
         if (!b.Has(offset, length)) return false;
         const bool png = b.Has(offset, 8) && b.U32(offset) == 0x474E5089;  // "\x89PNG" read little-endian
-        if (png ? !SoundPngHeader(b, offset) : !SoundBitmapHeader(b, offset)) return false;
+        if (png ? !SoundPngHeader(b, offset, largest) : !SoundBitmapHeader(b, offset, largest)) return false;
     }
     return true;
 }
@@ -84,7 +89,7 @@ bool NextDirectory(const Bytes& b, uint64_t directory, uint64_t& next) {
 }
 
 // The directory's values lie in the bytes and its image size is sound.
-bool SoundDirectory(const Bytes& b, uint64_t directory) {
+bool SoundDirectory(const Bytes& b, uint64_t directory, uint64_t& largest) {
     const uint32_t entries = b.U16(size_t(directory));
     uint64_t width = 1;
     uint64_t height = 1;
@@ -99,19 +104,19 @@ bool SoundDirectory(const Bytes& b, uint64_t directory) {
             (tag == 256 ? width : height) = type == 3 ? b.U16(entry + 8) : b.U32(entry + 8);
         }
     }
-    return PlausibleSize(width, height);
+    return PlausibleSize(width, height, largest);
 }
 
 // Every directory of the chain is sound and the chain ends: a second walker
 // at twice the pace meets the first only inside a loop.
-bool SoundTiff(Bytes& b) {
+bool SoundTiff(Bytes& b, uint64_t& largest) {
     b.SetBigEndian(b.StartsWith("MM", 2));
     if (b.U16(2) != 42) return false;
     uint64_t slow = b.U32(4);
     uint64_t fast = slow;
     while (slow != 0) {
         uint64_t next = 0;
-        if (!NextDirectory(b, slow, next) || !SoundDirectory(b, slow)) return false;
+        if (!NextDirectory(b, slow, next) || !SoundDirectory(b, slow, largest)) return false;
         slow = next;
         for (int step = 0; step < 2 && fast != 0; ++step) {
             if (!NextDirectory(b, fast, fast)) return false;
@@ -121,13 +126,64 @@ bool SoundTiff(Bytes& b) {
     return true;
 }
 
+// The size in the first frame header (SOF0 to SOF15, not DHT, JPG or DAC)
+// before the first scan: segments are walked by their lengths.
+bool JpegFrame(Bytes& b, uint64_t& largest) {
+    b.SetBigEndian(true);
+    uint64_t at = 2;
+    while (b.Has(at, 2)) {
+        if (b.At(size_t(at)) != 0xFF) return false;
+        const uint32_t marker = b.At(size_t(at) + 1);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9 || !b.Has(at + 2, 2)) return false;
+        const uint32_t length = b.U16(size_t(at) + 2);
+        if (length < 2) return false;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            return length >= 8 && b.Has(at + 2, 7) &&
+                   PlausibleSize(b.U16(size_t(at) + 7), b.U16(size_t(at) + 5), largest);
+        }
+        at += 2 + uint64_t(length);
+    }
+    return false;
+}
+
+// The formats IsSoundPictureHeader judges; true for any other.
+bool SoundSizes(Bytes& b, uint64_t& largest) {
+    if (b.StartsWith("BM", 2)) return SoundBitmapHeader(b, 14, largest);
+    if (b.StartsWith("\0\0\1\0", 4)) return b.Has(0, 6) && SoundIcon(b, largest);
+    if (b.StartsWith("II*\0", 4) || b.StartsWith("MM\0*", 4)) return b.Has(0, 8) && SoundTiff(b, largest);
+    return true;
+}
+
 }  // namespace
 
 bool IsSoundPictureHeader(const void* bytes, size_t size) noexcept {
     if (!bytes) return size == 0;
     Bytes b(bytes, size);
-    if (b.StartsWith("BM", 2)) return SoundBitmapHeader(b, 14);
-    if (b.StartsWith("\0\0\1\0", 4)) return b.Has(0, 6) && SoundIcon(b);
-    if (b.StartsWith("II*\0", 4) || b.StartsWith("MM\0*", 4)) return b.Has(0, 8) && SoundTiff(b);
-    return true;
+    uint64_t largest = 0;
+    return SoundSizes(b, largest);
+}
+
+uint64_t DeclaredPixels(const void* bytes, size_t size) noexcept {
+    if (!bytes) return 0;
+    Bytes b(bytes, size);
+    uint64_t largest = 0;
+    bool sound = false;
+    if (b.StartsWith("\x89PNG\r\n\x1A\n", 8)) {
+        sound = SoundPngHeader(b, 0, largest);
+    } else if (b.StartsWith("\xFF\xD8", 2)) {
+        sound = JpegFrame(b, largest);
+    } else if (b.StartsWith("GIF87a", 6) || b.StartsWith("GIF89a", 6)) {
+        sound = b.Has(0, 10) && PlausibleSize(b.U16(6), b.U16(8), largest);
+    } else {
+        sound = SoundSizes(b, largest);
+    }
+    return sound ? largest : 0;
 }

@@ -6,6 +6,8 @@
 // failing. The check refuses such declarations in the bitmaps (BMP), icons
 // (ICO) and TIFF files GDI+ takes; it has no opinion on other formats and
 // does not decide whether the rest of a picture is sound (the decoder does).
+// DeclaredPixels reads what the common formats declare, for a caller that
+// caps what it lets a decoder make of bytes from outside.
 #pragma once
 
 #include <cstddef>
@@ -20,3 +22,10 @@ inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 28;
 // height of INT_MIN, an image or a TIFF value lying beyond the bytes, or TIFF
 // directories that lead into a loop. True otherwise, other formats included.
 [[nodiscard]] bool IsSoundPictureHeader(const void* bytes, size_t size) noexcept;
+
+// The pixels a picture's header declares, before anything decodes it: the
+// largest image of an icon or a TIFF file; for PNG, JPEG (its frame header),
+// GIF (its logical screen) and the formats above. 0 for any other format and
+// for a header that IsSoundPictureHeader would refuse or that does not say
+// (a JPEG whose frame comes after its first scan).
+[[nodiscard]] uint64_t DeclaredPixels(const void* bytes, size_t size) noexcept;

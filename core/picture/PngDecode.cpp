@@ -1,6 +1,7 @@
 #include "core/picture/PngDecode.h"
 
 #include "core/base/Log.h"
+#include "core/picture/PictureHeaderCheck.h"
 
 #include <zlib.h>
 
@@ -61,122 +62,204 @@ bool Unfilter(uint8_t* data, int height, size_t stride, size_t bpp) noexcept {
 }
 
 struct Header {
-    int width = 0;
-    int height = 0;
-    size_t channels = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint8_t depth = 0;
+    uint8_t colour = 0;
+    uint8_t interlace = 0;
 };
 
+// Samples per pixel of each colour type; 0 for a type PNG does not have.
+size_t Channels(uint8_t colour) noexcept {
+    switch (colour) {
+    case 0: return 1;  // grey
+    case 2: return 3;  // RGB
+    case 3: return 1;  // palette
+    case 4: return 2;  // grey and alpha
+    case 6: return 4;  // RGBA
+    default: return 0;
+    }
+}
+
+bool DepthFits(uint8_t colour, uint8_t depth) noexcept {
+    const bool small = depth == 1 || depth == 2 || depth == 4;
+    if (colour == 0) return small || depth == 8 || depth == 16;
+    if (colour == 3) return small || depth == 8;
+    return depth == 8 || depth == 16;
+}
+
+// A header any decoder could take: a size it can hold and a combination of
+// depth, colour type and methods that PNG defines.
 bool ReadHeader(const uint8_t* data, uint32_t length, Header& header) noexcept {
     if (length != 13) return false;
-    const uint32_t width = BigEndian(data), height = BigEndian(data + 4);
-    const uint8_t depth = data[8], colour = data[9], compression = data[10], filter = data[11], interlace = data[12];
-    if (width == 0 || height == 0 || width > uint32_t(kMaxPlainPngSide) || height > uint32_t(kMaxPlainPngSide)) {
+    header = {BigEndian(data), BigEndian(data + 4), data[8], data[9], data[12]};
+    const uint8_t compression = data[10], filter = data[11];
+    if (header.width == 0 || header.height == 0 || header.width > kMaxChunkLength ||
+        header.height > kMaxChunkLength || uint64_t(header.width) * header.height > kMaxPicturePixels) {
         return false;
     }
-    if (depth != 8 || (colour != kColourRgb && colour != kColourRgba) || compression != 0 || filter != 0 ||
-        interlace != 0) {
-        return false;
-    }
-    header = {int(width), int(height), colour == kColourRgba ? size_t(4) : size_t(3)};
-    return true;
+    return Channels(header.colour) != 0 && DepthFits(header.colour, header.depth) && compression == 0 &&
+           filter == 0 && header.interlace <= 1;
 }
 
-// Inflates one IDAT chunk's bytes into the raw rows; `done` once the
-// stream has ended.
-bool Inflate(z_stream& stream, const uint8_t* data, uint32_t length, bool& done) noexcept {
-    stream.next_in = const_cast<Bytef*>(data);
-    stream.avail_in = length;
-    while (stream.avail_in > 0) {
-        if (done) return false;  // bytes after the stream's end
-        const int status = inflate(&stream, Z_NO_FLUSH);
-        if (status == Z_STREAM_END) {
-            done = true;
-        } else if (status != Z_OK) {
-            return false;  // damaged, or more rows than the header declares
-        }
-    }
-    return true;
+bool IsPlain(const Header& header) noexcept {
+    return header.depth == 8 && (header.colour == kColourRgb || header.colour == kColourRgba) &&
+           header.interlace == 0 && header.width <= uint32_t(kMaxPlainPngSide) &&
+           header.height <= uint32_t(kMaxPlainPngSide);
 }
 
+// The bytes of the filtered rows the header declares, a filter byte before
+// each row, over all seven passes of an interlaced picture.
+uint64_t RawBytes(const Header& header) noexcept {
+    const uint64_t bits = Channels(header.colour) * header.depth;
+    const auto rows = [bits](uint64_t width, uint64_t height) {
+        return width == 0 || height == 0 ? 0 : height * ((width * bits + 7) / 8 + 1);
+    };
+    if (header.interlace == 0) return rows(header.width, header.height);
+    // Each pass: first column, first row, column step, row step.
+    constexpr uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& pass : kPasses) {
+        const uint64_t width = header.width > pass[0] ? (header.width - pass[0] + pass[2] - 1) / pass[2] : 0;
+        const uint64_t height = header.height > pass[1] ? (header.height - pass[1] + pass[3] - 1) / pass[3] : 0;
+        total += rows(width, height);
+    }
+    return total;
+}
+
+// Inflates the image data, never past the rows the header declares: into
+// the decoder's row buffer for a plain picture, else into a small window
+// that is only counted.
 class Inflater {
 public:
-    Inflater() noexcept { ok_ = inflateInit(&stream) == Z_OK; }
+    Inflater() noexcept { ok_ = inflateInit(&stream_) == Z_OK; }
     ~Inflater() {
-        if (ok_) inflateEnd(&stream);
+        if (ok_) inflateEnd(&stream_);
     }
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
     [[nodiscard]] bool ok() const noexcept { return ok_; }
 
-    z_stream stream{};
+    // `rows` holds `size` bytes, or is null to count them.
+    void Start(uint8_t* rows, uint64_t size) {
+        if (rows) {
+            stream_.next_out = rows;
+            stream_.avail_out = uInt(size);
+            left_ = 0;
+        } else {
+            window_.resize(kWindowBytes);
+            stream_.next_out = window_.data();
+            stream_.avail_out = 0;
+            left_ = size;
+        }
+    }
+
+    // One IDAT chunk's bytes; false when the stream is damaged, goes on
+    // after its end, or holds more than the declared rows.
+    bool Feed(const uint8_t* data, uint32_t length) noexcept {
+        stream_.next_in = const_cast<Bytef*>(data);
+        stream_.avail_in = length;
+        while (stream_.avail_in > 0) {
+            if (done_) return false;
+            if (stream_.avail_out == 0 && left_ > 0) {
+                const uint64_t piece = left_ < window_.size() ? left_ : window_.size();
+                stream_.next_out = window_.data();
+                stream_.avail_out = uInt(piece);
+                left_ -= piece;
+            }
+            const int status = inflate(&stream_, Z_NO_FLUSH);
+            if (status == Z_STREAM_END) {
+                done_ = true;
+            } else if (status != Z_OK) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The stream ended with exactly the declared rows.
+    [[nodiscard]] bool Complete() const noexcept { return done_ && stream_.avail_out == 0 && left_ == 0; }
 
 private:
+    static constexpr size_t kWindowBytes = 64 * 1024;
+    z_stream stream_{};
     bool ok_ = false;
+    bool done_ = false;
+    uint64_t left_ = 0;  // counted bytes not yet given to the window
+    std::vector<uint8_t> window_;
 };
 
-bool Decode(const uint8_t* bytes, size_t count, PngPixels& out) {
-    if (count < sizeof(kSignature) || std::memcmp(bytes, kSignature, sizeof(kSignature)) != 0) return false;
+PngVerdict Decode(const uint8_t* bytes, size_t count, PngPixels& out) {
+    if (count < sizeof(kSignature) || std::memcmp(bytes, kSignature, sizeof(kSignature)) != 0) {
+        return PngVerdict::Other;
+    }
     size_t at = sizeof(kSignature);
     Header header;
     std::vector<uint8_t> raw;
     Inflater inflater;
-    if (!inflater.ok()) return false;
-    bool sawHeader = false, inData = false, dataEnded = false, streamDone = false;
+    if (!inflater.ok()) return PngVerdict::Other;
+    bool sawHeader = false, plain = false, inData = false, dataEnded = false;
     for (;;) {
-        if (count - at < 12) return false;  // cut before IEND
+        if (count - at < 12) return PngVerdict::Damaged;  // cut before IEND
         const uint32_t length = BigEndian(bytes + at);
-        if (length > kMaxChunkLength || length > count - at - 12) return false;
+        if (length > kMaxChunkLength || length > count - at - 12) return PngVerdict::Damaged;
         const std::string_view type(reinterpret_cast<const char*>(bytes + at + 4), 4);
         const uint8_t* data = bytes + at + 8;
         const uLong crc = crc32(0, bytes + at + 4, uInt(length) + 4);
-        if (crc != BigEndian(data + length)) return false;
+        if (crc != BigEndian(data + length)) return PngVerdict::Damaged;
         at += size_t(length) + 12;
 
         if (!sawHeader) {
-            if (type != "IHDR" || !ReadHeader(data, length, header)) return false;
+            if (type != "IHDR" || !ReadHeader(data, length, header)) return PngVerdict::Damaged;
             sawHeader = true;
-            raw.resize(size_t(header.height) * (size_t(header.width) * header.channels + 1));
-            inflater.stream.next_out = raw.data();
-            inflater.stream.avail_out = uInt(raw.size());
+            plain = IsPlain(header);
+            if (plain) raw.resize(size_t(RawBytes(header)));
+            inflater.Start(plain ? raw.data() : nullptr, RawBytes(header));
             continue;
         }
         if (type == "IDAT") {
-            if (dataEnded || !Inflate(inflater.stream, data, length, streamDone)) return false;
+            if (dataEnded || !inflater.Feed(data, length)) return PngVerdict::Damaged;
             inData = true;
             continue;
         }
         if (inData) dataEnded = true;
         if (type == "IEND") break;
-        if (!IsHarmless(type)) return false;
+        if (!IsHarmless(type)) plain = false;
     }
-    if (!streamDone || inflater.stream.avail_out != 0) return false;
+    if (!inflater.Complete()) return PngVerdict::Damaged;
+    if (!plain) return PngVerdict::Other;
 
-    const size_t stride = size_t(header.width) * header.channels;
-    if (!Unfilter(raw.data(), header.height, stride, header.channels)) return false;
-    out.pixels.resize(size_t(header.width) * size_t(header.height));
+    const int width = int(header.width), height = int(header.height);
+    const size_t channels = Channels(header.colour);
+    const size_t stride = size_t(width) * channels;
+    if (!Unfilter(raw.data(), height, stride, channels)) return PngVerdict::Damaged;
+    out.pixels.resize(size_t(width) * size_t(height));
     uint32_t* pixel = out.pixels.data();
-    for (int y = 0; y < header.height; ++y) {
+    for (int y = 0; y < height; ++y) {
         const uint8_t* s = raw.data() + size_t(y) * (stride + 1) + 1;
-        for (int x = 0; x < header.width; ++x, s += header.channels) {
-            const uint32_t alpha = header.channels == 4 ? s[3] : 0xFF;
+        for (int x = 0; x < width; ++x, s += channels) {
+            const uint32_t alpha = channels == 4 ? s[3] : 0xFF;
             *pixel++ = (alpha << 24) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | uint32_t(s[2]);
         }
     }
-    out.width = header.width;
-    out.height = header.height;
-    return true;
+    out.width = width;
+    out.height = height;
+    return PngVerdict::Decoded;
 }
 
 }  // namespace
 
-bool DecodePlainPng(const void* bytes, size_t count, PngPixels& out) noexcept {
+PngVerdict DecodePlainPng(const void* bytes, size_t count, PngPixels& out) noexcept {
     out = {};
+    PngVerdict verdict = PngVerdict::Other;
     try {
-        if (bytes && Decode(static_cast<const uint8_t*>(bytes), count, out)) return true;
+        if (bytes) verdict = Decode(static_cast<const uint8_t*>(bytes), count, out);
     } catch (...) {
-        // Out of memory: refused like any other picture it cannot take.
+        // Out of memory: left to GDI+, as any picture it cannot take.
         LogCurrentException(L"DecodePlainPng");
+        verdict = PngVerdict::Other;
     }
-    out = {};
-    return false;
+    if (verdict != PngVerdict::Decoded) out = {};
+    return verdict;
 }

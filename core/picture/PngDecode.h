@@ -3,9 +3,9 @@
 // chromaticities, colour profile, palette, transparency key). The skins'
 // pictures are made this way, and decoding them here spares the first
 // windows the system's codec stack (under Wine tens of milliseconds to load,
-// then a couple per picture). Everything else - and any picture that is
-// damaged, cut, or fails a chunk's checksum - is refused, for the caller to
-// hand to GDI+ as before.
+// then a couple per picture). Every other PNG is read through to its end
+// as well, so that the caller knows whether it is damaged before it hands
+// it to GDI+.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,19 @@ struct PngPixels {
 // Pictures larger than this on either side are left to GDI+.
 inline constexpr int kMaxPlainPngSide = 4096;
 
-// Decodes the PNG if it is a plain one (above). False, `out` empty, for
-// anything else, and when memory runs out.
-[[nodiscard]] bool DecodePlainPng(const void* bytes, size_t count, PngPixels& out) noexcept;
+enum class PngVerdict {
+    Decoded,  // a plain PNG: its pixels are in `out`
+    Other,    // not a PNG, or a sound one that is not plain: for GDI+
+    Damaged,  // a PNG no decoder should be handed (see DecodePlainPng)
+};
+
+// Decodes the PNG if it is a plain one (above). Any PNG is Damaged when it
+// is cut before IEND, fails a chunk's checksum, declares an impossible
+// header (more than kMaxPicturePixels included) or has image data that does
+// not inflate to exactly the rows its header declares. The last matters
+// most: GDI+ under Wine inflates the whole stream whatever the header says,
+// so a 2 MB file whose stream inflates to 2 GB costs it seconds, while this
+// stops at the first byte past the declared rows (for a picture that is not
+// plain, inflated into a small window and only counted). `out` is empty
+// unless Decoded; memory running out gives Other.
+[[nodiscard]] PngVerdict DecodePlainPng(const void* bytes, size_t count, PngPixels& out) noexcept;

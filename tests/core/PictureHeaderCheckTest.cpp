@@ -163,4 +163,78 @@ TEST(PictureHeaderCheck, FuzzFindingsAreRefusedAndImageMagickPicturesPass) {
     }
 }
 
+// The size a picture declares, read before anything decodes it: the
+// pictures of another encoder, headers made here, and nothing for a header
+// that declares what no decoder could hold or does not say.
+TEST(PictureHeaderCheck, DeclaredPixelsAreReadFromTheHeader) {
+    const struct {
+        const wchar_t* name;
+        uint64_t pixels;
+    } files[] = {
+        {L"rgb24.bmp", 13 * 7},      {L"rle8.bmp", 16 * 8},       {L"gray-interlaced.png", 12 * 12},
+        {L"palette.png", 20 * 10},   {L"baseline.jpg", 24 * 16},  {L"progressive.jpg", 24 * 16},
+        {L"anim.gif", 10 * 10},      {L"picture.tif", 8 * 6},
+        {L"icon.ico", 16 * 32},  // an icon's bitmap counts the rows of its mask too
+    };
+    for (const auto& f : files) {
+        const std::string bytes =
+            testing_support::ReadFileBytes(testing_support::SourcePath(std::wstring(L"fuzz\\seeds\\pictures\\") + f.name));
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(DeclaredPixels(bytes.data(), bytes.size()), f.pixels) << testing::PrintToString(std::wstring(f.name));
+    }
+
+    // A JPEG: start, fill bytes, an APP0 and a DQT segment, then the frame.
+    const auto jpeg = [](uint32_t frameMarker, uint32_t frameLength, uint32_t width, uint32_t height) {
+        std::string bytes = "\xFF\xD8\xFF\xFF";
+        bytes += "\xFF\xE0";
+        Put(bytes, bytes.size(), 16, 2, true);
+        bytes += std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14);
+        bytes += "\xFF\xDB";
+        Put(bytes, bytes.size(), 67, 2, true);
+        bytes += std::string(65, '\1');
+        Put(bytes, bytes.size(), 0xFF00 | frameMarker, 2, true);
+        Put(bytes, bytes.size(), frameLength, 2, true);
+        bytes += '\x08';
+        Put(bytes, bytes.size(), height, 2, true);
+        Put(bytes, bytes.size(), width, 2, true);
+        bytes += std::string("\x01\x01\x11\x00", 4);
+        return bytes + "\xFF\xDA";
+    };
+    std::string scanFirst = jpeg(0xC0, 11, 300, 200);
+    scanFirst.insert(4, std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10));
+    const auto gif = [](const char* version, uint32_t width, uint32_t height) {
+        std::string bytes = version;
+        Put(bytes, 6, width, 2);
+        Put(bytes, 8, height, 2);
+        return bytes + std::string("\0\0\0;", 4);
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint64_t pixels;
+    } cases[] = {
+        {"JPEG, baseline", jpeg(0xC0, 11, 300, 200), 60000},
+        {"JPEG, progressive", jpeg(0xC2, 11, 300, 200), 60000},
+        {"JPEG 65535 x 65535", jpeg(0xC0, 11, 65535, 65535), 0},
+        {"JPEG whose height comes later (DNL)", jpeg(0xC0, 11, 300, 0), 0},
+        {"JPEG whose scan comes before its frame", scanFirst, 0},
+        {"JPEG with a frame header too short", jpeg(0xC0, 7, 300, 200), 0},
+        {"JPEG cut in its frame header", jpeg(0xC0, 11, 300, 200).substr(0, 96), 0},
+        {"GIF", gif("GIF89a", 7, 9), 63},
+        {"GIF87a", gif("GIF87a", 3, 5), 15},
+        {"GIF 65535 x 65535", gif("GIF89a", 65535, 65535), 0},
+        {"GIF cut in its screen", gif("GIF89a", 7, 9).substr(0, 9), 0},
+        {"PNG", PngHeader(3, 5), 15},
+        {"PNG 65536 x 65536", PngHeader(65536, 65536), 0},
+        {"bitmap", Bmp(), 16},
+        {"bitmap INT_MIN rows high", Bmp(BitmapInfo(4, INT32_MIN)), 0},
+        {"icon of a PNG", Ico(PngHeader(16, 16)), 256},
+        {"TIFF of three pages", Tiff(TiffEntries(), false, 3), 16},
+        {"TIFF whose page leads to itself", Tiff(TiffEntries(), false, 1, 8), 0},
+        {"text", "not a picture at all", 0},
+        {"nothing", "", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DeclaredPixels(c.bytes.data(), c.bytes.size()), c.pixels) << c.what;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/base/Handles.h"
 #include "core/base/MemoryStream.h"
 
+#include "PngFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,9 @@ void ExpectPixelsOf(const Picture& p, const PngPixels& decoded, const std::strin
     }
 }
 
-bool Decode(const std::string& png, PngPixels& out) { return DecodePlainPng(png.data(), png.size(), out); }
+bool Decode(const std::string& png, PngPixels& out) {
+    return DecodePlainPng(png.data(), png.size(), out) == PngVerdict::Decoded;
+}
 
 // --- GDI+'s reading of the same file ------------------------------------------------
 
@@ -200,6 +203,8 @@ TEST(PngDecode, DataSpreadOverManyChunksAndHarmlessChunksAreTaken) {
     ExpectPixelsOf(picture, decoded, "split");
 }
 
+// Sound pictures of other kinds go to GDI+; damaged ones are told apart, so
+// that a caller need not hand them to GDI+ at all.
 TEST(PngDecode, RefusesWhatItDoesNotTakeAndLeavesNothing) {
     const Picture picture = Pattern(6, 5, 4);
     const std::string sound = WritePng(picture, {1});
@@ -209,35 +214,46 @@ TEST(PngDecode, RefusesWhatItDoesNotTakeAndLeavesNothing) {
     struct Case {
         const char* name;
         std::string png;
+        PngVerdict verdict;
     };
-    auto with = [&](auto change) {
+    auto with = [&](auto change, const Picture& p = Pattern(6, 5, 4)) {
         PngOptions options;
         change(options);
-        return WritePng(picture, {1}, options);
+        return WritePng(p, {1}, options);
     };
     const Case cases[] = {
-        {"16-bit samples", with([](PngOptions& o) { o.depth = 16; })},
-        {"palette", with([](PngOptions& o) { o.colourType = 3; })},
-        {"grey", with([](PngOptions& o) { o.colourType = 0; })},
-        {"interlaced", with([](PngOptions& o) { o.interlace = 1; })},
-        {"gamma", with([](PngOptions& o) { o.chunksBeforeData = {{"gAMA", std::string("\0\0\xb1\x8f", 4)}}; })},
-        {"colour profile", with([](PngOptions& o) { o.chunksBeforeData = {{"iCCP", std::string("x\0\0", 3)}}; })},
-        {"transparency key", with([](PngOptions& o) { o.chunksBeforeData = {{"tRNS", std::string(6, '\0')}}; })},
-        {"unknown critical chunk", with([](PngOptions& o) { o.chunksBeforeData = {{"ABCD", "x"}}; })},
-        {"bytes after the stream", with([](PngOptions& o) { o.afterStream = "junk"; })},
-        {"a checksum that does not match", badChecksum},
-        {"an unknown row filter", badFilter},
-        {"no signature", sound.substr(8)},
-        {"nothing", std::string()},
+        // Samples of 16 bits: a pixel of RGBA takes 8 bytes.
+        {"16-bit samples", with([](PngOptions& o) { o.depth = 16, o.colourType = 6; }, Pattern(6, 5, 8)),
+         PngVerdict::Other},
+        {"grey", with([](PngOptions& o) { o.colourType = 0; }, Pattern(6, 5, 1)), PngVerdict::Other},
+        // One pixel: the first of the seven passes holds it, the others nothing.
+        {"interlaced", with([](PngOptions& o) { o.interlace = 1; }, Pattern(1, 1, 4)), PngVerdict::Other},
+        {"palette", with([](PngOptions& o) { o.colourType = 3; }, Pattern(6, 5, 1)), PngVerdict::Other},
+        {"gamma", with([](PngOptions& o) { o.chunksBeforeData = {{"gAMA", std::string("\0\0\xb1\x8f", 4)}}; }),
+         PngVerdict::Other},
+        {"colour profile", with([](PngOptions& o) { o.chunksBeforeData = {{"iCCP", std::string("x\0\0", 3)}}; }),
+         PngVerdict::Other},
+        {"transparency key", with([](PngOptions& o) { o.chunksBeforeData = {{"tRNS", std::string(6, '\0')}}; }),
+         PngVerdict::Other},
+        {"unknown critical chunk", with([](PngOptions& o) { o.chunksBeforeData = {{"ABCD", "x"}}; }),
+         PngVerdict::Other},
+        {"no signature", sound.substr(8), PngVerdict::Other},
+        {"nothing", std::string(), PngVerdict::Other},
+        {"bytes after the stream", with([](PngOptions& o) { o.afterStream = "junk"; }), PngVerdict::Damaged},
+        {"a checksum that does not match", badChecksum, PngVerdict::Damaged},
+        {"an unknown row filter", badFilter, PngVerdict::Damaged},
+        {"a depth RGB does not have", with([](PngOptions& o) { o.depth = 4; }), PngVerdict::Damaged},
+        {"an unknown colour type", with([](PngOptions& o) { o.colourType = 5; }), PngVerdict::Damaged},
+        {"an unknown interlace method", with([](PngOptions& o) { o.interlace = 2; }), PngVerdict::Damaged},
     };
     for (const Case& c : cases) {
         PngPixels decoded;
-        EXPECT_FALSE(Decode(c.png, decoded)) << c.name;
+        EXPECT_EQ(DecodePlainPng(c.png.data(), c.png.size(), decoded), c.verdict) << c.name;
         EXPECT_TRUE(decoded.pixels.empty() && decoded.width == 0 && decoded.height == 0) << c.name;
     }
-    for (size_t length = 0; length < sound.size(); ++length) {
+    for (size_t length = 8; length < sound.size(); ++length) {
         PngPixels decoded;
-        EXPECT_FALSE(Decode(sound.substr(0, length), decoded)) << "cut to " << length << " bytes";
+        EXPECT_EQ(DecodePlainPng(sound.data(), length, decoded), PngVerdict::Damaged) << "cut to " << length << " bytes";
     }
 }
 
@@ -250,6 +266,85 @@ TEST(PngDecode, SizesBeyondTheLimitAreLeftToGdiplus) {
     ExpectPixelsOf(edge, decoded, "edge");
 }
 
+// The filtered rows a header declares, counted pixel by pixel: each pass of
+// an interlaced picture holds the pixels its number marks on the grid
+// below, and each row of a pass starts with a filter byte.
+uint64_t DeclaredRowBytes(uint32_t width, uint32_t height, uint32_t bitsPerPixel, bool interlaced) {
+    if (!interlaced) return uint64_t(height) * ((uint64_t(width) * bitsPerPixel + 7) / 8 + 1);
+    constexpr int kPassOf[8][8] = {
+        {1, 6, 4, 6, 2, 6, 4, 6}, {7, 7, 7, 7, 7, 7, 7, 7}, {5, 6, 5, 6, 5, 6, 5, 6}, {7, 7, 7, 7, 7, 7, 7, 7},
+        {3, 6, 4, 6, 3, 6, 4, 6}, {7, 7, 7, 7, 7, 7, 7, 7}, {5, 6, 5, 6, 5, 6, 5, 6}, {7, 7, 7, 7, 7, 7, 7, 7},
+    };
+    uint64_t total = 0;
+    for (int pass = 1; pass <= 7; ++pass) {
+        for (uint32_t y = 0; y < height; ++y) {
+            uint64_t pixels = 0;
+            for (uint32_t x = 0; x < width; ++x) pixels += kPassOf[y % 8][x % 8] == pass ? 1 : 0;
+            if (pixels > 0) total += (pixels * bitsPerPixel + 7) / 8 + 1;
+        }
+    }
+    return total;
+}
+
+// Every kind of PNG is read to its end: image data must inflate to exactly
+// the rows the header declares, or the picture is damaged, whether it is
+// decoded here or left to GDI+ (which decodes the exact ones).
+TEST(PngDecode, ImageDataMustInflateToExactlyTheDeclaredRows) {
+    const core::GdiplusSession gdiplus;
+    ASSERT_TRUE(gdiplus.ok());
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        uint8_t depth, colourType, interlace;
+        uint32_t samples;  // per pixel
+        PngVerdict exact;
+    };
+    const Case cases[] = {
+        {"grey, 1 bit, interlaced", 13, 7, 1, 0, 1, 1, PngVerdict::Other},
+        {"grey, 16 bits, interlaced", 12, 12, 16, 0, 1, 1, PngVerdict::Other},
+        {"palette, 4 bits", 20, 10, 4, 3, 0, 1, PngVerdict::Other},
+        {"grey and alpha, interlaced", 5, 3, 8, 4, 1, 2, PngVerdict::Other},
+        {"RGB, 16 bits", 3, 2, 16, 2, 0, 3, PngVerdict::Other},
+        {"RGB, interlaced", 9, 9, 8, 2, 1, 3, PngVerdict::Other},
+        {"RGB, wider than the plain limit", uint32_t(kMaxPlainPngSide) + 1, 1, 8, 2, 0, 3, PngVerdict::Other},
+        {"RGBA", 9, 7, 8, 6, 0, 4, PngVerdict::Decoded},
+    };
+    for (const Case& c : cases) {
+        const uint64_t exact = DeclaredRowBytes(c.width, c.height, c.depth * c.samples, c.interlace != 0);
+        for (const int64_t change : {0, 1, -1}) {
+            const std::string rows(size_t(int64_t(exact) + change), '\0');
+            std::string png = testing_support::PngStart(c.width, c.height, c.depth, c.colourType, c.interlace);
+            if (c.colourType == 3) png += testing_support::PngChunk("PLTE", std::string(16 * 3, '\x40'));
+            std::string packed(compressBound(uLong(rows.size())), '\0');
+            uLongf packedSize = uLongf(packed.size());
+            compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+                      uLong(rows.size()), 9);
+            packed.resize(packedSize);
+            png += testing_support::PngChunk("IDAT", packed) + testing_support::PngChunk("IEND", "");
+            PngPixels decoded;
+            EXPECT_EQ(DecodePlainPng(png.data(), png.size(), decoded), change == 0 ? c.exact : PngVerdict::Damaged)
+                << c.name << ", rows " << change << " bytes off";
+            if (change == 0) {
+                PngPixels theirs;
+                EXPECT_TRUE(DecodeWithGdiplus(png, theirs)) << c.name;
+            }
+        }
+    }
+}
+
+// A 1 x 1 picture whose stream inflates to 256 MB: damaged at the first byte
+// past its one row, with or without IEND, decoded here or not.
+TEST(PngDecode, DataThatInflatesFarBeyondTheRowsIsDamaged) {
+    for (const bool palette : {false, true}) {
+        for (const bool ended : {false, true}) {
+            const std::string png = testing_support::InflatingPng(256, palette, ended);
+            PngPixels decoded;
+            EXPECT_EQ(DecodePlainPng(png.data(), png.size(), decoded), PngVerdict::Damaged)
+                << (palette ? "palette" : "RGB") << (ended ? ", ended" : ", cut");
+        }
+    }
+}
+
 // The skins' pictures draw the same whichever decoder read them.
 TEST(PngDecode, SkinPicturesItTakesMatchGdiplusPixelForPixel) {
     const core::GdiplusSession gdiplus;
@@ -260,7 +355,9 @@ TEST(PngDecode, SkinPicturesItTakesMatchGdiplusPixelForPixel) {
     for (const std::wstring& path : pictures) {
         const std::string bytes = testing_support::ReadFileBytes(path);
         PngPixels ours, theirs;
-        if (!DecodePlainPng(bytes.data(), bytes.size(), ours)) continue;
+        const PngVerdict verdict = DecodePlainPng(bytes.data(), bytes.size(), ours);
+        EXPECT_NE(verdict, PngVerdict::Damaged) << std::string(path.begin(), path.end());
+        if (verdict != PngVerdict::Decoded) continue;
         ++taken;
         ASSERT_TRUE(DecodeWithGdiplus(bytes, theirs)) << std::string(path.begin(), path.end());
         EXPECT_EQ(ours.width, theirs.width);

@@ -5,6 +5,8 @@
 #include "DialogTestSupport.h"
 #include "FakeSystemCalls.h"
 #include "FileOpenRecorder.h"
+#include "GdiplusDecodeCounter.h"
+#include "PngFile.h"
 #include "UpdateHost.h"
 #include "WindowDriver.h"
 #include "fuzz/ZipWriter.h"
@@ -519,6 +521,49 @@ TEST_F(ToolboxWindow, ArchivePicturesNeverOpenFiles) {
     (void)testing_support::ClientPicture(toolbox->GetHWND());
     for (const wchar_t* name : {L"logo.png", L"toolbox-picture.png", L"mark.png"})
         EXPECT_FALSE(opened.Saw(name)) << testing::PrintToString(std::wstring(name));
+}
+
+// A downloaded archive's picture that would cost a decoder far more than it
+// shows: four controls name it, the toolbox paints three times, and GDI+ is
+// never handed it (under Wine it would inflate the whole stream, for every
+// control and every paint). The toolbox shows and works without it.
+TEST_F(ToolboxWindow, PicturesThatInflateFarBeyondTheirSizeAreNotDecoded) {
+    SetToolboxVersion(L"9.9");  // the content update leaves the archive alone
+    std::string skin = ReadFileBytes(testing_support::SourcePath(L"tests\\fixtures\\toolbox\\skin.xml"));
+    const std::string logo = "<Control name=\"logo\"";
+    const size_t at = skin.find(logo);
+    ASSERT_NE(at, std::string::npos);
+    for (int i = 0; i < 3; ++i) skin.insert(at, "<Control width=\"4\" bkimage=\"logo.png\"/>");
+    const struct {
+        const char* name;
+        std::string picture;
+    } cases[] = {
+        {"256 MB of data for one pixel, no IEND", testing_support::InflatingPng(256, false, false)},
+        {"256 MB of data for one pixel", testing_support::InflatingPng(256, false, true)},
+        {"256 MB of data for one palette pixel", testing_support::InflatingPng(256, true, true)},
+        {"a header of 4097 x 4097 pixels",
+         testing_support::PngStart(4097, 4097, 1, 0) + testing_support::PngChunk("IDAT", testing_support::ZerosStream(2)) +
+             testing_support::PngChunk("IEND", "")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"),
+                                   testing_support::StoredZip({{"skin.xml", skin}, {"logo.png", c.picture}})));
+        toolbox = std::make_unique<CToolbox>();
+        const testing_support::GdiplusDecodeCounter gdiplus(L"duikitu.dll");
+        ASSERT_TRUE(gdiplus.Hooked());
+        ASSERT_TRUE(Show()) << c.name;
+        EXPECT_EQ(Label(0), L"Learn more") << c.name;
+        DuiLib::CControlUI* shown = toolbox->GetPaintManager().FindControl(L"logo");
+        ASSERT_NE(shown, nullptr);
+        for (int paint = 0; paint < 3; ++paint) {
+            InvalidateRect(toolbox->GetHWND(), nullptr, TRUE);
+            UpdateWindow(toolbox->GetHWND());
+            const RECT& rc = shown->GetPos();
+            EXPECT_EQ(testing_support::ClientPicture(toolbox->GetHWND()).At(rc.left + 2, rc.top + 12), 0xFFFFFFu)
+                << c.name;
+        }
+        EXPECT_EQ(gdiplus.Count(), 0) << c.name;
+    }
 }
 
 // While the toolbox is open, the program's archive is current: a window

@@ -1,0 +1,232 @@
+#include "fuzz/SkinShapes.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace fuzz {
+namespace {
+
+// Attribute pairs a style or default repeats: one the controls do not know
+// and some they apply.
+constexpr std::array<std::string_view, 4> kPairs = {"a=1 ", "bkcolor=#FF102030 ", "padding=1,2,3,4 ", "text=ab "};
+
+// Controls below the builder's own bound of 10,000, leaving room for the seed's.
+constexpr size_t kMostControls = 9900;
+
+std::string Repeat(std::string_view piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// 2^low to 2^high, each power as likely.
+size_t PowerOfTwo(Random& random, unsigned low, unsigned high) {
+    return size_t(1) << (low + random.Below(high - low + 1));
+}
+
+// How many controls use what the shape adds: now and then as many as a skin
+// may have.
+size_t Controls(Random& random, unsigned low) {
+    return random.OneIn(4) ? kMostControls : PowerOfTwo(random, low, 13);
+}
+
+// Where the shape's defaults and styles go (after the Window's start tag)
+// and its controls (first in the root control, where a window shows them
+// first); false when the seed has no such places.
+bool Places(std::string_view skin, size_t& head, size_t& body) {
+    const size_t window = skin.find("<Window");
+    if (window == std::string_view::npos) return false;
+    head = skin.find('>', window);
+    if (head == std::string_view::npos || skin[head - 1] == '/') return false;
+    ++head;
+    // The root is the first element that is no font, default, style or include.
+    for (size_t at = skin.find('<', head); at != std::string_view::npos; at = skin.find('<', at + 1)) {
+        if (skin.compare(at, 4, "<!--") == 0) {
+            at = skin.find("-->", at);
+            if (at == std::string_view::npos) return false;
+            continue;
+        }
+        const bool part = skin.compare(at, 5, "<Font") == 0 || skin.compare(at, 8, "<Default") == 0 ||
+                          skin.compare(at, 6, "<Style") == 0 || skin.compare(at, 8, "<Include") == 0;
+        if (part || skin.compare(at, 2, "<?") == 0) continue;
+        if (skin.compare(at, 2, "</") == 0) return false;  // a window without a root
+        body = skin.find('>', at);
+        if (body == std::string_view::npos || skin[body - 1] == '/') return false;  // a root without children
+        ++body;
+        return true;
+    }
+    return false;
+}
+
+std::string Insert(std::string_view skin, const std::string& head, const std::string& body) {
+    size_t headAt = 0, bodyAt = 0;
+    if (!Places(skin, headAt, bodyAt)) {
+        return "<Window size=\"400,300\">" + head + "<VerticalLayout>" + body + "</VerticalLayout></Window>";
+    }
+    std::string grown(skin.substr(0, headAt));
+    grown += head;
+    grown += skin.substr(headAt, bodyAt - headAt);
+    grown += body;
+    grown += skin.substr(bodyAt);
+    return grown;
+}
+
+// Raw deflate of `count` zeros ending on a full flush: it neither refers
+// back before itself nor ends the stream, so pieces follow each other.
+std::string ZerosPiece(size_t count) {
+    const std::string zeros(count, '\0');
+    std::string out(compressBound(uLong(count)) + 16, '\0');
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = uInt(count);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FULL_FLUSH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+void PutBigEndian(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// A zlib stream of `count` zeros made of megabyte pieces: gigabytes cost
+// their few megabytes of copying, not their deflating.
+std::string ZerosStream(uint64_t count) {
+    static const std::string megabyte = ZerosPiece(1u << 20);
+    std::string stream = "\x78\xDA";
+    stream.reserve(size_t(megabyte.size() * (count >> 20) + 64));
+    for (uint64_t i = 0; i < (count >> 20); ++i) stream += megabyte;
+    if (count % (1u << 20) != 0) stream += ZerosPiece(size_t(count % (1u << 20)));
+    stream += std::string("\x03\x00", 2);  // an empty final block
+    // Adler-32 of zeros: the first sum stays 1, the second counts the bytes.
+    PutBigEndian(stream, (uint32_t(count % 65521) << 16) | 1);
+    return stream;
+}
+
+std::string Chunk(std::string_view type, const std::string& data) {
+    std::string out;
+    PutBigEndian(out, uint32_t(data.size()));
+    std::string body(type);
+    body += data;
+    out += body;
+    PutBigEndian(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    return out;
+}
+
+enum class PictureKind { Cut, Ended, Palette, Large };
+
+// A 1 x 1 picture whose data inflates to `inflated` zeros, or a sound
+// 16-bit RGBA picture `side` pixels square.
+std::string Picture(PictureKind kind, uint64_t inflated, uint32_t side) {
+    const bool large = kind == PictureKind::Large;
+    const uint32_t width = large ? side : 1;
+    std::string header;
+    PutBigEndian(header, width);
+    PutBigEndian(header, width);
+    header += static_cast<char>(large ? 16 : 8);
+    header += static_cast<char>(kind == PictureKind::Palette ? 3 : large ? 6 : 2);
+    header += std::string(3, '\0');
+    std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + Chunk("IHDR", header);
+    if (kind == PictureKind::Palette) png += Chunk("PLTE", std::string(3, '\0'));
+    png += Chunk("IDAT", ZerosStream(large ? uint64_t(side) * (uint64_t(side) * 8 + 1) : inflated));
+    if (kind != PictureKind::Cut) png += Chunk("IEND", "");
+    return png;
+}
+
+}  // namespace
+
+std::string_view SkinShapeName(SkinShape shape) {
+    switch (shape) {
+    case SkinShape::Style: return "a style of many pairs used by many controls";
+    case SkinShape::Default: return "a class default of many pairs used by many controls";
+    case SkinShape::ScrollBar: return "a scroll bar default of many pairs used by many scrolling containers";
+    case SkinShape::Text: return "a style of one long text used by many controls";
+    case SkinShape::Markup: return "labels of a long marked-up text";
+    case SkinShape::Pictures: return "controls naming a picture that inflates far beyond its size";
+    }
+    return "";
+}
+
+std::string GrowSkin(Random& random, std::string_view skin, SkinShape shape, std::string_view picture) {
+    const size_t room = kMaxInputBytes - std::min(kMaxInputBytes, skin.size() + 256);
+    std::string head;
+    std::string element;
+    size_t count = 0;
+    // Pairs fill what the controls leave of the room.
+    const auto pairs = [&](size_t used) {
+        const std::string_view pair = kPairs[random.Below(kPairs.size())];
+        const size_t fit = used < room ? (room - used) / pair.size() : 0;
+        return Repeat(pair, std::min(PowerOfTwo(random, 10, 20), fit));
+    };
+    switch (shape) {
+    case SkinShape::Style:
+        element = "<Control style=\"fuzzgrown\"/>";
+        count = Controls(random, 4);
+        head = "<Style name=\"fuzzgrown\" value=\"" + pairs(count * element.size()) + "\"/>";
+        break;
+    case SkinShape::Default:
+        element = "<Control/>";
+        count = Controls(random, 4);
+        head = "<Default class=\"Control\" value=\"" + pairs(count * element.size()) + "\"/>";
+        break;
+    case SkinShape::ScrollBar:
+        element = "<VerticalLayout vscrollbar=\"true\"/>";
+        count = Controls(random, 4);
+        head = "<Default class=\"ScrollBar\" value=\"" + pairs(count * element.size()) + "\"/>";
+        break;
+    case SkinShape::Text: {
+        element = "<Control style=\"fuzzgrown\"/>";
+        count = Controls(random, 8);
+        const size_t length = std::min(PowerOfTwo(random, 12, 17), room - std::min(room, count * element.size()));
+        head = "<Style name=\"fuzzgrown\" value=\"text=&quot;" + std::string(length, 'x') + "&quot;\"/>";
+        break;
+    }
+    case SkinShape::Markup:
+        count = 1 + random.Below(4);
+        element = "<Label height=\"60\" showhtml=\"true\" multiline=\"true\" text=\"" +
+                  LongMarkup(random, room / count) + "\"/>";
+        break;
+    case SkinShape::Pictures:
+        count = 1 + random.Below(16);
+        element = "<Control width=\"4\" height=\"4\" bkimage=\"" + std::string(picture) + "\"/>";
+        break;
+    }
+    return Insert(skin, head, Repeat(element, count));
+}
+
+std::string LongMarkup(Random& random, size_t limit) {
+    constexpr std::array<std::string_view, 5> kWords = {"ab ", "\xE5\xAD\x97", "{x 1}", "{f 1}", "{c"};
+    const size_t pattern = random.Below(kWords.size());
+    const std::string_view word = kWords[pattern];
+    const size_t times = std::min(PowerOfTwo(random, 10, 18), limit / (word.size() + 1));
+    std::string text = Repeat(word, times);
+    // Unclosed colour tags end in bytes that are no UTF-8.
+    if (pattern == kWords.size() - 1) text += std::string(std::min(times, limit - text.size()), '\xFF');
+    return text;
+}
+
+const std::vector<NamedFile>& InflatingPictures() {
+    static const std::vector<NamedFile> pictures = {
+        {"fuzz/cut.png", Picture(PictureKind::Cut, uint64_t(2) << 30, 0)},
+        {"fuzz/ended.png", Picture(PictureKind::Ended, uint64_t(3) << 30, 0)},
+        {"fuzz/palette.png", Picture(PictureKind::Palette, uint64_t(3) << 30, 0)},
+        {"fuzz/large.png", Picture(PictureKind::Large, 0, 8192)},
+    };
+    return pictures;
+}
+
+NamedFile InflatingPicture(Random& random) {
+    const auto kind = PictureKind(random.Below(4));
+    const uint64_t inflated = uint64_t(1) << (28 + random.Below(4));
+    const auto side = uint32_t(PowerOfTwo(random, 12, 14));
+    return {"fuzz/picture.png", Picture(kind, inflated, side)};
+}
+
+}  // namespace fuzz

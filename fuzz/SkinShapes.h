@@ -1,0 +1,56 @@
+// Skins, texts and pictures of the shapes that cost duikitu most for their
+// size, grown from the small seeds of the skin targets: what damage to a
+// seed hardly ever makes. Their sizes are drawn at random, from about what
+// the program's skins hold to far beyond it (within kMaxInputBytes), so
+// that a run meets both sides of a budget: a builder, a painter or a
+// decoder that does not bound the work an input causes makes the driver
+// count such inputs slow (or hung).
+#pragma once
+
+#include "fuzz/Mutator.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzz {
+
+enum class SkinShape {
+    Style,      // a <Style> of many attribute pairs, used by many controls
+    Default,    // a class <Default> of many pairs, for many controls of the class
+    ScrollBar,  // the scroll bars' <Default> of many pairs, many scrolling containers
+    Text,       // a <Style> holding one long text, used by many controls
+    Markup,     // labels of a long marked-up text (LongMarkup)
+    Pictures,   // controls naming a picture of InflatingPictures or InflatingPicture
+};
+inline constexpr int kSkinShapes = 6;
+
+std::string_view SkinShapeName(SkinShape shape);
+
+// The skin file (a seed) with what `shape` adds: its class defaults and
+// styles after the Window's start tag, its controls first in the root
+// control; a seed without both is wrapped into a window of its own.
+// `picture` is the name the Pictures shape's controls give.
+std::string GrowSkin(Random& random, std::string_view skin, SkinShape shape, std::string_view picture);
+
+// A marked-up text of at most `limit` bytes: many short words, many wide
+// characters, many tags, or many unclosed tags followed by bytes that do
+// not decode. No '"', '&' or '<', so that it stands in an attribute as it is.
+std::string LongMarkup(Random& random, size_t limit);
+
+struct NamedFile {
+    std::string name;  // "fuzz/..."
+    std::string bytes;
+};
+
+// Pictures whose image data inflates to gigabytes (1 x 1 RGB with and
+// without IEND, 1 x 1 palette) and a sound one of 8192 x 8192 pixels of 16
+// bits, each a few MB at most: made once per worker, for a target that
+// packs them into the archive its skins come from.
+const std::vector<NamedFile>& InflatingPictures();
+
+// One picture of those kinds, of sizes drawn at random (data of 256 MB to
+// 2 GB, up to 16384 x 16384 pixels), for an input that carries its own.
+NamedFile InflatingPicture(Random& random);
+
+}  // namespace fuzz
