@@ -9,6 +9,7 @@
 #include "PngFile.h"
 #include "UpdateHost.h"
 #include "WindowDriver.h"
+#include "ZipFile.h"
 #include "fuzz/ZipWriter.h"
 
 #include <gtest/gtest.h>
