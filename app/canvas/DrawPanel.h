@@ -83,12 +83,6 @@ inline constexpr int kKeyCtrl = 0x1;
 inline constexpr int kKeyZ = 0x10;
 inline constexpr int kKeyY = 0x100;
 
-// The window that gains the activation which a WM_ACTIVATE of `window`
-// reports (null: a window of another thread).
-inline HWND ActivationGoesTo(HWND window, WPARAM wParam, LPARAM lParam) noexcept {
-    return LOWORD(wParam) == WA_INACTIVE ? reinterpret_cast<HWND>(lParam) : window;
-}
-
 // Colours are 0xAARRGGBB; an alpha of 0 means "none" for the shadow and
 // border. Opacity floats are their percent / 100 (1.0 from 100 up).
 struct ShadowSettings {
@@ -282,24 +276,14 @@ public:
     // --- Drawing (DrawPanelCompose.cpp) ---
     // Draws the canvas into `dc`, or into the window without one.
     void Redraw(HDC dc = nullptr) noexcept;
-    // The floating tool window, shown on page 0 only; a popup of the
-    // canvas's top-level window, which owns it.
+    // The floating tool window, shown on page 0 only, over the canvas's
+    // bottom right. It is a child of the canvas's parent window, above the
+    // canvas among its siblings, and so drawn as part of that window: a
+    // top-level window of its own would fall behind the main window on
+    // screen whenever Wine, run without a window manager, raises the main
+    // window for a focus change inside it (a pointer over the canvas, a
+    // click on a tab), which it does without a message to answer.
     void ShowToolWindow(bool show) noexcept;
-    // Stacks the tool window for an activation that went to `gaining`
-    // (null: a window of another thread). While its owner or the tool
-    // window itself is active, the tool window is topmost: without a window
-    // manager Wine stacks a window it activates over every window it
-    // overlaps, its own owned windows included, a moment later and without
-    // a message, and only the topmost band stays above it. Otherwise it
-    // leaves that band and sits right above its owner, under the window
-    // that took the activation.
-    void StackToolWindow(HWND gaining) noexcept;
-    // Raises the shown tool window on screen too, while its owner or it is
-    // active: Wine without a window manager raises an activated window on
-    // screen after its WM_ACTIVATE, and restacks a window on screen only
-    // for a real change of its place, so the owner calls this a moment
-    // after its activation (posted).
-    void RaiseToolWindow() noexcept;
     [[nodiscard]] CDrawPanelTool* GetToolWindow() const noexcept { return tool_.get(); }
 
     // --- Export (DrawPanelExport.cpp) ---

@@ -249,13 +249,6 @@ LRESULT CMainFrame::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
     case WM_MOVE:
         PlaceToolWindow();
         break;
-    case WM_ACTIVATE:
-        canvas_.StackToolWindow(canvas::ActivationGoesTo(GetHWND(), wParam, lParam));
-        if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(GetHWND(), WM_RAISE_TOOL_WINDOW, 0, 0);
-        break;
-    case WM_RAISE_TOOL_WINDOW:
-        canvas_.RaiseToolWindow();
-        break;
     case WM_LOG_ERROR:
         LogError(wParam);
         break;

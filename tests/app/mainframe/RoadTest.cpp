@@ -421,24 +421,39 @@ TEST_F(Road, GoingHomeMidBatchLetsNoLaterResultLand) {
     EXPECT_EQ(BatchList()->GetCount(), 0);
 }
 
-// Whether `upper` comes before `lower` in the window order.
-bool StacksAbove(HWND upper, HWND lower) {
-    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-        if (w == upper) return true;
-        if (w == lower) return false;
-    }
-    return false;
+// The open-file dialog as the system shows it over the window (owner the
+// window that asked), closed with Cancel once it is up; the stand-in chooser
+// then answers the names the test set.
+void ShowRealFileDialog() {
+    window_driver::SystemDialogCanceller cancel;
+    wchar_t file[MAX_PATH] = {};
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = FakeSystemCalls::opens.back().owner;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.Flags = OFN_EXPLORER;
+    EXPECT_FALSE(GetOpenFileNameW(&dialog));
+    EXPECT_EQ(window_driver::SystemDialogCanceller::cancelled, 1);
 }
 
-// The tool bar over the canvas stays above the main window whenever the
-// window is activated again: by the canvas taking the focus once the
-// cut-out is shown, by a click on the canvas after one on the bar, and
-// when a message box over it closes. Wine reorders the windows a moment
-// after an activation, with no message to wait for: each case lets half a
-// second pass before it looks at the order.
-TEST_F(Road, TheToolBarStaysAboveTheWindowAfterTheCutOutAndClicks) {
+// The tool bar over the canvas stays in sight, and so under the pointer for
+// its clicks, whichever way the user comes back to the canvas: the pointer
+// moved onto it and a click there, as the first events after the cut-out,
+// after a click on a tool tab, after one on the bar, after Replace's file
+// dialog and after a message box over the window. Without a window manager
+// Wine raises the main window on screen for each focus change inside it (a
+// pointer over the canvas takes the focus), with no message to answer; what
+// counts is what the screen shows where the bar is.
+TEST_F(Road, TheToolBarStaysInSightOverTheCanvas) {
     Open();
+    // In the screen's bottom right corner, where no other test's window
+    // comes on the display they share.
+    SetWindowPos(frame->GetHWND(), nullptr, GetSystemMetrics(SM_CXSCREEN) - 800, GetSystemMetrics(SM_CYSCREEN) - 600,
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Picture(L"photo.png", 64, 48);
+    Picture(L"second.png", 48, 64, 1);
+    FakeSystemCalls::onOpen = &ShowRealFileDialog;
     Choose({L"photo.png"});
     Click(L"btnHomePortrait");
     ASSERT_TRUE(WaitForCanvasResult());
@@ -446,53 +461,56 @@ TEST_F(Road, TheToolBarStaysAboveTheWindowAfterTheCutOutAndClicks) {
     CDrawPanelTool* bar = frame->Canvas().GetToolWindow();
     ASSERT_NE(bar, nullptr);
     const HWND tool = bar->GetHWND();
-    const HWND main = frame->GetHWND();
     const HWND canvas = frame->Canvas().GetHWND();
-    EXPECT_EQ(GetWindow(tool, GW_OWNER), main);
+    const int corner = bar->GetPaintManager().GetDPIObj()->Scale(8);  // its rounded corners show the canvas
     const LPARAM inCanvas = MAKELPARAM(100, 100);
 
-    HWND boxOver = nullptr;
-    bool barOverBox = true;
     struct Case {
         const char* what;
-        std::function<void()> act;
+        std::function<void()> before;
     };
     const Case cases[] = {
-        {"the pointer over the canvas after the cut-out", [&] { SendMessageW(canvas, WM_MOUSEMOVE, 0, inCanvas); }},
-        {"a click on the canvas after one on the bar",
+        // The window active, as after a double-click in the file dialog:
+        // Wine gives it the activation once the closed dialog's focus
+        // comes back to it.
+        {"the first events after the cut-out",
          [&] {
-             SetActiveWindow(tool);  // as the mouse's click on the bar does
-             window_driver::ClickNow(*bar, L"btnZoomOut");
-             SendMessageW(canvas, WM_MOUSEMOVE, 0, inCanvas);
-             SendMessageW(canvas, WM_LBUTTONDOWN, MK_LBUTTON, inCanvas);
-             SendMessageW(canvas, WM_LBUTTONUP, 0, inCanvas);
+             SetForegroundWindow(frame->GetHWND());
+             Pump();
          }},
-        {"a message box over the window closed",
+        {"a click on a tool tab", [&] {
+             Click(L"optShadowBorder");
+             Click(L"optSnipvera");
+         }},
+        {"a click on the bar", [&] { window_driver::ClickNow(*bar, L"btnZoomOut"); }},
+        {"Replace's file dialog",
          [&] {
-             window_driver::BoxWatcher box([&](CMessageDlg& dialog) {
-                 boxOver = dialog.GetHWND();
-                 barOverBox = StacksAbove(tool, boxOver);
-                 window_driver::ClickIn(dialog, L"btnClose");
-             });
+             Choose({L"second.png"});
+             BoxAnswer replace(L"btnYes");
+             Click(L"btnAddFile");
+             EXPECT_EQ(replace.seen, 1);
+             ASSERT_TRUE(WaitForCanvasResult());
+             EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"second.png"));
+         }},
+        {"a message box over the window",
+         [&] {
+             BoxAnswer no(L"btnClose");
              Click(L"btnAddFile");  // "Open another picture?" answered No
-             EXPECT_EQ(box.seen, 1);
+             EXPECT_EQ(no.seen, 1);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        c.act();
-        // Wine's late reorder and the window's answer to it may come in
-        // either order on a busy machine: what counts is where the bar
-        // ends once both have run.
-        const DWORD start = GetTickCount();
-        EXPECT_TRUE(PumpUntil([&] { return GetTickCount() - start > 500; }));
-        EXPECT_TRUE(IsWindowVisible(tool));
-        EXPECT_TRUE(PumpUntil([&] { return StacksAbove(tool, main); }));
+        c.before();
+        SendMessageW(canvas, WM_MOUSEMOVE, 0, inCanvas);
+        SendMessageW(canvas, WM_LBUTTONDOWN, MK_LBUTTON, inCanvas);
+        SendMessageW(canvas, WM_LBUTTONUP, 0, inCanvas);
+        EXPECT_EQ(GetFocus(), canvas);
+        // A quarter second on, Wine's raise would have reached the screen.
+        const DWORD moved = GetTickCount();
+        PumpUntil([&] { return GetTickCount() - moved > 250; });
+        EXPECT_TRUE(PumpUntil([&] { return window_driver::ShownOnScreen(tool, corner); }));
     }
-    // The bar is above the window, not above what the window opens.
-    ASSERT_NE(boxOver, nullptr);
-    EXPECT_FALSE(barOverBox);
-    EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"photo.png"));
 }
 
 }  // namespace
