@@ -167,9 +167,8 @@ public:
 
     // --- Pictures (DrawPanelModel.cpp) ---
     // A new photograph: forgets every effect and, when asked, the strokes;
-    // scale 0 fits it to the window. False when the path is empty or
-    // missing (the canvas stays as it was) or the file cannot be decoded
-    // (the canvas is then empty, without a source path).
+    // scale 0 fits it to the window. False, the canvas as it was, when the
+    // path is empty or missing or the file cannot be decoded.
     [[nodiscard]] bool LoadPicture(const wchar_t* path, float scale, bool resetStrokes) noexcept;
     // The cut-out of the photograph; shows the result view.
     [[nodiscard]] bool LoadCutoutResult(const wchar_t* path) noexcept;
@@ -227,8 +226,8 @@ public:
     // picture; un-applies an applied size.
     void SetSizePreset(int preset) noexcept;
     // Pages 1 to 4 show only the frame's part of the picture, and every
-    // export saves only it, until a preset is chosen, the picture is
-    // replaced or the window changes size.
+    // export saves only it, until a preset is chosen or the picture is
+    // replaced; a new window size keeps it.
     void ApplySizeChange() noexcept;
     [[nodiscard]] int GetSizePreset() const noexcept { return sizePreset_; }
     [[nodiscard]] bool IsSizeApplied() const noexcept { return sizeApplied_; }
@@ -347,6 +346,12 @@ private:
     void ClearPictures() noexcept;
     [[nodiscard]] bool StorePath(std::wstring& field, const wchar_t* path) noexcept;
     void SetPageScales(float scale) noexcept;
+    // The picture fitted to a new window size on every page, which forgets
+    // the zoom and pan of page 0. The subject rectangle and the size frame
+    // are laid out again at the new scale: where the user put the subject,
+    // the frame and an applied size are choices about the picture, and a
+    // window size is none.
+    void RefitPicture() noexcept;
     bool Zoom(float step) noexcept;
     void ApplyZoom() noexcept;
     [[nodiscard]] uint64_t NextVersion() noexcept { return ++versionCounter_; }

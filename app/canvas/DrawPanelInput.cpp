@@ -148,8 +148,7 @@ void CDrawPanel::OnSize(int width, int height) noexcept {
     // A minimised or empty window has nothing to fit into.
     if (width <= 0 || height <= 0) return;
     if (HasSource()) {
-        SetPageScales(GetFitScale(source_.width(), source_.height()));
-        CenterImage(source_.width(), source_.height(), kAllPages);
+        RefitPicture();
         if (page_ != kPageCutout && EnsureScaledResult()) RefreshEffects();
     }
     if (CreateBackBuffer(width, height)) Invalidate();

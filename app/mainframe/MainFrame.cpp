@@ -386,6 +386,7 @@ void CMainFrame::EnterPage(int index) {
             Check(L"optSnipvera", true, true);
             // optSnipvera may have been checked already, and then said nothing.
             SelectTool(canvas::kPageCutout, L"tabTool");
+            ShowSaveState();
         }
         return;
     }

@@ -206,9 +206,10 @@ TEST_F(Road, AFileGoneBeforeItsTaskStartsNothing) {
     EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
 }
 
-// A file that cannot be decoded as a picture is refused before any request,
-// from the home page and in place of a picture on show with its cut-out;
-// the canvas keeps no name of another picture for a save.
+// A file that cannot be decoded as a picture is refused before any request:
+// from the home page, which it leaves with an empty canvas that keeps no
+// name of another picture for a save, and in place of a picture on show
+// with its cut-out, which stays.
 TEST_F(Road, APictureThatCannotBeDecodedIsRefusedBeforeAnyRequest) {
     Open();
     const std::string png = testing_support::ReadFileBytes(Picture(L"photo.png", 64, 48));
@@ -221,38 +222,107 @@ TEST_F(Road, APictureThatCannotBeDecodedIsRefusedBeforeAnyRequest) {
         {L"cut.png", png.substr(0, png.size() / 2)},
     };
     const std::wstring refusal = L"This picture could not be opened. The file may be damaged or in an unsupported format.";
-    // A click on `button` with the damaged file chosen, every box answered
-    // with its first button: the refusal comes last, the service has had
-    // `requests` requests of this test, and the window is home with an empty
-    // canvas.
-    const auto refused = [&](const wchar_t* button, size_t boxes, size_t requests) {
-        BoxAnswer yes(L"btnYes");
-        Click(button);
-        ASSERT_TRUE(PumpUntil([] { return CutoutTask::LiveCount() == 0; }));
-        ASSERT_EQ(yes.texts.size(), boxes);
-        EXPECT_EQ(yes.texts.back(), refusal);
-        EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
-        EXPECT_EQ(frame->GetJobKind(), kJobNone);
-        EXPECT_TRUE(frame->Canvas().GetSourcePath().empty());
-        EXPECT_FALSE(frame->Canvas().HasResult());
-        EXPECT_EQ(RequestsTagged(tag).size(), requests);
-    };
     for (const Damaged& d : files) {
         SCOPED_TRACE(testing::Message() << d.name);
         ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(d.name), d.bytes));
         const size_t asked = RequestsTagged(tag).size();
         Choose({d.name});
-        refused(L"btnHomePortrait", 1, asked);
+        {
+            BoxAnswer ok(L"btnYes");
+            Click(L"btnHomePortrait");
+            ASSERT_EQ(ok.texts.size(), 1u);
+            EXPECT_EQ(ok.texts[0], refusal);
+        }
+        EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
+        EXPECT_EQ(frame->GetJobKind(), kJobNone);
+        EXPECT_TRUE(frame->Canvas().GetSourcePath().empty());
+        EXPECT_FALSE(frame->Canvas().HasResult());
+        EXPECT_EQ(CutoutTask::LiveCount(), 0);
 
-        // In place of a picture on show with its cut-out, after "Open
-        // another picture?": only that picture went to the service.
+        // After "Open another picture?" in place of a picture with its
+        // cut-out: only that picture went to the service, and it stays.
         Choose({L"photo.png"});
         Click(L"btnHomePortrait");
         ASSERT_TRUE(WaitForCanvasResult());
         ASSERT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
         Choose({d.name});
-        refused(L"btnAddFile", 2, asked + 1);
+        {
+            BoxAnswer yes(L"btnYes");
+            Click(L"btnAddFile");
+            ASSERT_EQ(yes.texts.size(), 2u);
+            EXPECT_EQ(yes.texts[1], refusal);
+        }
+        EXPECT_EQ(frame->GetCurrentPage(), kPageSingle);
+        EXPECT_EQ(frame->GetJobKind(), kJobPortrait);
+        EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"photo.png"));
+        EXPECT_TRUE(frame->Canvas().HasResult());
+        EXPECT_EQ(CutoutTask::LiveCount(), 0);
+        EXPECT_EQ(RequestsTagged(tag).size(), asked + 1);
+        BoxAnswer home(L"btnYes");
+        Click(L"btnGoHome");
     }
+}
+
+// Replace with a text file named .jpg while a cut-out with a shadow is on
+// show: the file is refused before any request, so nothing needs replacing.
+// The error shows over the picture, which keeps its cut-out, its shadow, its
+// page and the name its result answers to, and saves as before.
+TEST_F(Road, ReplacingWithAFileThatCannotBeOpenedKeepsThePictureAndItsEdits) {
+    AppConfig.timestamp = 0;
+    FakeSystemCalls::chosenFolder = folder.path();
+    Open();
+    Picture(L"photo.png", 64, 48);
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes.jpg"), "Shopping list: eggs, milk, bread.\r\n"));
+    Choose({L"photo.png"});
+    Click(L"btnHomePortrait");
+    ASSERT_TRUE(WaitForCanvasResult());
+    CDrawPanel& canvas = frame->Canvas();
+    ASSERT_EQ(canvas.GetLoadingState(), canvas::kLoadingResult);
+    Click(L"optShadowBorder");
+    Click(L"optToolShadow_color2");  // black
+    ASSERT_EQ(canvas.Settings().shadow.colour, 0xFF000000u);
+    const std::wstring name = Control(L"LayPicImg")->GetUserData();
+    const std::wstring savedFile = folder.file(L"Snipvera Output\\photo.png");
+    const auto save = [&] {
+        BoxAnswer close(L"btnClose");
+        Click(L"btnDownload");
+        EXPECT_EQ(close.seen, 1);
+        return testing_support::ReadFileBytes(savedFile);
+    };
+    const std::string before = save();
+    ASSERT_FALSE(before.empty());
+    const size_t asked = RequestsTagged(tag).size();
+
+    Choose({L"notes.jpg"});
+    bool pictureUnderTheError = false;
+    window_driver::BoxWatcher boxes([&](CMessageDlg& box) {
+        if (boxes.seen == 2) {
+            pictureUnderTheError = IsWindowVisible(canvas.GetHWND()) && canvas.HasResult() &&
+                                   canvas.GetSourcePath() == folder.file(L"photo.png") &&
+                                   frame->GetCurrentPage() == kPageSingle;
+        }
+        window_driver::ClickIn(box, L"btnYes");
+    });
+    Click(L"btnAddFile");
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], L"Open another picture? The current picture and your edits will be replaced.");
+    EXPECT_EQ(boxes.texts[1], L"This picture could not be opened. The file may be damaged or in an unsupported format.");
+    EXPECT_EQ(boxes.owners[1], frame->GetHWND());
+    EXPECT_TRUE(pictureUnderTheError);
+
+    EXPECT_EQ(frame->GetCurrentPage(), kPageSingle);
+    EXPECT_EQ(frame->GetJobKind(), kJobPortrait);
+    EXPECT_EQ(canvas.GetSourcePath(), folder.file(L"photo.png"));
+    EXPECT_EQ(canvas.GetLoadingState(), canvas::kLoadingResult);
+    EXPECT_TRUE(canvas.IsResultView());
+    EXPECT_EQ(canvas.Settings().shadow.colour, 0xFF000000u);
+    EXPECT_EQ(canvas.GetPage(), canvas::kPageShadowBorder);
+    EXPECT_TRUE(Selected(L"optShadowBorder"));
+    EXPECT_TRUE(Selected(L"optToolShadow_color2"));
+    EXPECT_EQ(Control(L"LayPicImg")->GetUserData(), name);
+    EXPECT_TRUE(Control(L"btnDownload")->IsEnabled());
+    EXPECT_EQ(RequestsTagged(tag).size(), asked);
+    EXPECT_EQ(save(), before);
 }
 
 TEST_F(Road, NothingStartsWhenTheServiceIsOffTheFileTooLargeOrTheChoiceCancelled) {
