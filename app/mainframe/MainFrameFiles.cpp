@@ -118,11 +118,14 @@ void CMainFrame::QueueFiles(const std::vector<std::wstring>& paths, int kind, bo
             if (auto task = ShowSinglePicture(path, kind == kJobPortrait || kind == kJobCard, refused)) {
                 task->kind = static_cast<uint32_t>(kind);
                 tasks.push_back(std::move(task));
-            } else if (refused) {
-                // With nothing to show the window goes home, as after a
-                // failed cut-out, and the canvas keeps no picture of an
-                // earlier job for a save.
-                canvas_.ResetCanvas();
+                break;
+            }
+            // Nothing to show: the canvas keeps no picture of an earlier job
+            // for a save. A file that is no picture takes the window home,
+            // as a failed cut-out does.
+            canvas_.ResetCanvas();
+            ShowSaveState();
+            if (refused) {
                 jobKind_ = kJobNone;
                 SelectTool(kPageHome, L"tabMain");
             }

@@ -204,6 +204,21 @@ TEST_F(Road, AFileGoneBeforeItsTaskStartsNothing) {
     EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"photo.png"));
     ASSERT_TRUE(WaitForCanvasResult());
     EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
+
+    // From the home page again, a file gone leaves nothing of that picture
+    // on the empty page to save.
+    {
+        BoxAnswer yes(L"btnYes");
+        Click(L"btnGoHome");
+    }
+    Choose({L"gone.png"});
+    Click(L"btnHomePortrait");
+    EXPECT_EQ(frame->GetCurrentPage(), kPageSingle);
+    EXPECT_FALSE(frame->Canvas().HasSource());
+    EXPECT_FALSE(Control(L"btnDownload")->IsEnabled());
+    const size_t browsed = FakeSystemCalls::browses.size();
+    Click(L"btnDownload");
+    EXPECT_EQ(FakeSystemCalls::browses.size(), browsed);
 }
 
 // A file that cannot be decoded as a picture is refused before any request:
