@@ -83,12 +83,6 @@ inline constexpr int kKeyCtrl = 0x1;
 inline constexpr int kKeyZ = 0x10;
 inline constexpr int kKeyY = 0x100;
 
-// The window that gains the activation which a WM_ACTIVATE of `window`
-// reports (null: a window of another thread).
-inline HWND ActivationGoesTo(HWND window, WPARAM wParam, LPARAM lParam) noexcept {
-    return LOWORD(wParam) == WA_INACTIVE ? reinterpret_cast<HWND>(lParam) : window;
-}
-
 // Colours are 0xAARRGGBB; an alpha of 0 means "none" for the shadow and
 // border. Opacity floats are their percent / 100 (1.0 from 100 up).
 struct ShadowSettings {
@@ -173,9 +167,8 @@ public:
 
     // --- Pictures (DrawPanelModel.cpp) ---
     // A new photograph: forgets every effect and, when asked, the strokes;
-    // scale 0 fits it to the window. False when the path is empty or
-    // missing (the canvas stays as it was) or the file cannot be decoded
-    // (the canvas is then empty, without a source path).
+    // scale 0 fits it to the window. False, the canvas as it was, when the
+    // path is empty or missing or the file cannot be decoded.
     [[nodiscard]] bool LoadPicture(const wchar_t* path, float scale, bool resetStrokes) noexcept;
     // The cut-out of the photograph; shows the result view.
     [[nodiscard]] bool LoadCutoutResult(const wchar_t* path) noexcept;
@@ -234,8 +227,8 @@ public:
     // picture; un-applies an applied size.
     void SetSizePreset(int preset) noexcept;
     // Pages 1 to 4 show only the frame's part of the picture, and every
-    // export saves only it, until a preset is chosen, the picture is
-    // replaced or the window changes size.
+    // export saves only it, until a preset is chosen or the picture is
+    // replaced; a new window size keeps it.
     void ApplySizeChange() noexcept;
     [[nodiscard]] int GetSizePreset() const noexcept { return sizePreset_; }
     [[nodiscard]] bool IsSizeApplied() const noexcept { return sizeApplied_; }
@@ -283,24 +276,14 @@ public:
     // --- Drawing (DrawPanelCompose.cpp) ---
     // Draws the canvas into `dc`, or into the window without one.
     void Redraw(HDC dc = nullptr) noexcept;
-    // The floating tool window, shown on page 0 only; a popup of the
-    // canvas's top-level window, which owns it.
+    // The floating tool window, shown on page 0 only, over the canvas's
+    // bottom right. It is a child of the canvas's parent window, above the
+    // canvas among its siblings, and so drawn as part of that window: a
+    // top-level window of its own would fall behind the main window on
+    // screen whenever Wine, run without a window manager, raises the main
+    // window for a focus change inside it (a pointer over the canvas, a
+    // click on a tab), which it does without a message to answer.
     void ShowToolWindow(bool show) noexcept;
-    // Stacks the tool window for an activation that went to `gaining`
-    // (null: a window of another thread). While its owner or the tool
-    // window itself is active, the tool window is topmost: without a window
-    // manager Wine stacks a window it activates over every window it
-    // overlaps, its own owned windows included, a moment later and without
-    // a message, and only the topmost band stays above it. Otherwise it
-    // leaves that band and sits right above its owner, under the window
-    // that took the activation.
-    void StackToolWindow(HWND gaining) noexcept;
-    // Raises the shown tool window on screen too, while its owner or it is
-    // active: Wine without a window manager raises an activated window on
-    // screen after its WM_ACTIVATE, and restacks a window on screen only
-    // for a real change of its place, so the owner calls this a moment
-    // after its activation (posted).
-    void RaiseToolWindow() noexcept;
     [[nodiscard]] CDrawPanelTool* GetToolWindow() const noexcept { return tool_.get(); }
 
     // --- Export (DrawPanelExport.cpp) ---
@@ -364,6 +347,12 @@ private:
     void ClearPictures() noexcept;
     [[nodiscard]] bool StorePath(std::wstring& field, const wchar_t* path) noexcept;
     void SetPageScales(float scale) noexcept;
+    // The picture fitted to a new window size on every page, which forgets
+    // the zoom and pan of page 0. The subject rectangle and the size frame
+    // are laid out again at the new scale: where the user put the subject,
+    // the frame and an applied size are choices about the picture, and a
+    // window size is none.
+    void RefitPicture() noexcept;
     bool Zoom(float step) noexcept;
     void ApplyZoom() noexcept;
     [[nodiscard]] uint64_t NextVersion() noexcept { return ++versionCounter_; }

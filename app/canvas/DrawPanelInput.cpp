@@ -10,7 +10,6 @@
 #include "app/canvas/PictureFiles.h"
 #include "app/imaging/CropGeometry.h"
 #include "app/ui/HandlerGuard.h"
-#include "app/ui/MyBaseWindow.h"
 
 #include <windowsx.h>
 
@@ -27,9 +26,10 @@ constexpr float kMinFrameSide = 50;     // a size frame stays larger than this
 constexpr double kDragStep = 5.0;       // pixels the cursor travels before a drag moves anything
 constexpr int kToolRight = 200;         // the tool window's place: this far left of the canvas's right
 constexpr int kToolBottom = 60;         // and this far above its bottom (96-DPI pixels)
-constexpr UINT kToolPlacement = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
-static_assert(kToolPlacement == 0x15, "the tool window's placement flags");
-constexpr UINT kToolStacking = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
+// A child window above the canvas; shown, placed and put above the canvas
+// again at once, without taking the activation.
+constexpr DWORD kToolStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr UINT kToolPlacement = SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW;
 
 POINT PointFrom(LPARAM lParam) noexcept { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
@@ -49,8 +49,9 @@ HWND CDrawPanel::Create(HWND parent, const RECT& rect, DWORD style) noexcept {
         // No background brush: every pixel comes from the back buffer.
         if (!RegisterClassExW(&wc)) return nullptr;
     }
-    const HWND wnd = CreateWindowExW(0, kWindowClass, L"", style, rect.left, rect.top, rect.right - rect.left,
-                                     rect.bottom - rect.top, parent, nullptr, instance, this);
+    // Siblings above the canvas (its tool window) are not painted over.
+    const HWND wnd = CreateWindowExW(0, kWindowClass, L"", style | WS_CLIPSIBLINGS, rect.left, rect.top,
+                                     rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, instance, this);
     if (wnd && !backDc_) {
         RECT client{};
         GetClientRect(wnd, &client);
@@ -130,7 +131,7 @@ void CDrawPanel::OnDestroy() noexcept {
     source_ = {};
     display_ = {};
     KillTimer(wnd_, kAnimationTimer);
-    // The tool window is owned by the top-level window, not by this child:
+    // The tool window is a child of the canvas's parent, not of the canvas:
     // it goes with the canvas.
     if (tool_ && IsWindow(tool_->GetHWND())) DestroyWindow(tool_->GetHWND());
     tool_.reset();
@@ -147,8 +148,7 @@ void CDrawPanel::OnSize(int width, int height) noexcept {
     // A minimised or empty window has nothing to fit into.
     if (width <= 0 || height <= 0) return;
     if (HasSource()) {
-        SetPageScales(GetFitScale(source_.width(), source_.height()));
-        CenterImage(source_.width(), source_.height(), kAllPages);
+        RefitPicture();
         if (page_ != kPageCutout && EnsureScaledResult()) RefreshEffects();
     }
     if (CreateBackBuffer(width, height)) Invalidate();
@@ -308,49 +308,22 @@ void CDrawPanel::SubjectDrag(float dx, float dy) noexcept {
 // --- Tool window ---
 
 void CDrawPanel::ShowToolWindow(bool show) noexcept {
-    if (!show || page_ != kPageCutout || !wnd_) {
+    const HWND parent = wnd_ ? GetParent(wnd_) : nullptr;
+    if (!show || page_ != kPageCutout || !parent) {
         if (tool_ && tool_->GetHWND()) ::ShowWindow(tool_->GetHWND(), SW_HIDE);
         return;
     }
     if (!tool_ || !IsWindow(tool_->GetHWND())) {
         tool_.reset();
         std::unique_ptr<CDrawPanelTool> tool(new (std::nothrow) CDrawPanelTool(*this));
-        if (!tool || !tool->Create(GetAncestor(wnd_, GA_ROOT), L"", kDialogStyle, 0, 0, 0, 0, 0)) return;
+        if (!tool || !tool->Create(parent, L"", kToolStyle, 0, 0, 0, 0, 0)) return;
         tool_ = std::move(tool);
     }
-    const HWND tool = tool_->GetHWND();
-    ::ShowWindow(tool, SW_SHOWNOACTIVATE);
+    // The canvas's bottom right corner in its parent's client area.
     RECT canvas{};
     GetWindowRect(wnd_, &canvas);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&canvas), 2);
     const DuiLib::CDPI& dpi = *tool_->GetPaintManager().GetDPIObj();
-    SetWindowPos(tool, nullptr, canvas.right - dpi.Scale(kToolRight), canvas.bottom - dpi.Scale(kToolBottom), 0, 0,
-                 kToolPlacement);
-}
-
-void CDrawPanel::StackToolWindow(HWND gaining) noexcept {
-    if (!tool_ || !IsWindow(tool_->GetHWND())) return;
-    const HWND tool = tool_->GetHWND();
-    const HWND owner = GetWindow(tool, GW_OWNER);
-    if (gaining && (gaining == tool || gaining == owner)) {
-        SetWindowPos(tool, HWND_TOPMOST, 0, 0, 0, 0, kToolStacking);
-        return;
-    }
-    SetWindowPos(tool, HWND_NOTOPMOST, 0, 0, 0, 0, kToolStacking);  // out of the topmost band
-    if (!owner) return;
-    const HWND above = GetWindow(owner, GW_HWNDPREV);
-    if (above == tool) return;
-    // Right after the window above the owner; when none is, or that one is
-    // topmost, the owner heads the normal band and so does the tool window.
-    const bool ownerFirst = !above || (GetWindowLongW(above, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    SetWindowPos(tool, ownerFirst ? HWND_TOP : above, 0, 0, 0, 0, kToolStacking);
-}
-
-void CDrawPanel::RaiseToolWindow() noexcept {
-    if (!tool_ || !IsWindowVisible(tool_->GetHWND())) return;
-    const HWND tool = tool_->GetHWND();
-    const HWND active = GetActiveWindow();
-    if (!active || (active != tool && active != GetWindow(tool, GW_OWNER))) return;
-    // Out of the topmost band and back to its top: a real change of place.
-    SetWindowPos(tool, HWND_NOTOPMOST, 0, 0, 0, 0, kToolStacking);
-    SetWindowPos(tool, HWND_TOPMOST, 0, 0, 0, 0, kToolStacking);
+    SetWindowPos(tool_->GetHWND(), HWND_TOP, canvas.right - dpi.Scale(kToolRight),
+                 canvas.bottom - dpi.Scale(kToolBottom), 0, 0, kToolPlacement);
 }

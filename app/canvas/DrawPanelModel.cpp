@@ -83,13 +83,16 @@ bool CDrawPanel::StorePath(std::wstring& field, const wchar_t* path) noexcept {
 
 bool CDrawPanel::LoadPicture(const wchar_t* path, float scale, bool resetStrokes) noexcept {
     if (!path || !*path || !PathFileExistsW(path)) return false;
+    // Decoded before anything is let go: a file that is no picture leaves
+    // the picture on show, its cut-out and its edits as they are.
+    imaging::PixelBuffer picture;
+    std::wstring pictureName;
+    if (!LoadPixels(path, picture) || !StorePath(pictureName, path)) return false;
     if (wnd_ && !IsWindowVisible(wnd_)) ::ShowWindow(wnd_, SW_SHOW);
     ResetCanvas();
     ClearBackBuffer();
-    if (!LoadPixels(path, source_) || !StorePath(sourcePath_, path)) {
-        source_ = {};
-        return false;
-    }
+    source_ = std::move(picture);
+    sourcePath_ = std::move(pictureName);
     sourceVersion_ = NextVersion();
     const float s = scale > 0 ? scale : GetFitScale(source_.width(), source_.height());
     SetPageScales(s);
@@ -406,6 +409,34 @@ void CDrawPanel::CenterImage(int width, int height, int target) noexcept {
     for (Gdiplus::RectF& p : pagePlacements_) p = r;
     subject_ = Gdiplus::RectF(0, 0, r.Width, r.Height);
     SetSizePreset(sizePreset_);
+}
+
+void CDrawPanel::RefitPicture() noexcept {
+    // Pages 3 and 4 keep their frames in screen pixels at their scale.
+    const float before = pageScales_[kPageSize];
+    const Gdiplus::RectF subject = subject_;
+    const Gdiplus::RectF frame = sizeFrame_;
+    const bool applied = sizeApplied_;
+    const bool shown = sizeFrameShown_;
+    SetPageScales(GetFitScale(source_.width(), source_.height()));
+    CenterImage(source_.width(), source_.height(), kAllPages);
+    if (before <= 0) return;
+    const float k = pageScales_[kPageSize] / before;
+    const auto rescaled = [k](const Gdiplus::RectF& r) {
+        return Gdiplus::RectF(r.X * k, r.Y * k, r.Width * k, r.Height * k);
+    };
+    subject_ = rescaled(subject);
+    // The frame stays inside the picture, which the rounding of the scale
+    // to hundredths may make a fraction of a pixel smaller.
+    const Gdiplus::RectF& p = pagePlacements_[kPageSize];
+    Gdiplus::RectF f = rescaled(frame);
+    f.Width = std::min(f.Width, p.Width);
+    f.Height = std::min(f.Height, p.Height);
+    f.X = std::clamp(f.X, 0.0f, p.Width - f.Width);
+    f.Y = std::clamp(f.Y, 0.0f, p.Height - f.Height);
+    sizeFrame_ = f;
+    sizeApplied_ = applied;
+    sizeFrameShown_ = shown;
 }
 
 bool CDrawPanel::ClientToImage(POINT client, Gdiplus::PointF& image) const noexcept {

@@ -4,12 +4,6 @@
 
 LRESULT CDrawPanelTool::OnDialogKey(WPARAM key) { return key == VK_ESCAPE ? TRUE : FALSE; }
 
-LRESULT CDrawPanelTool::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
-    handled = false;
-    if (msg == WM_ACTIVATE && canvas_) canvas_->StackToolWindow(canvas::ActivationGoesTo(GetHWND(), wParam, lParam));
-    return 0;
-}
-
 void CDrawPanelTool::OnClickControl(DuiLib::TNotifyUI& msg) {
     if (!canvas_ || canvas_->GetPage() != canvas::kPageCutout || !msg.pSender) return;
     const std::wstring& name = msg.pSender->GetName();

@@ -1,7 +1,7 @@
 // CDrawPanelTool: the small floating bar of page 0 over the canvas's bottom
 // right: pan mode (optMover), zoom in and out, and fit (btnRatioOne). The
-// canvas creates it on demand, owns it and places it (CDrawPanel::
-// ShowToolWindow); every button acts on page 0 only.
+// canvas creates it on demand as a child window beside itself, owns it and
+// places it (CDrawPanel::ShowToolWindow); every button acts on page 0 only.
 #pragma once
 
 #include "app/ui/MyBaseWindow.h"
@@ -20,8 +20,6 @@ protected:
     // Escape is consumed, so that it does not close the bar.
     LRESULT OnDialogKey(WPARAM key) override;
     void OnClickControl(DuiLib::TNotifyUI& msg) override;
-    // WM_ACTIVATE restacks the window (CDrawPanel::StackToolWindow).
-    LRESULT OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
 private:
     CDrawPanel* canvas_;  // not owned; it owns this window

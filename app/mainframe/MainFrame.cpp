@@ -249,13 +249,6 @@ LRESULT CMainFrame::OnOtherMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
     case WM_MOVE:
         PlaceToolWindow();
         break;
-    case WM_ACTIVATE:
-        canvas_.StackToolWindow(canvas::ActivationGoesTo(GetHWND(), wParam, lParam));
-        if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(GetHWND(), WM_RAISE_TOOL_WINDOW, 0, 0);
-        break;
-    case WM_RAISE_TOOL_WINDOW:
-        canvas_.RaiseToolWindow();
-        break;
     case WM_LOG_ERROR:
         LogError(wParam);
         break;
@@ -393,6 +386,7 @@ void CMainFrame::EnterPage(int index) {
             Check(L"optSnipvera", true, true);
             // optSnipvera may have been checked already, and then said nothing.
             SelectTool(canvas::kPageCutout, L"tabTool");
+            ShowSaveState();
         }
         return;
     }

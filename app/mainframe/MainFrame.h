@@ -167,7 +167,12 @@ private:
     // MainFrameFiles.cpp
     [[nodiscard]] std::vector<std::wstring> AskBatchFiles(std::vector<std::wstring> picked);
     void QueueFiles(const std::vector<std::wstring>& paths, int kind, bool batch);
-    [[nodiscard]] std::unique_ptr<CutoutTask> ShowSinglePicture(const std::wstring& path, bool portrait);
+    // The picture of `path` on the canvas, and its cut-out task. Null when
+    // the file is gone (nothing changes) or is no picture the canvas can
+    // show: then `refused` is set, the user told, and the picture on show
+    // stays as it was.
+    [[nodiscard]] std::unique_ptr<CutoutTask> ShowSinglePicture(const std::wstring& path, bool portrait,
+                                                                bool& refused);
     [[nodiscard]] DuiLib::CListUI* BackgroundList() const noexcept;
     [[nodiscard]] DuiLib::CControlUI* BuildBackgroundRow(const wchar_t* skinFile);
     [[nodiscard]] SIZE ThumbnailBox(DuiLib::CControlUI* picture) const noexcept;
@@ -203,6 +208,9 @@ private:
 
     // MainFrameSave.cpp
     [[nodiscard]] std::wstring ChooseOutputFolder();
+    // btnDownload can act once the cut-out is on the canvas, and is drawn
+    // disabled until then.
+    void ShowSaveState();
 
     // MainFrameAccount.cpp
     void ExportLog();

@@ -90,17 +90,19 @@ void CMainFrame::AddSingleFile() {
     }
     std::vector<std::wstring> paths;
     if (!ChooseImageFiles(wnd, paths, false)) return;
-    Check(L"optTabOrg", true, true);
     std::vector<std::unique_ptr<CutoutTask>> tasks;
     if (!paths.empty()) {
-        auto task = ShowSinglePicture(paths.front(), jobKind_ == kJobPortrait || jobKind_ == kJobCard);
-        // A picture that could not be opened took the window home.
-        if (currentPage_ != kPageSingle) return;
+        bool refused = false;
+        auto task = ShowSinglePicture(paths.front(), jobKind_ == kJobPortrait || jobKind_ == kJobCard, refused);
+        // A file that is no picture replaced nothing: the picture on show
+        // stays with its result, its edits and its page.
+        if (refused) return;
         if (task) {
             task->kind = static_cast<uint32_t>(jobKind_);
             tasks.push_back(std::move(task));
         }
     }
+    Check(L"optTabOrg", true, true);
     ResetToolControls();
     // The canvas starts the new picture on its first page: so does the panel.
     SelectTool(canvas::kPageCutout, L"tabTool");
@@ -112,9 +114,20 @@ void CMainFrame::QueueFiles(const std::vector<std::wstring>& paths, int kind, bo
     std::vector<std::unique_ptr<CutoutTask>> tasks;
     for (const std::wstring& path : paths) {
         if (!batch) {
-            if (auto task = ShowSinglePicture(path, kind == kJobPortrait || kind == kJobCard)) {
+            bool refused = false;
+            if (auto task = ShowSinglePicture(path, kind == kJobPortrait || kind == kJobCard, refused)) {
                 task->kind = static_cast<uint32_t>(kind);
                 tasks.push_back(std::move(task));
+                break;
+            }
+            // Nothing to show: the canvas keeps no picture of an earlier job
+            // for a save. A file that is no picture takes the window home,
+            // as a failed cut-out does.
+            canvas_.ResetCanvas();
+            ShowSaveState();
+            if (refused) {
+                jobKind_ = kJobNone;
+                SelectTool(kPageHome, L"tabMain");
             }
             break;
         }
@@ -132,23 +145,26 @@ void CMainFrame::QueueFiles(const std::vector<std::wstring>& paths, int kind, bo
     if (!worker_.StartWork()) WriteLogLine(L"the cut-out worker has no thread");
 }
 
-std::unique_ptr<CutoutTask> CMainFrame::ShowSinglePicture(const std::wstring& path, bool portrait) {
+std::unique_ptr<CutoutTask> CMainFrame::ShowSinglePicture(const std::wstring& path, bool portrait, bool& refused) {
+    refused = false;
     // A file gone since it was chosen gives no task: the picture on show and
     // its name stay as they are.
     std::unique_ptr<CutoutTask> task = CCutoutWorker::CreateTask(portrait, picLayout_, path);
     if (!task) return nullptr;
+    if (!canvas_.LoadPicture(task->GetLastExistingPath(true).c_str(), 0.0f, true)) {
+        // A file that cannot be decoded goes to no service, and the user
+        // hears so over the picture on show, which the canvas kept with
+        // the name its own cut-out answers to.
+        WriteLogLine(L"the canvas could not show %ls", path.c_str());
+        LangErrorBoxB64(MsgKeyOpenPictureFailed, GetHWND());
+        refused = true;
+        return nullptr;
+    }
+    // The new name drops any result of the picture shown before.
     task->name = NewTaskName();
     picLayout_->SetUserData(task->name);
-    if (canvas_.LoadPicture(task->GetLastExistingPath(true).c_str(), 0.0f, true)) return task;
-    // A file that cannot be decoded goes to no service: the user hears that
-    // it could not be opened, and with the canvas empty the window goes
-    // home, as after a failed cut-out. The name given above drops any
-    // result of the picture shown before.
-    WriteLogLine(L"the canvas could not show %ls", path.c_str());
-    LangErrorBoxB64(MsgKeyOpenPictureFailed, GetHWND());
-    jobKind_ = kJobNone;
-    SelectTool(kPageHome, L"tabMain");
-    return nullptr;
+    ShowSaveState();
+    return task;
 }
 
 CListFileElementUI* CMainFrame::CreateFileListItem(const std::wstring& path) {
@@ -171,6 +187,7 @@ void CMainFrame::OnCutoutResult(std::unique_ptr<CutoutTask> task, bool ok) {
         if (!picLayout_ || picLayout_->GetUserData() != task->name) return;
         if (ok && canvas_.LoadCutoutResult(task->GetLastExistingPath(true).c_str())) {
             Check(L"optTabEff", true, true);
+            ShowSaveState();
             return;
         }
         // A failed cut-out, or one the canvas cannot decode.

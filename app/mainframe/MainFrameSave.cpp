@@ -22,6 +22,10 @@ std::wstring CMainFrame::ChooseOutputFolder() {
     return folder;
 }
 
+void CMainFrame::ShowSaveState() {
+    if (DuiLib::CControlUI* save = Find(L"btnDownload")) save->SetEnabled(canvas_.HasResult());
+}
+
 void CMainFrame::SaveCurrentImage() {
     // Nothing to save before the cut-out has arrived.
     if (!canvas_.HasResult()) return;

@@ -1,8 +1,12 @@
 #include "app/online/FloatWnd.h"
 
 #include "core/base/GdiHandles.h"
+#include "core/picture/ImageLoad.h"
 #include "services/RemoteConfig.h"
 #include "services/UserSession.h"
+
+#include <algorithm>
+#include <cmath>
 
 using DuiLib::CControlUI;
 
@@ -104,10 +108,37 @@ void CFloatWnd::Forward(DuiLib::TNotifyUI& msg) {
 void CFloatWnd::FillUserInfo() {
     const UserSession session = CopyUserSession();
     if (CControlUI* face = paintManager.FindControl(L"userFace"); face && !session.headImagePath.empty()) {
-        face->SetBkImage(L"file='" + session.headImagePath + L"' restype='fullpath'");
+        ShowHeadPicture(*face, session.headImagePath);
     }
     if (CControlUI* name = paintManager.FindControl(L"userName")) name->SetText(EllipsizeName(session.user));
     ShowWindow(true, ActivityBind != 0);
+}
+
+void CFloatWnd::ShowHeadPicture(CControlUI& face, const std::wstring& path) {
+    // Only a file the download could have written: anything larger is not
+    // the head picture.
+    WIN32_FILE_ATTRIBUTE_DATA file{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &file) || file.nFileSizeHigh != 0 ||
+        file.nFileSizeLow > kMaxHeadPictureBytes) {
+        return;
+    }
+    const DuiLib::CDPI* dpi = paintManager.GetDPIObj();
+    const int boxWidth = dpi->Scale(face.GetFixedWidth());
+    const int boxHeight = dpi->Scale(face.GetFixedHeight());
+    HBITMAP decoded = nullptr;
+    int width = 0;
+    int height = 0;
+    if (!LoadHBitmapFileFit(path.c_str(), boxWidth, boxHeight, &decoded, &width, &height)) return;
+    core::UniqueBitmap bitmap(decoded);
+    if (width <= 0 || height <= 0) return;
+    // The whole box, proportions kept: a smaller picture is drawn larger.
+    const double scale = std::min(double(boxWidth) / width, double(boxHeight) / height);
+    const LONG w = std::lround(width * scale);
+    const LONG h = std::lround(height * scale);
+    const LONG left = (boxWidth - w) / 2;
+    const LONG top = (boxHeight - h) / 2;
+    face.SetBkImage(L"");
+    face.SetBitmap(bitmap.release(), RECT{left, top, left + w, top + h});
 }
 
 std::wstring CFloatWnd::EllipsizeName(const std::wstring& name) {

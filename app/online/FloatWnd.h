@@ -40,6 +40,13 @@ protected:
 private:
     LRESULT OnCreate();
     void FillUserInfo();
+    // The downloaded head picture, decoded here and handed to `face` as a
+    // bitmap. A path in the control's image markup would have to survive
+    // its quoting (a folder name may hold an apostrophe) and the full-path
+    // rule that keeps downloaded skins from reading network paths (a
+    // redirected user data folder lies on one). A file that is too large
+    // or no picture leaves the skin's picture.
+    void ShowHeadPicture(DuiLib::CControlUI& face, const std::wstring& path);
     void Forward(DuiLib::TNotifyUI& msg);
     void CloseOnDeactivate(HWND gaining) noexcept;
 };

@@ -26,10 +26,6 @@ inline constexpr UINT WM_CUTOUT_DONE = WM_USER + 14;
 // The menu's choice (the library's WM_MENUCLICK). wParam: DuiLib::MenuCmd*,
 // released by the receiver with CPaintManagerUI::DeletePtr.
 inline constexpr UINT WM_MENU_COMMAND = WM_USER + 121;
-// Posted by the main window to itself when it is activated: its canvas's
-// tool window is raised on screen once the activation has raised the main
-// window (CDrawPanel::RaiseToolWindow).
-inline constexpr UINT WM_RAISE_TOOL_WINDOW = WM_USER + 15;
 // Posted once by the user-info thread. wParam: UserInfoOutcome*, posted
 // owned; lParam: 0.
 inline constexpr UINT WM_USERINFO_DONE = WM_USER + 41;

@@ -44,6 +44,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace DuiLib;
@@ -99,6 +100,9 @@ void Capture(HWND wnd, const std::wstring& name) {
     RECT rc;
     GetWindowRect(wnd, &rc);
     InflateRect(&rc, 24, 24);
+    // A maximised window leaves no margin on the screen.
+    const RECT screenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    IntersectRect(&rc, &rc, &screenRect);
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, rc.right - rc.left, rc.bottom - rc.top);
@@ -1044,13 +1048,53 @@ void CaptureFrame(CMainFrame& frame, const std::wstring& name) {
     Capture(frame.GetHWND(), name);
 }
 
+// The message box of this thread on show, or null.
+BOOL CALLBACK FindMessageBox(HWND wnd, LPARAM param) {
+    wchar_t name[32] = {};
+    GetClassNameW(wnd, name, 32);
+    if (wcscmp(name, kDialogClassName) != 0 || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
+    auto* window = static_cast<WindowImplBase*>(reinterpret_cast<CWindowWnd*>(GetWindowLongPtrW(wnd, GWLP_USERDATA)));
+    if (!window || !window->GetPaintManager().FindControl(L"btnOpenPath")) return TRUE;
+    *reinterpret_cast<CMessageDlg**>(param) = static_cast<CMessageDlg*>(window);
+    return FALSE;
+}
+
+// Replace's boxes, from a timer while their loops run: "Open another
+// picture?" answered Yes, and the refusal of the file captured over the main
+// window, then closed.
+std::wstring g_replaceShot;
+
+void CALLBACK AnswerReplaceBoxes(HWND, UINT, UINT_PTR, DWORD) {
+    static bool answering = false;  // the capture pumps messages, this timer's among them
+    CMessageDlg* box = nullptr;
+    if (answering) return;
+    EnumThreadWindows(GetCurrentThreadId(), &FindMessageBox, reinterpret_cast<LPARAM>(&box));
+    if (!box) return;
+    answering = true;
+    const HWND wnd = box->GetHWND();
+    if ((box->type & MB_ICONMASK) == MB_ICONERROR && !g_replaceShot.empty()) {
+        Capture(GetWindow(wnd, GW_OWNER), std::exchange(g_replaceShot, L""));
+    }
+    CPaintManagerUI& pm = box->GetPaintManager();
+    pm.UpdateLayout();
+    if (CControlUI* yes = pm.FindControl(L"btnYes")) {
+        const RECT& rc = yes->GetPos();
+        const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(wnd, WM_LBUTTONUP, 0, at);
+    }
+    answering = false;
+}
+
 // The user panel as a user logged in opens it from the account button of
-// the main window; logged out again afterwards.
-void ShowUserPanelShot(CMainFrame& frame, int dpi) {
+// the main window, with the head picture downloaded into a user data folder
+// whose name holds an apostrophe; logged out again afterwards.
+void ShowUserPanelShot(CMainFrame& frame, int dpi, const std::wstring& head) {
     {
         const auto lock = LockUserSession();
         g_UserSession.user = L"Ann Example";
         g_UserSession.loggedIn = true;
+        g_UserSession.headImagePath = head;
     }
     CProgramServices services;
     IOnlineServices* previous = SetOnlineServices(&services);
@@ -1086,7 +1130,12 @@ void ShowMainWindow(int dpi) {
     std::vector<std::wstring> backdrops;
     for (int i = 0; i < 3; ++i) backdrops.push_back(folder + L"\\backdrop" + std::to_wstring(i) + L".png");
     const std::wstring damaged = folder + L"\\damaged.png";
-    const bool drawn = WriteDamagedPicture(damaged) && DrawPortrait(photo, cutout, 1200, 900) && DrawCutout(mug) &&
+    const std::wstring account = folder + L"\\O'Brien";
+    CreateDirectoryW(account.c_str(), nullptr);
+    const std::wstring head = account + L"\\head";
+    const std::wstring headCutout = account + L"\\head_cutout.png";
+    const bool drawn = WriteDamagedPicture(damaged) && DrawPortrait(photo, cutout, 1200, 900) &&
+                       DrawPortrait(head, headCutout, 96, 96) && DrawCutout(mug) &&
                        DrawBackdropPicture(backdrops[0]) &&
                        DrawPhoto(backdrops[1], {255, 250, 214, 165}, {255, 255, 244, 230}, {255, 230, 170, 120}) &&
                        DrawPhoto(backdrops[2], {255, 160, 220, 190}, {255, 240, 250, 244}, {255, 90, 160, 130});
@@ -1106,7 +1155,7 @@ void ShowMainWindow(int dpi) {
     frame->CenterWindow();
     UpdateWindow(frame->GetHWND());
     CaptureFrame(*frame, L"main_home" + suffix);
-    ShowUserPanelShot(*frame, dpi);
+    ShowUserPanelShot(*frame, dpi, head);
 
     g_chosen = {photo};
     ClickControl(*frame, L"btnHomePortrait");
@@ -1116,14 +1165,28 @@ void ShowMainWindow(int dpi) {
         if (GetTickCount() - start > 20000) break;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
     }
-    (void)TakePosted<CutoutTask>(failed.wParam);
-    if (!frame->Canvas().LoadCutoutResult(cutout.c_str())) fwprintf(stderr, L"main window: no cut-out\n");
-    ClickControl(*frame, L"optTabEff");
+    // While the cut-out runs: the picture under the loading animation, and
+    // Save drawn disabled. The refused request's task then comes back with
+    // the drawn cut-out, as the service's answer would.
+    std::unique_ptr<CutoutTask> task = TakePosted<CutoutTask>(failed.wParam);
+    CaptureFrame(*frame, L"main_cutting_out" + suffix);
+    if (task) task->paths.push_back(cutout);
+    if (!task || !PostOwned(frame->GetHWND(), WM_CUTOUT_DONE, std::move(task), 1)) {
+        fwprintf(stderr, L"main window: no cut-out\n");
+    }
+    Pump(100);
     CaptureFrame(*frame, L"main_cutout" + suffix);
 
     ClickControl(*frame, L"optShadowBorder");
     ClickControl(*frame, L"optToolShadow_color4");
     CaptureFrame(*frame, L"main_shadow" + suffix);
+    // Replace with a file that is no picture: the refusal over the picture,
+    // which keeps its cut-out and its shadow.
+    g_chosen = {damaged};
+    g_replaceShot = L"main_replace_refused" + suffix;
+    const UINT_PTR answering = SetTimer(nullptr, 0, 100, &AnswerReplaceBoxes);
+    ClickControl(*frame, L"btnAddFile");
+    KillTimer(nullptr, answering);
 
     ClickControl(*frame, L"optFilterToning");
     ClickControl(*frame, L"optToolFilterToning_filter4");
@@ -1152,9 +1215,13 @@ void ShowMainWindow(int dpi) {
     CaptureFrame(*frame, L"main_size" + suffix);
     ClickControl(*frame, L"btnToolChangeSize_submit");
     CaptureFrame(*frame, L"main_size_applied" + suffix);
-    // The applied size holds on the other pages, which show the part saved.
+    // The applied size holds on the other pages, which show the part saved,
+    // and through a maximised window.
     ClickControl(*frame, L"optChangeBg");
     CaptureFrame(*frame, L"main_background_sized" + suffix);
+    ClickControl(*frame, L"btnMax");
+    CaptureFrame(*frame, L"main_background_sized_maximised" + suffix);
+    ClickControl(*frame, L"btnRestore");
 
     // A batch: results over a colour, one failed, one still loading.
     frame->SelectTool(kPageHome, L"tabMain");
@@ -1187,7 +1254,8 @@ void ShowMainWindow(int dpi) {
     DestroyWindow(frame->GetHWND());
     Pump(50);
     SystemCalls = saved;
-    for (const std::wstring& file : {photo, cutout, mug, damaged}) DeleteFileW(file.c_str());
+    for (const std::wstring& file : {photo, cutout, mug, damaged, head, headCutout}) DeleteFileW(file.c_str());
+    RemoveDirectoryW(account.c_str());
     for (const std::wstring& file : backdrops) DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
 }

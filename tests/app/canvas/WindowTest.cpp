@@ -70,7 +70,11 @@ TEST_F(CanvasTest, WhileLoadingClicksAreIgnoredAndFramesTurn) {
     EXPECT_EQ(canvas_->GetStepCount(), 1);
 }
 
-TEST_F(CanvasTest, AResizeForgetsZoomPanAndTheAppliedSize) {
+// A new window size fits the picture again, forgetting the zoom and pan of
+// page 0, but not the user's choices about the picture: the subject moved
+// on page 3, the size frame and the size applied on page 4 are laid out
+// again at the new scale, and the export stays the same.
+TEST_F(CanvasTest, AResizeForgetsZoomAndPanButKeepsTheSubjectAndTheAppliedSize) {
     MakeCanvas(400, 300);
     LoadPair(Photo(400, 300), Cutout(Photo(400, 300)));
     // Zoom and pan page 0 (brush off: a drag pans).
@@ -78,26 +82,39 @@ TEST_F(CanvasTest, AResizeForgetsZoomPanAndTheAppliedSize) {
     Drag(200, 150, 250, 170);
     const Gdiplus::RectF panned = canvas_->GetPagePlacement(0);
     EXPECT_NEAR(panned.X, 20 + 50, 1e-3);
-    // Move the subject on page 3, apply a size on page 4.
+    // Move the subject on page 3, apply a size on page 4 and move its frame.
     canvas_->SelectPage(canvas::kPageBackground);
     Drag(200, 150, 220, 150);
     canvas_->SelectPage(canvas::kPageSize);
     canvas_->SetSizePreset(2);
+    Drag(200, 150, 180, 150);  // the frame, 300 wide, slides left by 20 onto 30
     canvas_->ApplySizeChange();
+    ASSERT_NEAR(canvas_->GetSizeFrame().X, 30, 1e-3);
+    const imaging::PixelBuffer saved = Export();
+    ASSERT_EQ(saved.width(), 300);
 
-    SetWindowPos(wnd_, nullptr, 0, 0, 200, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    for (int page = 0; page < canvas::kPageCount; ++page) {
-        EXPECT_FLOAT_EQ(canvas_->GetPageScale(page), 0.5f);
-        const Gdiplus::RectF at = canvas_->GetPagePlacement(page);
-        EXPECT_NEAR(at.X, 0, 1e-3);
-        EXPECT_NEAR(at.Y, 25, 1e-3);
+    for (const SIZE client : {SIZE{200, 200}, SIZE{800, 600}}) {
+        SCOPED_TRACE(testing::Message() << client.cx << "x" << client.cy);
+        SetWindowPos(wnd_, nullptr, 0, 0, client.cx, client.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const float scale = client.cx == 200 ? 0.5f : 2.0f;
+        for (int page = 0; page < canvas::kPageCount; ++page) {
+            EXPECT_FLOAT_EQ(canvas_->GetPageScale(page), scale);
+            const Gdiplus::RectF at = canvas_->GetPagePlacement(page);
+            EXPECT_NEAR(at.X * 2 + at.Width, float(client.cx), 1e-3);  // centred again
+            EXPECT_NEAR(at.Y * 2 + at.Height, float(client.cy), 1e-3);
+        }
+        const Gdiplus::RectF subject = canvas_->GetSubjectRect();
+        EXPECT_NEAR(subject.X, 20 * scale, 1e-3);
+        EXPECT_NEAR(subject.Width, 400 * scale, 1e-3);
+        EXPECT_TRUE(canvas_->IsSizeApplied());
+        EXPECT_EQ(canvas_->GetSizePreset(), 2);
+        EXPECT_NEAR(canvas_->GetSizeFrame().X, 30 * scale, 1e-3);
+        EXPECT_NEAR(canvas_->GetSizeFrame().Width, 300 * scale, 1e-3);
+        const imaging::PixelBuffer again = Export();
+        EXPECT_EQ(again.width(), saved.width());
+        EXPECT_EQ(again.height(), saved.height());
+        EXPECT_EQ(MaxDifference(again, saved), 0);
     }
-    const Gdiplus::RectF subject = canvas_->GetSubjectRect();
-    EXPECT_NEAR(subject.X, 0, 1e-3);
-    EXPECT_NEAR(subject.Width, 200, 1e-3);
-    EXPECT_FALSE(canvas_->IsSizeApplied());
-    EXPECT_EQ(canvas_->GetSizePreset(), 2);
-    EXPECT_NEAR(canvas_->GetSizeFrame().Width, 150, 1e-3);
 }
 
 TEST_F(CanvasTest, PanModeFromTheKeyboardChecksTheMoverWithoutAClick) {

@@ -308,6 +308,37 @@ TEST_F(UserPanel, OpensUnderTheAccountButtonForAUserLoggedIn) {
     EXPECT_EQ(keptActive, 0);
 }
 
+// The head picture the account service gave, downloaded into the user data
+// folder, shows in the panel whatever that folder is called: a name with an
+// apostrophe (a Windows account name may hold one, and the folder lies
+// under it), or a path of a form the skins' full-path rule refuses, as it
+// refuses the network path of a redirected folder.
+TEST_F(UserPanel, ShowsTheHeadPictureFromAnyUserDataFolder) {
+    Open();
+    LogIn(2, L"Ann");
+    const std::wstring account = userData.file(L"O'Brien");
+    ASSERT_TRUE(CreateDirectoryW(account.c_str(), nullptr));
+    const std::wstring head = account + L"\\head";
+    ASSERT_TRUE(testing_support::WriteFileBytes(
+        head, testing_support::ReadFileBytes(testing_support::SourcePath(L"tests\\duilib\\skins\\img\\red.png"))));
+    for (const std::wstring& path : {head, L"\\\\?\\" + head}) {
+        SCOPED_TRACE(testing::Message() << path);
+        {
+            const auto lock = LockUserSession();
+            g_UserSession.headImagePath = path;
+        }
+        const HWND panel = OpenPanel();
+        ASSERT_NE(panel, nullptr);
+        const RECT face = PanelOf(panel).paintManager.FindControl(L"userFace")->GetPos();
+        const testing_support::ClientPicture shown(panel);
+        int red = 0;
+        for (int y = face.top; y < face.bottom; ++y)
+            for (int x = face.left; x < face.right; ++x) red += shown.At(x, y) == 0xFF0000u;
+        EXPECT_EQ(red, (face.right - face.left) * (face.bottom - face.top));
+        DestroyWindow(panel);
+    }
+}
+
 TEST_F(UserPanel, ItsButtonsActInTheMainWindow) {
     Open();
     LogIn(3, L"Ann");

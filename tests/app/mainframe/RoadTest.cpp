@@ -204,11 +204,27 @@ TEST_F(Road, AFileGoneBeforeItsTaskStartsNothing) {
     EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"photo.png"));
     ASSERT_TRUE(WaitForCanvasResult());
     EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
+
+    // From the home page again, a file gone leaves nothing of that picture
+    // on the empty page to save.
+    {
+        BoxAnswer yes(L"btnYes");
+        Click(L"btnGoHome");
+    }
+    Choose({L"gone.png"});
+    Click(L"btnHomePortrait");
+    EXPECT_EQ(frame->GetCurrentPage(), kPageSingle);
+    EXPECT_FALSE(frame->Canvas().HasSource());
+    EXPECT_FALSE(Control(L"btnDownload")->IsEnabled());
+    const size_t browsed = FakeSystemCalls::browses.size();
+    Click(L"btnDownload");
+    EXPECT_EQ(FakeSystemCalls::browses.size(), browsed);
 }
 
-// A file that cannot be decoded as a picture is refused before any request,
-// from the home page and in place of a picture on show with its cut-out;
-// the canvas keeps no name of another picture for a save.
+// A file that cannot be decoded as a picture is refused before any request:
+// from the home page, which it leaves with an empty canvas that keeps no
+// name of another picture for a save, and in place of a picture on show
+// with its cut-out, which stays.
 TEST_F(Road, APictureThatCannotBeDecodedIsRefusedBeforeAnyRequest) {
     Open();
     const std::string png = testing_support::ReadFileBytes(Picture(L"photo.png", 64, 48));
@@ -221,38 +237,107 @@ TEST_F(Road, APictureThatCannotBeDecodedIsRefusedBeforeAnyRequest) {
         {L"cut.png", png.substr(0, png.size() / 2)},
     };
     const std::wstring refusal = L"This picture could not be opened. The file may be damaged or in an unsupported format.";
-    // A click on `button` with the damaged file chosen, every box answered
-    // with its first button: the refusal comes last, the service has had
-    // `requests` requests of this test, and the window is home with an empty
-    // canvas.
-    const auto refused = [&](const wchar_t* button, size_t boxes, size_t requests) {
-        BoxAnswer yes(L"btnYes");
-        Click(button);
-        ASSERT_TRUE(PumpUntil([] { return CutoutTask::LiveCount() == 0; }));
-        ASSERT_EQ(yes.texts.size(), boxes);
-        EXPECT_EQ(yes.texts.back(), refusal);
-        EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
-        EXPECT_EQ(frame->GetJobKind(), kJobNone);
-        EXPECT_TRUE(frame->Canvas().GetSourcePath().empty());
-        EXPECT_FALSE(frame->Canvas().HasResult());
-        EXPECT_EQ(RequestsTagged(tag).size(), requests);
-    };
     for (const Damaged& d : files) {
         SCOPED_TRACE(testing::Message() << d.name);
         ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(d.name), d.bytes));
         const size_t asked = RequestsTagged(tag).size();
         Choose({d.name});
-        refused(L"btnHomePortrait", 1, asked);
+        {
+            BoxAnswer ok(L"btnYes");
+            Click(L"btnHomePortrait");
+            ASSERT_EQ(ok.texts.size(), 1u);
+            EXPECT_EQ(ok.texts[0], refusal);
+        }
+        EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
+        EXPECT_EQ(frame->GetJobKind(), kJobNone);
+        EXPECT_TRUE(frame->Canvas().GetSourcePath().empty());
+        EXPECT_FALSE(frame->Canvas().HasResult());
+        EXPECT_EQ(CutoutTask::LiveCount(), 0);
 
-        // In place of a picture on show with its cut-out, after "Open
-        // another picture?": only that picture went to the service.
+        // After "Open another picture?" in place of a picture with its
+        // cut-out: only that picture went to the service, and it stays.
         Choose({L"photo.png"});
         Click(L"btnHomePortrait");
         ASSERT_TRUE(WaitForCanvasResult());
         ASSERT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
         Choose({d.name});
-        refused(L"btnAddFile", 2, asked + 1);
+        {
+            BoxAnswer yes(L"btnYes");
+            Click(L"btnAddFile");
+            ASSERT_EQ(yes.texts.size(), 2u);
+            EXPECT_EQ(yes.texts[1], refusal);
+        }
+        EXPECT_EQ(frame->GetCurrentPage(), kPageSingle);
+        EXPECT_EQ(frame->GetJobKind(), kJobPortrait);
+        EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"photo.png"));
+        EXPECT_TRUE(frame->Canvas().HasResult());
+        EXPECT_EQ(CutoutTask::LiveCount(), 0);
+        EXPECT_EQ(RequestsTagged(tag).size(), asked + 1);
+        BoxAnswer home(L"btnYes");
+        Click(L"btnGoHome");
     }
+}
+
+// Replace with a text file named .jpg while a cut-out with a shadow is on
+// show: the file is refused before any request, so nothing needs replacing.
+// The error shows over the picture, which keeps its cut-out, its shadow, its
+// page and the name its result answers to, and saves as before.
+TEST_F(Road, ReplacingWithAFileThatCannotBeOpenedKeepsThePictureAndItsEdits) {
+    AppConfig.timestamp = 0;
+    FakeSystemCalls::chosenFolder = folder.path();
+    Open();
+    Picture(L"photo.png", 64, 48);
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes.jpg"), "Shopping list: eggs, milk, bread.\r\n"));
+    Choose({L"photo.png"});
+    Click(L"btnHomePortrait");
+    ASSERT_TRUE(WaitForCanvasResult());
+    CDrawPanel& canvas = frame->Canvas();
+    ASSERT_EQ(canvas.GetLoadingState(), canvas::kLoadingResult);
+    Click(L"optShadowBorder");
+    Click(L"optToolShadow_color2");  // black
+    ASSERT_EQ(canvas.Settings().shadow.colour, 0xFF000000u);
+    const std::wstring name = Control(L"LayPicImg")->GetUserData();
+    const std::wstring savedFile = folder.file(L"Snipvera Output\\photo.png");
+    const auto save = [&] {
+        BoxAnswer close(L"btnClose");
+        Click(L"btnDownload");
+        EXPECT_EQ(close.seen, 1);
+        return testing_support::ReadFileBytes(savedFile);
+    };
+    const std::string before = save();
+    ASSERT_FALSE(before.empty());
+    const size_t asked = RequestsTagged(tag).size();
+
+    Choose({L"notes.jpg"});
+    bool pictureUnderTheError = false;
+    window_driver::BoxWatcher boxes([&](CMessageDlg& box) {
+        if (boxes.seen == 2) {
+            pictureUnderTheError = IsWindowVisible(canvas.GetHWND()) && canvas.HasResult() &&
+                                   canvas.GetSourcePath() == folder.file(L"photo.png") &&
+                                   frame->GetCurrentPage() == kPageSingle;
+        }
+        window_driver::ClickIn(box, L"btnYes");
+    });
+    Click(L"btnAddFile");
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], L"Open another picture? The current picture and your edits will be replaced.");
+    EXPECT_EQ(boxes.texts[1], L"This picture could not be opened. The file may be damaged or in an unsupported format.");
+    EXPECT_EQ(boxes.owners[1], frame->GetHWND());
+    EXPECT_TRUE(pictureUnderTheError);
+
+    EXPECT_EQ(frame->GetCurrentPage(), kPageSingle);
+    EXPECT_EQ(frame->GetJobKind(), kJobPortrait);
+    EXPECT_EQ(canvas.GetSourcePath(), folder.file(L"photo.png"));
+    EXPECT_EQ(canvas.GetLoadingState(), canvas::kLoadingResult);
+    EXPECT_TRUE(canvas.IsResultView());
+    EXPECT_EQ(canvas.Settings().shadow.colour, 0xFF000000u);
+    EXPECT_EQ(canvas.GetPage(), canvas::kPageShadowBorder);
+    EXPECT_TRUE(Selected(L"optShadowBorder"));
+    EXPECT_TRUE(Selected(L"optToolShadow_color2"));
+    EXPECT_EQ(Control(L"LayPicImg")->GetUserData(), name);
+    EXPECT_TRUE(Control(L"btnDownload")->IsEnabled());
+    EXPECT_EQ(RequestsTagged(tag).size(), asked);
+    EXPECT_EQ(save(), before);
 }
 
 TEST_F(Road, NothingStartsWhenTheServiceIsOffTheFileTooLargeOrTheChoiceCancelled) {
@@ -465,24 +550,39 @@ TEST_F(Road, GoingHomeMidBatchLetsNoLaterResultLand) {
     EXPECT_EQ(BatchList()->GetCount(), 0);
 }
 
-// Whether `upper` comes before `lower` in the window order.
-bool StacksAbove(HWND upper, HWND lower) {
-    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-        if (w == upper) return true;
-        if (w == lower) return false;
-    }
-    return false;
+// The open-file dialog as the system shows it over the window (owner the
+// window that asked), closed with Cancel once it is up; the stand-in chooser
+// then answers the names the test set.
+void ShowRealFileDialog() {
+    window_driver::SystemDialogCanceller cancel;
+    wchar_t file[MAX_PATH] = {};
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = FakeSystemCalls::opens.back().owner;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.Flags = OFN_EXPLORER;
+    EXPECT_FALSE(GetOpenFileNameW(&dialog));
+    EXPECT_EQ(window_driver::SystemDialogCanceller::cancelled, 1);
 }
 
-// The tool bar over the canvas stays above the main window whenever the
-// window is activated again: by the canvas taking the focus once the
-// cut-out is shown, by a click on the canvas after one on the bar, and
-// when a message box over it closes. Wine reorders the windows a moment
-// after an activation, with no message to wait for: each case lets half a
-// second pass before it looks at the order.
-TEST_F(Road, TheToolBarStaysAboveTheWindowAfterTheCutOutAndClicks) {
+// The tool bar over the canvas stays in sight, and so under the pointer for
+// its clicks, whichever way the user comes back to the canvas: the pointer
+// moved onto it and a click there, as the first events after the cut-out,
+// after a click on a tool tab, after one on the bar, after Replace's file
+// dialog and after a message box over the window. Without a window manager
+// Wine raises the main window on screen for each focus change inside it (a
+// pointer over the canvas takes the focus), with no message to answer; what
+// counts is what the screen shows where the bar is.
+TEST_F(Road, TheToolBarStaysInSightOverTheCanvas) {
     Open();
+    // In the screen's bottom right corner, where no other test's window
+    // comes on the display they share.
+    SetWindowPos(frame->GetHWND(), nullptr, GetSystemMetrics(SM_CXSCREEN) - 800, GetSystemMetrics(SM_CYSCREEN) - 600,
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Picture(L"photo.png", 64, 48);
+    Picture(L"second.png", 48, 64, 1);
+    FakeSystemCalls::onOpen = &ShowRealFileDialog;
     Choose({L"photo.png"});
     Click(L"btnHomePortrait");
     ASSERT_TRUE(WaitForCanvasResult());
@@ -490,53 +590,56 @@ TEST_F(Road, TheToolBarStaysAboveTheWindowAfterTheCutOutAndClicks) {
     CDrawPanelTool* bar = frame->Canvas().GetToolWindow();
     ASSERT_NE(bar, nullptr);
     const HWND tool = bar->GetHWND();
-    const HWND main = frame->GetHWND();
     const HWND canvas = frame->Canvas().GetHWND();
-    EXPECT_EQ(GetWindow(tool, GW_OWNER), main);
+    const int corner = bar->GetPaintManager().GetDPIObj()->Scale(8);  // its rounded corners show the canvas
     const LPARAM inCanvas = MAKELPARAM(100, 100);
 
-    HWND boxOver = nullptr;
-    bool barOverBox = true;
     struct Case {
         const char* what;
-        std::function<void()> act;
+        std::function<void()> before;
     };
     const Case cases[] = {
-        {"the pointer over the canvas after the cut-out", [&] { SendMessageW(canvas, WM_MOUSEMOVE, 0, inCanvas); }},
-        {"a click on the canvas after one on the bar",
+        // The window active, as after a double-click in the file dialog:
+        // Wine gives it the activation once the closed dialog's focus
+        // comes back to it.
+        {"the first events after the cut-out",
          [&] {
-             SetActiveWindow(tool);  // as the mouse's click on the bar does
-             window_driver::ClickNow(*bar, L"btnZoomOut");
-             SendMessageW(canvas, WM_MOUSEMOVE, 0, inCanvas);
-             SendMessageW(canvas, WM_LBUTTONDOWN, MK_LBUTTON, inCanvas);
-             SendMessageW(canvas, WM_LBUTTONUP, 0, inCanvas);
+             SetForegroundWindow(frame->GetHWND());
+             Pump();
          }},
-        {"a message box over the window closed",
+        {"a click on a tool tab", [&] {
+             Click(L"optShadowBorder");
+             Click(L"optSnipvera");
+         }},
+        {"a click on the bar", [&] { window_driver::ClickNow(*bar, L"btnZoomOut"); }},
+        {"Replace's file dialog",
          [&] {
-             window_driver::BoxWatcher box([&](CMessageDlg& dialog) {
-                 boxOver = dialog.GetHWND();
-                 barOverBox = StacksAbove(tool, boxOver);
-                 window_driver::ClickIn(dialog, L"btnClose");
-             });
+             Choose({L"second.png"});
+             BoxAnswer replace(L"btnYes");
+             Click(L"btnAddFile");
+             EXPECT_EQ(replace.seen, 1);
+             ASSERT_TRUE(WaitForCanvasResult());
+             EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"second.png"));
+         }},
+        {"a message box over the window",
+         [&] {
+             BoxAnswer no(L"btnClose");
              Click(L"btnAddFile");  // "Open another picture?" answered No
-             EXPECT_EQ(box.seen, 1);
+             EXPECT_EQ(no.seen, 1);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        c.act();
-        // Wine's late reorder and the window's answer to it may come in
-        // either order on a busy machine: what counts is where the bar
-        // ends once both have run.
-        const DWORD start = GetTickCount();
-        EXPECT_TRUE(PumpUntil([&] { return GetTickCount() - start > 500; }));
-        EXPECT_TRUE(IsWindowVisible(tool));
-        EXPECT_TRUE(PumpUntil([&] { return StacksAbove(tool, main); }));
+        c.before();
+        SendMessageW(canvas, WM_MOUSEMOVE, 0, inCanvas);
+        SendMessageW(canvas, WM_LBUTTONDOWN, MK_LBUTTON, inCanvas);
+        SendMessageW(canvas, WM_LBUTTONUP, 0, inCanvas);
+        EXPECT_EQ(GetFocus(), canvas);
+        // A quarter second on, Wine's raise would have reached the screen.
+        const DWORD moved = GetTickCount();
+        PumpUntil([&] { return GetTickCount() - moved > 250; });
+        EXPECT_TRUE(PumpUntil([&] { return window_driver::ShownOnScreen(tool, corner); }));
     }
-    // The bar is above the window, not above what the window opens.
-    ASSERT_NE(boxOver, nullptr);
-    EXPECT_FALSE(barOverBox);
-    EXPECT_EQ(frame->Canvas().GetSourcePath(), folder.file(L"photo.png"));
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST_F(Saving, TheCanvasPictureGetsAStampOnlyWithTimestampOn) {
 
 // An ID photo as users make one: a photo size applied on the size page,
 // then a background chosen on its own page, then saved. The size holds on
-// every page until another preset, a new picture or a new window size
-// undoes it.
+// every page and through a maximised and restored window, until another
+// preset, the free frame or a new picture undoes it.
 TEST_F(Saving, AnAppliedSizeHoldsOnEveryPageUntilUndone) {
     AppConfig.timestamp = 0;
     Picture(L"id.png", 600, 400);
@@ -99,8 +99,7 @@ TEST_F(Saving, AnAppliedSizeHoldsOnEveryPageUntilUndone) {
     };
     const Undo undos[] = {
         {"another preset", [this] { Click(L"optChangeSize"); Click(L"optToolChangeSize_card_r3"); }},
-        {"a new window size",
-         [this] { SetWindowPos(frame->GetHWND(), nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER); }},
+        {"the free frame", [this] { Click(L"optChangeSize"); Click(L"optToolChangeSize_card_r0"); }},
         {"a new picture",
          [&] {
              Choose({L"id.png"});
@@ -118,6 +117,18 @@ TEST_F(Saving, AnAppliedSizeHoldsOnEveryPageUntilUndone) {
         Click(L"optChangeBg");
         Click(L"optToolChangeBg_color8");
         EXPECT_EQ(saved(), preset) << "on the background page";
+
+        // The window maximised and restored with its caption buttons: the
+        // canvas is laid out twice at another scale.
+        const float scale = frame->Canvas().GetPageScale(canvas::kPageBackground);
+        Click(L"btnMax");
+        ASSERT_TRUE(IsZoomed(frame->GetHWND()));
+        EXPECT_NE(frame->Canvas().GetPageScale(canvas::kPageBackground), scale);
+        EXPECT_EQ(saved(), preset) << "maximised";
+        Click(L"btnRestore");
+        ASSERT_FALSE(IsZoomed(frame->GetHWND()));
+        EXPECT_EQ(frame->Canvas().GetPageScale(canvas::kPageBackground), scale);
+        EXPECT_EQ(saved(), preset) << "restored";
         Click(L"optSnipvera");
         EXPECT_EQ(saved(), preset) << "on the cut-out page";
 
@@ -125,6 +136,52 @@ TEST_F(Saving, AnAppliedSizeHoldsOnEveryPageUntilUndone) {
         Click(L"optChangeBg");
         EXPECT_EQ(saved(), whole);
     }
+}
+
+// The picture's Save does nothing while the cut-out runs, and looks it:
+// drawn disabled, as a batch row's Save is, until the result is on the
+// canvas; so again while the cut-out of a picture that replaced it runs.
+TEST_F(Saving, TheSaveButtonIsDrawnDisabledWhileTheCutOutRuns) {
+    Service("slow", "&delay=1");
+    Picture(L"photo.png", 60, 40);
+    Picture(L"second.png", 40, 60, 1);
+    DuiLib::CControlUI* save = Control(L"btnDownload");
+    ASSERT_NE(save, nullptr);
+    // The colour the window draws inside the button, beside its text.
+    const auto drawn = [&] {
+        Pm().UpdateLayout();
+        const RECT& rc = save->GetPos();
+        const testing_support::ClientPicture picture(frame->GetHWND());
+        return picture.At(rc.left + 6, (rc.top + rc.bottom) / 2);
+    };
+    const auto waitForCutout = [this] {
+        return PumpUntil([this] { return frame->Canvas().GetLoadingState() == canvas::kLoadingResult; });
+    };
+    Choose({L"photo.png"});
+    Click(L"btnHomePortrait");
+    ASSERT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingWaiting);
+    EXPECT_FALSE(save->IsEnabled());
+    const DWORD disabled = drawn();
+    Click(L"btnDownload");
+    EXPECT_TRUE(FakeSystemCalls::browses.empty());
+
+    ASSERT_TRUE(waitForCutout());
+    EXPECT_TRUE(save->IsEnabled());
+    const DWORD enabled = drawn();
+    EXPECT_NE(enabled, disabled);
+    EXPECT_EQ(SaveWith(L"btnDownload"), L"The picture has been saved.");
+
+    Choose({L"second.png"});
+    {
+        BoxAnswer replace(L"btnYes");
+        Click(L"btnAddFile");
+    }
+    ASSERT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingWaiting);
+    EXPECT_FALSE(save->IsEnabled());
+    EXPECT_EQ(drawn(), disabled);
+    ASSERT_TRUE(waitForCutout());
+    EXPECT_TRUE(save->IsEnabled());
+    EXPECT_EQ(drawn(), enabled);
 }
 
 TEST_F(Saving, TheFolderIsOpenedWhenTheUserAsks) {

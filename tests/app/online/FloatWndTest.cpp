@@ -2,6 +2,7 @@
 #include "app/online/ProgramServices.h"
 #include "services/RemoteConfig.h"
 #include "services/UserSession.h"
+#include "core/base/GdiplusHandles.h"
 #include "DialogTestSupport.h"
 #include "OnlineTestSupport.h"
 #include "WindowDriver.h"
@@ -64,6 +65,7 @@ protected:
         if (window_driver::CentreOf(PanelOf(panel).paintManager, name, at)) window_driver::SendClick(panel, at);
     }
 
+    core::GdiplusSession gdiplus;  // the head picture's decoder, as the program has it
     CProgramServices services;
     ClickRecorder recorder;
 };
@@ -85,7 +87,6 @@ TEST_F(UserPanel, ShowsTheNameShortenedAndTheHeadPicture) {
     {
         const auto lock = LockUserSession();
         g_UserSession.user = L"A rather long display name of somebody";
-        g_UserSession.headImagePath = L"C:\\users\\head";
     }
     HWND panel = Open({100, 100});
     ASSERT_NE(panel, nullptr);
@@ -93,10 +94,45 @@ TEST_F(UserPanel, ShowsTheNameShortenedAndTheHeadPicture) {
     const std::wstring shown = floatWnd.paintManager.FindControl(L"userName")->GetText();
     EXPECT_TRUE(shown.ends_with(L"...")) << shown.size();
     EXPECT_LT(shown.size(), 20u);
-    EXPECT_EQ(floatWnd.paintManager.FindControl(L"userFace")->GetBkImage(), L"file='C:\\users\\head' restype='fullpath'");
     // A short name stays whole.
     EXPECT_EQ(floatWnd.EllipsizeName(L"Tester"), L"Tester");
     DestroyWindow(panel);
+
+    // The head picture is shown when the file is one the download could
+    // have written; otherwise the skin's picture stays.
+    const std::string red =
+        testing_support::ReadFileBytes(testing_support::SourcePath(L"tests\\duilib\\skins\\img\\red.png"));
+    struct Case {
+        const char* what;
+        bool written;
+        std::string bytes;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a picture", true, red, true},
+        {"no file", false, {}, false},
+        {"no picture", true, "<html>Not found</html>", false},
+        {"larger than a download", true, red + std::string(kMaxHeadPictureBytes, '\0'), false},
+    };
+    const testing_support::TempFolder userData;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring head = userData.file(L"head");
+        DeleteFileW(head.c_str());
+        if (c.written) {
+            ASSERT_TRUE(testing_support::WriteFileBytes(head, c.bytes));
+        }
+        {
+            const auto lock = LockUserSession();
+            g_UserSession.headImagePath = head;
+        }
+        panel = Open({100, 100});
+        ASSERT_NE(panel, nullptr);
+        const DuiLib::CControlUI* face = PanelOf(panel).paintManager.FindControl(L"userFace");
+        EXPECT_EQ(face->GetBitmap() != nullptr, c.shown);
+        EXPECT_EQ(face->GetBkImage(), c.shown ? L"" : L"icon/user_face.png");
+        DestroyWindow(panel);
+    }
 }
 
 TEST_F(UserPanel, StaysInsideTheWorkArea) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/ui/MessageDlg.h"
+#include "core/base/DibHeader.h"
+#include "core/base/GdiHandles.h"
 #include "core/config/AppConfig.h"
 #include "core/config/AppContext.h"
 #include "TestSupport.h"
@@ -11,6 +13,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,6 +152,68 @@ inline void ClickIn(DuiLib::WindowImplBase& window, const wchar_t* name) {
 inline void ClickNow(DuiLib::WindowImplBase& window, const wchar_t* name) {
     LPARAM at = 0;
     if (CentreOf(window.GetPaintManager(), name, at)) SendClick(window.GetHWND(), at);
+}
+
+// The pixels of `rect` of `from` (a window's DC, or the screen's), read
+// back through a 32-bit DIB; empty when they cannot be had.
+inline std::vector<uint32_t> PixelsOf(HDC from, const RECT& rect) {
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (!from || width <= 0 || height <= 0) return {};
+    const core::UniqueMemoryDc dc = core::CreateMemoryDc(from);
+    const BITMAPINFO info = core::TopDownDib32(width, height);
+    void* bits = nullptr;
+    const core::UniqueBitmap bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !bitmap) return {};
+    const core::SelectedObject selected(dc.get(), bitmap.get());
+    if (!BitBlt(dc.get(), 0, 0, width, height, from, rect.left, rect.top, SRCCOPY)) return {};
+    GdiFlush();
+    const auto* first = static_cast<const uint32_t*>(bits);
+    std::vector<uint32_t> pixels(first, first + static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+// Whether a shown top-level window of another process lies over `rect`
+// (screen coordinates): the tests beside this one share the display.
+struct OtherProcessLook {
+    RECT rect;
+    DWORD self;
+    bool found;
+};
+inline BOOL CALLBACK LookForOtherProcess(HWND wnd, LPARAM param) {
+    auto& look = *reinterpret_cast<OtherProcessLook*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(wnd, &process);
+    RECT at{};
+    RECT overlap{};
+    if (process == look.self || !IsWindowVisible(wnd) || !GetWindowRect(wnd, &at)) return TRUE;
+    look.found = IntersectRect(&overlap, &at, &look.rect) != FALSE;
+    return !look.found;
+}
+inline bool OtherProcessOver(const RECT& rect) {
+    OtherProcessLook look{rect, GetCurrentProcessId(), false};
+    EnumWindows(&LookForOtherProcess, reinterpret_cast<LPARAM>(&look));
+    return look.found;
+}
+
+// What the user sees of a shown window: whether the screen, over the
+// window's rectangle less `inset` pixels on every side, holds the pixels
+// the window drew there, and not those of another window above it. Under
+// Wine the screen's DC reads what the X server shows. False too while a
+// window of another process lies over that place.
+inline bool ShownOnScreen(HWND wnd, int inset) {
+    if (!IsWindowVisible(wnd)) return false;
+    RECT onScreen{};
+    GetWindowRect(wnd, &onScreen);
+    InflateRect(&onScreen, -inset, -inset);
+    if (OtherProcessOver(onScreen)) return false;
+    RECT own = onScreen;
+    OffsetRect(&own, -onScreen.left + inset, -onScreen.top + inset);
+    const core::WindowDc window(wnd);  // its client area is the whole window
+    const std::vector<uint32_t> drawn = PixelsOf(window.get(), own);
+    const core::WindowDc screen(nullptr);
+    return !drawn.empty() && PixelsOf(screen.get(), onScreen) == drawn;
 }
 
 // The skinned window object of a window of this program, null for others.
