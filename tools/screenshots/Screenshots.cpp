@@ -1008,23 +1008,24 @@ PIDLIST_ABSOLUTE WINAPI BrowseForShot(LPBROWSEINFOW) {
 // and closed: its picture's name.
 std::wstring g_boxShot;
 
+// The message box of this thread on show, or null.
 BOOL CALLBACK FindMessageBox(HWND wnd, LPARAM param) {
     wchar_t name[32] = {};
     GetClassNameW(wnd, name, 32);
-    if (wcscmp(name, L"SnipveraDlg") != 0 || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
+    if (wcscmp(name, kDialogClassName) != 0 || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
     auto* window = static_cast<WindowImplBase*>(reinterpret_cast<CWindowWnd*>(GetWindowLongPtrW(wnd, GWLP_USERDATA)));
     if (!window || !window->GetPaintManager().FindControl(L"btnOpenPath")) return TRUE;
-    *reinterpret_cast<HWND*>(param) = wnd;
+    *reinterpret_cast<CMessageDlg**>(param) = static_cast<CMessageDlg*>(window);
     return FALSE;
 }
 
 void CALLBACK CaptureMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND box = nullptr;
+    CMessageDlg* box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), &FindMessageBox, reinterpret_cast<LPARAM>(&box));
     if (!box) return;
     KillTimer(nullptr, timer);
-    Capture(box, g_boxShot);
-    PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+    Capture(box->GetHWND(), g_boxShot);
+    PostMessageW(box->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
 // A click at the centre of a control of the main window, handled at once.
@@ -1046,17 +1047,6 @@ void CaptureFrame(CMainFrame& frame, const std::wstring& name) {
     SetCursorPos(0, 0);
     Pump(100);
     Capture(frame.GetHWND(), name);
-}
-
-// The message box of this thread on show, or null.
-BOOL CALLBACK FindMessageBox(HWND wnd, LPARAM param) {
-    wchar_t name[32] = {};
-    GetClassNameW(wnd, name, 32);
-    if (wcscmp(name, kDialogClassName) != 0 || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
-    auto* window = static_cast<WindowImplBase*>(reinterpret_cast<CWindowWnd*>(GetWindowLongPtrW(wnd, GWLP_USERDATA)));
-    if (!window || !window->GetPaintManager().FindControl(L"btnOpenPath")) return TRUE;
-    *reinterpret_cast<CMessageDlg**>(param) = static_cast<CMessageDlg*>(window);
-    return FALSE;
 }
 
 // Replace's boxes, from a timer while their loops run: "Open another
