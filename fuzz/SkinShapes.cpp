@@ -1,6 +1,6 @@
 #include "fuzz/SkinShapes.h"
 
-#include <zlib.h>
+#include "fuzz/PngWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -75,51 +75,6 @@ std::string Insert(std::string_view skin, const std::string& head, const std::st
     return grown;
 }
 
-// Raw deflate of `count` zeros ending on a full flush: it neither refers
-// back before itself nor ends the stream, so pieces follow each other.
-std::string ZerosPiece(size_t count) {
-    const std::string zeros(count, '\0');
-    std::string out(compressBound(uLong(count)) + 16, '\0');
-    z_stream stream{};
-    if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    stream.avail_in = uInt(count);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FULL_FLUSH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-void PutBigEndian(std::string& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-// A zlib stream of `count` zeros made of megabyte pieces: gigabytes cost
-// their few megabytes of copying, not their deflating.
-std::string ZerosStream(uint64_t count) {
-    static const std::string megabyte = ZerosPiece(1u << 20);
-    std::string stream = "\x78\xDA";
-    stream.reserve(size_t(megabyte.size() * (count >> 20) + 64));
-    for (uint64_t i = 0; i < (count >> 20); ++i) stream += megabyte;
-    if (count % (1u << 20) != 0) stream += ZerosPiece(size_t(count % (1u << 20)));
-    stream += std::string("\x03\x00", 2);  // an empty final block
-    // Adler-32 of zeros: the first sum stays 1, the second counts the bytes.
-    PutBigEndian(stream, (uint32_t(count % 65521) << 16) | 1);
-    return stream;
-}
-
-std::string Chunk(std::string_view type, const std::string& data) {
-    std::string out;
-    PutBigEndian(out, uint32_t(data.size()));
-    std::string body(type);
-    body += data;
-    out += body;
-    PutBigEndian(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-    return out;
-}
-
 enum class PictureKind { Cut, Ended, Palette, Large };
 
 // A 1 x 1 picture whose data inflates to `inflated` zeros, or a sound
@@ -127,16 +82,10 @@ enum class PictureKind { Cut, Ended, Palette, Large };
 std::string Picture(PictureKind kind, uint64_t inflated, uint32_t side) {
     const bool large = kind == PictureKind::Large;
     const uint32_t width = large ? side : 1;
-    std::string header;
-    PutBigEndian(header, width);
-    PutBigEndian(header, width);
-    header += static_cast<char>(large ? 16 : 8);
-    header += static_cast<char>(kind == PictureKind::Palette ? 3 : large ? 6 : 2);
-    header += std::string(3, '\0');
-    std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + Chunk("IHDR", header);
-    if (kind == PictureKind::Palette) png += Chunk("PLTE", std::string(3, '\0'));
-    png += Chunk("IDAT", ZerosStream(large ? uint64_t(side) * (uint64_t(side) * 8 + 1) : inflated));
-    if (kind != PictureKind::Cut) png += Chunk("IEND", "");
+    std::string png = PngStart(width, width, large ? 16 : 8, kind == PictureKind::Palette ? 3 : large ? 6 : 2);
+    if (kind == PictureKind::Palette) png += PngChunk("PLTE", std::string(3, '\0'));
+    png += PngChunk("IDAT", ZerosStream(large ? uint64_t(side) * (uint64_t(side) * 8 + 1) : inflated));
+    if (kind != PictureKind::Cut) png += PngChunk("IEND", "");
     return png;
 }
 

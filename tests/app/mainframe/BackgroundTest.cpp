@@ -56,6 +56,13 @@ protected:
         ASSERT_EQ(BatchList()->GetCount(), 2);
         ASSERT_TRUE(PumpUntil([this] { return CutoutTask::LiveCount() == 0; }));
     }
+    // The batch panel's pictures after these files of the test's folder are
+    // added to it.
+    DuiLib::CListUI* AddBatchBackgrounds(const std::vector<std::wstring>& names) {
+        Choose(names);
+        Click(L"btnAddBatchFile_bg");
+        return List(L"listBatchFile_bg");
+    }
     // Clicks a row of a list where the user would: on its thumbnail.
     void ClickRow(DuiLib::CListUI* list, int row) {
         Pm().UpdateLayout();
@@ -145,14 +152,10 @@ TEST_F(Backgrounds, FirstPicturesAddTheNoPictureRowAndThumbnailsFollow) {
 // place of "Loading"; the pictures after it still load.
 TEST_F(Backgrounds, APictureThatCannotLoadSaysSoInPlaceOfLoading) {
     BatchOfTwo();
-    const std::string whole = testing_support::ReadFileBytes(Picture(L"whole.png", 200, 150, 2));
-    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes.png"), "this is no picture"));
-    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"cut.png"), whole.substr(0, whole.size() / 2)));
+    ASSERT_NO_FATAL_FAILURE(UnopenablePictures());
     ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"empty.png"), ""));
     Picture(L"sky.png", 300, 200, 3);
-    Choose({L"notes.png", L"cut.png", L"empty.png", L"sky.png"});
-    Click(L"btnAddBatchFile_bg");
-    DuiLib::CListUI* list = List(L"listBatchFile_bg");
+    DuiLib::CListUI* list = AddBatchBackgrounds({L"notes.png", L"cut.png", L"empty.png", L"sky.png"});
     ASSERT_EQ(list->GetCount(), 5);
     // Thumbnails come in order: the last one's follows the others' answers.
     ASSERT_TRUE(PumpUntil([&] { return InRow(list, 4, L"picThumbnail")->GetBitmap() != nullptr; }));
@@ -217,9 +220,7 @@ TEST_F(Backgrounds, AClickPutsThePictureBehindEveryBatchRow) {
     BatchOfTwo();
 
     Picture(L"sky.png", 300, 200, 3);
-    Choose({L"sky.png"});
-    Click(L"btnAddBatchFile_bg");
-    DuiLib::CListUI* list = List(L"listBatchFile_bg");
+    DuiLib::CListUI* list = AddBatchBackgrounds({L"sky.png"});
     ASSERT_EQ(list->GetCount(), 2);
     ClickRow(list, 1);
     // Decoded once: every row holds the same picture.
@@ -260,9 +261,7 @@ TEST_F(Backgrounds, TheRowsSaveTheirPictureAfterItsFileIsGone) {
 
     constexpr uint32_t kSky = 0xFF2080C0;
     ASSERT_TRUE(WriteSolidPicture(folder.file(L"sky.png"), 120, 80, kSky));
-    Choose({L"sky.png"});
-    Click(L"btnAddBatchFile_bg");
-    ClickRow(List(L"listBatchFile_bg"), 1);
+    ClickRow(AddBatchBackgrounds({L"sky.png"}), 1);
     // The thumbnail loader may still hold the file open for its row.
     ASSERT_TRUE(PumpUntil([&] { return DeleteFileW(folder.file(L"sky.png").c_str()) != FALSE; }));
     RedrawWindow(frame->GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -309,9 +308,7 @@ TEST_F(Backgrounds, RowsAddedLaterShowAndSaveTheBackgroundInForce) {
                           {"a colour", L"optBatchToolChangeBg_color5", kRed}};
     BatchOfTwo();
     ASSERT_TRUE(WriteSolidPicture(folder.file(L"sky.png"), 120, 80, kSky));
-    Choose({L"sky.png"});
-    Click(L"btnAddBatchFile_bg");
-    DuiLib::CListUI* list = List(L"listBatchFile_bg");
+    DuiLib::CListUI* list = AddBatchBackgrounds({L"sky.png"});
     int added = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,9 +330,7 @@ TEST_F(Backgrounds, RowsAddedLaterShowAndSaveTheBackgroundInForce) {
 TEST_F(Backgrounds, AClearedBatchShowsNoBackgroundChoiceAndItsRowsHaveNone) {
     BatchOfTwo();
     Picture(L"sky.png", 300, 200, 3);
-    Choose({L"sky.png"});
-    Click(L"btnAddBatchFile_bg");
-    DuiLib::CListUI* list = List(L"listBatchFile_bg");
+    DuiLib::CListUI* list = AddBatchBackgrounds({L"sky.png"});
     for (const wchar_t* choice : {L"the picture", L"optBatchToolChangeBg_color5"}) {
         SCOPED_TRACE(testing::Message() << choice);
         if (wcscmp(choice, L"the picture") == 0) ClickRow(list, 1);
@@ -382,9 +377,7 @@ TEST_F(Backgrounds, APictureThatCannotBeOpenedIsNotChosen) {
     BatchOfTwo();
     // Tall enough for the batch panel to show three background rows.
     SetWindowPos(frame->GetHWND(), nullptr, 0, 0, 900, 800, SWP_NOMOVE | SWP_NOZORDER);
-    Choose({L"notes.png", L"sky.png"});
-    Click(L"btnAddBatchFile_bg");
-    DuiLib::CListUI* list = List(L"listBatchFile_bg");
+    DuiLib::CListUI* list = AddBatchBackgrounds({L"notes.png", L"sky.png"});
     ClickRow(list, 2);
     refused(list, {2}, L"optBatchToolChangeBg_color21");
     for (int i = 0; i < 2; ++i) {

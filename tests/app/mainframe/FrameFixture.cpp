@@ -202,6 +202,12 @@ std::wstring FrameTest::Picture(const std::wstring& name, int w, int h, int seed
     return path;
 }
 
+void FrameTest::UnopenablePictures() {
+    const std::string whole = testing_support::ReadFileBytes(Picture(L"whole.png", 60, 40, 1));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes.png"), "this is no picture"));
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"cut.png"), whole.substr(0, whole.size() / 2)));
+}
+
 void FrameTest::Choose(const std::vector<std::wstring>& names) { FakeSystemCalls::names = names; }
 
 void FrameTest::Service(const std::string& replyCase, const std::string& extra) {

@@ -128,6 +128,9 @@ protected:
 
     // A w x h picture file in the test's folder; its path.
     std::wstring Picture(const std::wstring& name, int w = 48, int h = 36, int seed = 0);
+    // Two files of the test's folder no decoder opens: notes.png holds text,
+    // cut.png the first half of a picture.
+    void UnopenablePictures();
     // The chooser answers these files of the test's folder.
     void Choose(const std::vector<std::wstring>& names);
     // The matting service's answer to the following requests.

@@ -443,9 +443,7 @@ TEST_F(Road, FilesThatCannotLoadSaySoWhereTheyAreAdded) {
     EXPECT_EQ(StartBatch(L"btnHomeGoodsBatch"), 1);
     ASSERT_TRUE(WaitForRows());
 
-    const std::string whole = testing_support::ReadFileBytes(Picture(L"whole.png", 60, 40, 1));
-    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes.png"), "this is no picture"));
-    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"cut.png"), whole.substr(0, whole.size() / 2)));
+    ASSERT_NO_FATAL_FAILURE(UnopenablePictures());
     Picture(L"good.png", 40, 30, 2);
     Choose({L"notes.png", L"cut.png", L"good.png"});
     std::vector<std::wstring> placeholders;
@@ -482,9 +480,7 @@ TEST_F(Road, TheAddDialogCountsWhatItAddsAndSaysWhatItLeavesOut) {
     EXPECT_EQ(StartBatch(L"btnHomeGoodsBatch"), 3);
     ASSERT_TRUE(WaitForRows());
 
-    const std::string whole = testing_support::ReadFileBytes(Picture(L"whole.png", 60, 40, 1));
-    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes.png"), "this is no picture"));
-    ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"cut.png"), whole.substr(0, whole.size() / 2)));
+    ASSERT_NO_FATAL_FAILURE(UnopenablePictures());
     Picture(L"good.png", 40, 30, 2);
     Choose({L"good.png", L"notes.png", L"cut.png"});
     std::wstring total;

@@ -31,6 +31,15 @@ protected:
         SendMessageW(frame->GetHWND(), WM_LBUTTONUP, 0, at);
     }
     std::vector<std::wstring> Saved() const { return dialog_test::FilesIn(Output()); }
+    // The batch page with two rows, row0.png and row1.png, each with its cut-out.
+    void BatchOfTwoCutOut() {
+        frame->SelectTool(kPageBatch, L"tabMain");
+        for (int i = 0; i < 2; ++i) {
+            CListFileElementUI* row = frame->CreateFileListItem(Picture(L"row" + std::to_wstring(i) + L".png", 40, 30, i));
+            ASSERT_NE(row, nullptr);
+            row->SetResultFile(Picture(L"cut" + std::to_wstring(i) + L".png", 40, 30, i + 2).c_str());
+        }
+    }
     // The box after a save, closed without opening the folder; its text.
     std::wstring SaveWith(const wchar_t* button) {
         BoxAnswer close(L"btnClose");
@@ -306,12 +315,7 @@ TEST_F(Saving, NothingIsSavedBeforeTheCutOutArrives) {
 }
 
 TEST_F(Saving, TheBatchIsSavedThroughTheProgressDialog) {
-    frame->SelectTool(kPageBatch, L"tabMain");
-    for (int i = 0; i < 2; ++i) {
-        CListFileElementUI* row = frame->CreateFileListItem(Picture(L"row" + std::to_wstring(i) + L".png", 40, 30, i));
-        ASSERT_NE(row, nullptr);
-        row->SetResultFile(Picture(L"cut" + std::to_wstring(i) + L".png", 40, 30, i + 2).c_str());
-    }
+    ASSERT_NO_FATAL_FAILURE(BatchOfTwoCutOut());
     BoxAnswer close(L"btnClose");
     Click(L"btnBatchDownload");
     ASSERT_TRUE(PumpUntil([&] { return close.seen == 1; }));
@@ -325,12 +329,7 @@ TEST_F(Saving, TheBatchIsSavedThroughTheProgressDialog) {
 // cannot be written is one whose name a file holds, so that neither the
 // folder nor a file in it can be made.
 TEST_F(Saving, ABatchSaveThatCannotWriteTheFolderSaysWhy) {
-    frame->SelectTool(kPageBatch, L"tabMain");
-    for (int i = 0; i < 2; ++i) {
-        CListFileElementUI* row = frame->CreateFileListItem(Picture(L"row" + std::to_wstring(i) + L".png", 40, 30, i));
-        ASSERT_NE(row, nullptr);
-        row->SetResultFile(Picture(L"cut" + std::to_wstring(i) + L".png", 40, 30, i + 2).c_str());
-    }
+    ASSERT_NO_FATAL_FAILURE(BatchOfTwoCutOut());
     ASSERT_TRUE(testing_support::WriteFileBytes(Output(), "in the way"));
     window_driver::BoxWatcher close;
     Click(L"btnBatchDownload");

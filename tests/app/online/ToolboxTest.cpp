@@ -543,7 +543,7 @@ TEST_F(ToolboxWindow, PicturesThatInflateFarBeyondTheirSizeAreNotDecoded) {
         {"256 MB of data for one pixel", testing_support::InflatingPng(256, false, true)},
         {"256 MB of data for one palette pixel", testing_support::InflatingPng(256, true, true)},
         {"a header of 4097 x 4097 pixels",
-         testing_support::PngStart(4097, 4097, 1, 0) + testing_support::PngChunk("IDAT", testing_support::ZerosStream(2)) +
+         testing_support::PngStart(4097, 4097, 1, 0) + testing_support::PngChunk("IDAT", testing_support::ZerosStream(2u << 20)) +
              testing_support::PngChunk("IEND", "")},
     };
     for (const auto& c : cases) {

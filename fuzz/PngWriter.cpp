@@ -1,0 +1,64 @@
+#include "fuzz/PngWriter.h"
+
+#include <zlib.h>
+
+namespace fuzz {
+namespace {
+
+void PutBigEndian(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// Raw deflate of `count` zeros ending on a full flush: it neither refers
+// back before itself nor ends the stream.
+std::string ZerosPiece(size_t count) {
+    const std::string zeros(count, '\0');
+    std::string out(compressBound(uLong(count)) + 16, '\0');
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = uInt(count);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FULL_FLUSH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+}  // namespace
+
+std::string PngChunk(std::string_view type, const std::string& data) {
+    std::string out;
+    PutBigEndian(out, uint32_t(data.size()));
+    std::string body(type);
+    body += data;
+    out += body;
+    PutBigEndian(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    return out;
+}
+
+std::string PngStart(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType, uint8_t interlace) {
+    std::string header;
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
+    header += static_cast<char>(depth);
+    header += static_cast<char>(colourType);
+    header += std::string(2, '\0');
+    header += static_cast<char>(interlace);
+    return std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header);
+}
+
+std::string ZerosStream(uint64_t count) {
+    static const std::string megabyte = ZerosPiece(1u << 20);
+    std::string stream = "\x78\xDA";
+    stream.reserve(size_t(megabyte.size() * (count >> 20) + 64));
+    for (uint64_t i = 0; i < (count >> 20); ++i) stream += megabyte;
+    if (count % (1u << 20) != 0) stream += ZerosPiece(size_t(count % (1u << 20)));
+    stream += std::string("\x03\x00", 2);  // an empty final block
+    // Adler-32 of zeros: the first sum stays 1, the second counts the bytes.
+    PutBigEndian(stream, (uint32_t(count % 65521) << 16) | 1);
+    return stream;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,23 @@
+// PNG pieces for grown fuzz inputs and for the pictures tests hand to the
+// program: chunks with their checksums, the signature and header, and zlib
+// streams of zeros made of deflated megabyte pieces (each ends on a full
+// flush, so pieces follow each other), so gigabytes of image data cost their
+// few megabytes of copying, not their deflating.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fuzz {
+
+// Length, type, data and checksum.
+std::string PngChunk(std::string_view type, const std::string& data);
+
+// The signature and IHDR (compression and filter method 0).
+std::string PngStart(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType, uint8_t interlace = 0);
+
+// A zlib stream that inflates to `count` zeros.
+std::string ZerosStream(uint64_t count);
+
+}  // namespace fuzz
