@@ -46,11 +46,13 @@ template <typename T>
 }
 
 // Takes every `message` still queued for `window` and frees its payload;
-// for WM_NCDESTROY, while the window exists.
+// for WM_NCDESTROY, while the window exists. A plain PM_REMOVE: under load,
+// Wine's peek with PM_QS_POSTMESSAGE now and then stops finding the window's
+// posted messages while some are still queued, and their payloads leaked.
 template <typename T>
 void DropPosted(HWND window, UINT message) noexcept {
     MSG queued;
-    while (window && PeekMessageW(&queued, window, message, message, PM_REMOVE | PM_QS_POSTMESSAGE)) {
+    while (window && PeekMessageW(&queued, window, message, message, PM_REMOVE)) {
         (void)TakePosted<T>(queued.wParam);
     }
 }
