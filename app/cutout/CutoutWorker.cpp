@@ -54,7 +54,7 @@ CCutoutWorker::CCutoutWorker(std::function<CPostSlot&()> ownerSlot, ThreadStarte
     // is not started either.
     if (mutex_ && workEvent_ && stopEvent_) thread_.reset(startThread(&CCutoutWorker::ThreadProc, this));
     if (!thread_) WriteLogLine(L"cut-out worker: no thread (error %lu)", GetLastError());
-    if (!CDataFolderUse::HeldByOthers(ResultFolder())) PurgeDataFolder();
+    (void)CDataFolderUse::PurgeUnlessHeld(ResultFolder(), &PurgeDataFolder);
 }
 
 CCutoutWorker::~CCutoutWorker() { StopWorker(); }
@@ -62,6 +62,11 @@ CCutoutWorker::~CCutoutWorker() { StopWorker(); }
 std::wstring CutoutTask::GetLastExistingPath(bool prune) {
     while (prune && !paths.empty() && !PathFileExistsW(paths.back().c_str())) paths.pop_back();
     return paths.empty() ? std::wstring() : paths.back();
+}
+
+std::wstring CutoutTask::ExistingResult() const {
+    if (paths.size() < 2 || !PathFileExistsW(paths.back().c_str())) return {};
+    return paths.back();
 }
 
 HANDLE CCutoutWorker::StartThread(LPTHREAD_START_ROUTINE entry, void* param) {
@@ -90,10 +95,15 @@ bool CCutoutWorker::StartWork() {
         return false;
     }
     SHCreateDirectoryExW(nullptr, ResultFolder().c_str(), nullptr);
-    folderUse_.Hold(ResultFolder());
-    cancel = 0;
     SetEvent(workEvent_.get());
     return true;
+}
+
+void CCutoutWorker::Cancel() {
+    Batch dropped;  // deleted here, outside the lock
+    MutexLock lock(mutex_.get());
+    ++cancels_;
+    dropped.tasks.swap(queue_);
 }
 
 void CCutoutWorker::StopWorker() {
@@ -112,7 +122,7 @@ void CCutoutWorker::DeleteResults() {
     folderUse_.Release();
     for (const std::wstring& path : written_) DeleteFileW(path.c_str());
     written_.clear();
-    if (!CDataFolderUse::HeldByOthers(ResultFolder())) PurgeDataFolder();
+    (void)CDataFolderUse::PurgeUnlessHeld(ResultFolder(), &PurgeDataFolder);
 }
 
 std::wstring CCutoutWorker::ResultFolder() { return JoinPath(UserDataFolder, L"data"); }
@@ -155,37 +165,42 @@ void CCutoutWorker::WorkerRun() {
     }
 }
 
-CCutoutWorker::TaskList CCutoutWorker::TakeQueue() {
-    TaskList taken;
+CCutoutWorker::Batch CCutoutWorker::TakeQueue() {
+    Batch taken;
     MutexLock lock(mutex_.get());
-    taken.swap(queue_);
+    taken.tasks.swap(queue_);
+    taken.cancels = cancels_.load();
     return taken;
 }
 
 void CCutoutWorker::DropQueue() {
-    const TaskList dropped = TakeQueue();  // deleted here, outside the lock
+    const Batch dropped = TakeQueue();  // deleted here, outside the lock
 }
 
-void CCutoutWorker::RunBatch(TaskList batch) {
+void CCutoutWorker::RunBatch(Batch batch) {
+    // A result is written only under the hold, where no purge takes it;
+    // without one, every task fails before its request.
+    const bool held = batch.tasks.empty() || folderUse_.Hold(ResultFolder());
     // Tasks not run when the batch stops early are deleted with `batch`.
-    for (auto& task : batch) {
-        if (Stopping()) return;
+    for (auto& task : batch.tasks) {
+        if (Stopping(batch.cancels)) return;
         const std::wstring resultPath = ResultPath(static_cast<int64_t>(GetTimeMicros()));
-        const bool ok = RunTask(*task, resultPath);
+        const bool ok = held && RunTask(*task, resultPath, batch.cancels);
         if (ok) {
             written_.push_back(resultPath);
             task->paths.push_back(resultPath);
         }
-        Report(std::move(task), ok);
+        Report(std::move(task), ok, batch.cancels);
     }
 }
 
-void CCutoutWorker::Report(std::unique_ptr<CutoutTask> task, bool ok) {
-    if (Stopping()) return;  // a stopping worker reports nothing: the task is deleted here
+void CCutoutWorker::Report(std::unique_ptr<CutoutTask> task, bool ok, uint32_t cancels) {
+    // A stopping worker or a cancelled batch reports nothing: the task is deleted here.
+    if (Stopping(cancels)) return;
     (void)ownerSlot_().Post(WM_CUTOUT_DONE, std::move(task), ok ? 1 : 0);
 }
 
-bool CCutoutWorker::RunTask(CutoutTask& task, const std::wstring& resultPath) {
+bool CCutoutWorker::RunTask(CutoutTask& task, const std::wstring& resultPath, uint32_t cancels) {
     // Nothing a single request throws (a malformed or huge reply, memory
     // exhaustion) may end the worker: such a task is a failed one.
     try {
@@ -202,7 +217,7 @@ bool CCutoutWorker::RunTask(CutoutTask& task, const std::wstring& resultPath) {
         client->username = session.loggedIn ? Ansi(session.id) : std::string();
         client->adid = Ansi(InstallAdId);
         client->quality = AppConfig.heightQualityJPG ? 100 : 70;
-        client->stopRequested = [this] { return quit.load() != 0; };
+        client->stopRequested = [this, cancels] { return Stopping(cancels); };
 
         CutoutOptions options;
         options.cutobj = task.isPortrait ? 0 : 1;

@@ -4,19 +4,22 @@
 // CutoutTask, which passes to the receiver; lParam: 1 when the cut-out was
 // written to the task's last path).
 //
-// UI thread: CreateTask for each picture, AddTasks, StartWork; set `cancel`
-// to drop the running batch; StopWorker once at the end. Tasks belong to the
-// worker from AddTasks until they are posted; a task that is not posted
-// (cancel, quit, failed post, a failure of its batch, no worker thread) is
-// deleted by the worker. The receiver takes the posted task with
-// TakePosted<CutoutTask> (app/ui/PostOwned.h) and deletes it.
+// UI thread: CreateTask for each picture, AddTasks, StartWork; Cancel when
+// the user leaves the pictures queued so far; StopWorker once at the end.
+// Tasks belong to the worker from AddTasks until they are posted; a task that
+// is not posted (cancelled, quit, failed post, a failure of its batch, no
+// worker thread) is deleted by the worker. The receiver takes the posted
+// task with TakePosted<CutoutTask> (app/ui/PostOwned.h) and deletes it.
 //
-// StopWorker aborts the request under way, so a program that closes during
-// a long cut-out ends at once. The results go into the user data folder's
-// "data" folder, which every program shares: each worker deletes its own
-// results when it stops, and purges the whole folder (what an earlier run
-// left, at the start too) only while no other program holds it
-// (DataFolderUse.h).
+// A cancel is for good: no task queued before it is sent after it, whatever
+// is started next, since each one is a picture the user removed and would
+// cost the user's quota. Cancel and StopWorker abort the request under way,
+// so a program that closes during a long cut-out ends at once, and a new
+// batch does not wait behind the old one. The results go into the user data
+// folder's "data" folder, which every program shares: each worker holds its
+// use while it works and deletes its own results when it stops, and the
+// whole folder (what an earlier run left, at the start too) is purged only
+// while nobody holds it (DataFolderUse.h).
 #pragma once
 
 #include "app/cutout/DataFolderUse.h"
@@ -50,6 +53,10 @@ struct CutoutTask {
     // With `prune`, paths whose files are gone are dropped from the end
     // first; empty when none is left.
     [[nodiscard]] std::wstring GetLastExistingPath(bool prune);
+    // The result file the worker appended, while it exists; empty when the
+    // task failed or its result is gone (deleted, or purged by a program
+    // that did not see this one's hold).
+    [[nodiscard]] std::wstring ExistingResult() const;
 
     uint8_t isPortrait = 0;           // portrait, card and portrait batch: cutobj 0
     uint32_t kind = 0;                // the main window's mode, set by the creator
@@ -87,10 +94,11 @@ public:
     // Lets the thread run the tasks queued so far. False when the worker has
     // no thread: the queued tasks are then deleted, none is reported.
     [[nodiscard]] bool StartWork();
+    // Drops every task queued so far, the running batch's included: none of
+    // them is sent or reported from now on.
+    void Cancel();
+    [[nodiscard]] uint32_t Cancels() const noexcept { return cancels_.load(); }
     void StopWorker();
-
-    // Drops the running batch; cleared by StartWork.
-    std::atomic<uint8_t> cancel{0};
 
     // The result file of a task started at `micros`, and their folder.
     static std::wstring ResultPath(int64_t micros);
@@ -99,28 +107,39 @@ public:
 private:
     using TaskList = std::vector<std::unique_ptr<CutoutTask>>;
 
+    // The tasks queued so far, and the count of cancels when they were taken.
+    struct Batch {
+        TaskList tasks;
+        uint32_t cancels = 0;
+    };
+
     static HANDLE StartThread(LPTHREAD_START_ROUTINE entry, void* param);
     static DWORD WINAPI ThreadProc(void* param);
     void WorkerRun();
-    [[nodiscard]] TaskList TakeQueue();
+    [[nodiscard]] Batch TakeQueue();
     void DropQueue();
     // Deletes this worker's results, then every file of the folder unless
     // another program holds it.
     void DeleteResults();
-    void RunBatch(TaskList batch);
-    void Report(std::unique_ptr<CutoutTask> task, bool ok);
-    [[nodiscard]] bool RunTask(CutoutTask& task, const std::wstring& resultPath);
-    [[nodiscard]] bool Stopping() const { return cancel.load() || quit.load(); }
+    void RunBatch(Batch batch);
+    void Report(std::unique_ptr<CutoutTask> task, bool ok, uint32_t cancels);
+    [[nodiscard]] bool RunTask(CutoutTask& task, const std::wstring& resultPath, uint32_t cancels);
+    // Whether the worker quits or a batch taken at `cancels` was cancelled.
+    [[nodiscard]] bool Stopping(uint32_t cancels) const { return quit.load() || cancels_.load() != cancels; }
     [[nodiscard]] bool ThreadRunning() const;
 
     std::function<CPostSlot&()> ownerSlot_;
     core::UniqueHandle thread_;
     core::UniqueHandle mutex_;
     std::atomic<uint8_t> quit{0};
+    // Cancels so far; changed only with mutex_ held, so a batch taken from
+    // the queue either holds no task of a cancel or sees that cancel.
+    std::atomic<uint32_t> cancels_{0};
     core::UniqueHandle workEvent_;  // manual reset
     core::UniqueHandle stopEvent_;  // manual reset
     TaskList queue_;                // guarded by mutex_
-    // The result files written, on the worker's thread until it has ended.
+    // On the worker's thread until it has ended: the result files written,
+    // and the hold on the folder they are in, from the first batch on.
     std::vector<std::wstring> written_;
-    CDataFolderUse folderUse_;  // held from the first StartWork to the stop
+    CDataFolderUse folderUse_;
 };

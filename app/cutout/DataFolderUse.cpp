@@ -1,23 +1,55 @@
 #include "app/cutout/DataFolderUse.h"
 
+#include "core/base/Log.h"
+
 #include <windows.h>
 
 namespace {
 
-// A folder opened for listing: a hold shares it with everyone, the question
-// shares it with nobody and so fails while any hold is open.
-HANDLE OpenFolder(const std::wstring& folder, DWORD share) noexcept {
-    return CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                       nullptr);
+HANDLE OpenLockFile(const std::wstring& folder) noexcept {
+    try {
+        const std::wstring path = folder + L".lock";
+        return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    } catch (...) {
+        return INVALID_HANDLE_VALUE;
+    }
+}
+
+// The one byte every hold and purge locks.
+bool LockUse(HANDLE file, DWORD flags) noexcept {
+    OVERLAPPED at{};
+    return LockFileEx(file, flags, 0, 1, 0, &at) != FALSE;
+}
+
+void UnlockUse(HANDLE file) noexcept {
+    OVERLAPPED at{};
+    UnlockFileEx(file, 0, 1, 0, &at);
 }
 
 }  // namespace
 
-void CDataFolderUse::Hold(const std::wstring& folder) noexcept {
-    if (!use_) use_.reset(OpenFolder(folder, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+bool CDataFolderUse::Hold(const std::wstring& folder) {
+    if (use_) return true;
+    core::UniqueFile file(OpenLockFile(folder));
+    // Closing the file lets go of its lock.
+    if (!file || !LockUse(file.get(), 0)) {
+        WriteLogLine(L"data folder: no hold (error %lu)", GetLastError());
+        return false;
+    }
+    use_ = std::move(file);
+    return true;
 }
 
-bool CDataFolderUse::HeldByOthers(const std::wstring& folder) noexcept {
-    const core::UniqueFile alone(OpenFolder(folder, 0));
-    return !alone && GetLastError() == ERROR_SHARING_VIOLATION;
+bool CDataFolderUse::PurgeUnlessHeld(const std::wstring& folder, const std::function<void()>& purge) noexcept {
+    const core::UniqueFile file(OpenLockFile(folder));
+    if (!file || !LockUse(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY)) return false;
+    try {
+        purge();
+    } catch (...) {
+        LogCurrentException(L"data folder purge");
+    }
+    UnlockUse(file.get());
+    return true;
 }

@@ -413,7 +413,7 @@ void CMainFrame::EnterToolPage(int index) {
 
 void CMainFrame::GoHome(bool clearBatch) {
     if (LangMessageBoxB64(MsgKeySureGoHome, GetHWND(), MB_YESNO) == IDNO) return;
-    worker_.cancel = 1;
+    worker_.Cancel();
     if (clearBatch && listBatch_) listBatch_->RemoveAll();
     jobKind_ = kJobNone;
     SelectTool(kPageHome, L"tabMain");
@@ -422,7 +422,7 @@ void CMainFrame::GoHome(bool clearBatch) {
 void CMainFrame::OnClean() {
     if (!listBatch_) return;
     if (LangMessageBoxB64(MsgKeySureClean, GetHWND(), MB_YESNO) == IDNO) return;
-    worker_.cancel = 1;
+    worker_.Cancel();
     listBatch_->RemoveAll();
     jobKind_ = kJobNone;
     SelectTool(kPageHome, L"tabMain");

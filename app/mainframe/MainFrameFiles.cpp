@@ -182,10 +182,13 @@ CListFileElementUI* CMainFrame::CreateFileListItem(const std::wstring& path) {
 
 void CMainFrame::OnCutoutResult(std::unique_ptr<CutoutTask> task, bool ok) {
     if (!task || task->kind != static_cast<uint32_t>(jobKind_)) return;
+    // A result file gone by now is a failed cut-out: the photograph left in
+    // the task's paths must never stand for it.
+    const std::wstring result = ok ? task->ExistingResult() : std::wstring();
     if (!IsBatchKind(jobKind_)) {
         // A result for a picture no longer on show (it was replaced) is dropped.
         if (!picLayout_ || picLayout_->GetUserData() != task->name) return;
-        if (ok && canvas_.LoadCutoutResult(task->GetLastExistingPath(true).c_str())) {
+        if (!result.empty() && canvas_.LoadCutoutResult(result.c_str())) {
             Check(L"optTabEff", true, true);
             ShowSaveState();
             return;
@@ -203,7 +206,7 @@ void CMainFrame::OnCutoutResult(std::unique_ptr<CutoutTask> task, bool ok) {
     if (row->GetUserData() != task->name) return;
     auto* file = static_cast<CListFileElementUI*>(row->GetInterface(L"ListFileElement"));
     if (!file) return;
-    file->SetResultFile(ok ? task->GetLastExistingPath(true).c_str() : L"");
+    file->SetResultFile(result.c_str());
 }
 
 // --- background pictures -------------------------------------------------------------------

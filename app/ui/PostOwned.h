@@ -49,10 +49,16 @@ template <typename T>
 // for WM_NCDESTROY, while the window exists. A plain PM_REMOVE: under load,
 // Wine's peek with PM_QS_POSTMESSAGE now and then stops finding the window's
 // posted messages while some are still queued, and their payloads leaked.
+// A peek returns a pending WM_QUIT whatever its filters, once no message it
+// asks for is left: that one is the message loop's, posted again for it.
 template <typename T>
 void DropPosted(HWND window, UINT message) noexcept {
     MSG queued;
     while (window && PeekMessageW(&queued, window, message, message, PM_REMOVE)) {
+        if (queued.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(queued.wParam));
+            return;
+        }
         (void)TakePosted<T>(queued.wParam);
     }
 }

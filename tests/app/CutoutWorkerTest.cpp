@@ -139,6 +139,14 @@ protected:
 
     std::string Log() const { return testing_support::ReadFileBytes(folder.file(L"run.dat")); }
 
+    // The stand-in records a request once its body has arrived; it has no
+    // event to wait for.
+    bool WaitForRequests(size_t count) const {
+        const ULONGLONG deadline = GetTickCount64() + 30000;
+        while (RequestsTagged(tag).size() < count && GetTickCount64() < deadline) Sleep(20);
+        return RequestsTagged(tag).size() >= count;
+    }
+
     size_t DataFiles() const {
         size_t count = 0;
         WIN32_FIND_DATAW entry{};
@@ -260,29 +268,30 @@ TEST_F(CutoutWorkerTest, VanishedSourceGivesAFailedResult) {
     EXPECT_EQ(RequestsTagged(tag).size(), 0u);
 }
 
-TEST_F(CutoutWorkerTest, CancelDuringARequestPostsNothingUntilTheNextStart) {
-    AppConfig.mattingUrl = ServiceUrl("slow", tag, "&delay=1");
+// The user left the pictures queued so far: the request under way is
+// aborted, and none of them is sent afterwards, whatever starts next; the
+// next start runs only what was queued after the cancel, at once.
+TEST_F(CutoutWorkerTest, ACancelEndsTheWorkQueuedBeforeItForGood) {
+    AppConfig.mattingUrl = ServiceUrl("slow", tag, "&delay=120");
     CCutoutWorker worker(collector.Slot());
     worker.AddTasks(MakeTasks(3, true));
     ASSERT_TRUE(worker.StartWork());
-    // Wait until the first request reached the service, then cancel.
-    const DWORD start = GetTickCount();
-    while (RequestsTagged(tag).size() < 1 && GetTickCount() - start < 20000) Sleep(20);
-    worker.cancel = 1;
-    // The running request still completes and writes its result.
-    while (DataFiles() < 1 && GetTickCount() - start < 30000) Sleep(20);
-    EXPECT_EQ(DataFiles(), 1u);
-    collector.WaitFor(1, 500);
-    EXPECT_TRUE(collector.results.empty());
+    ASSERT_TRUE(WaitForRequests(1));
+    worker.Cancel();
+    // Queued, then cancelled before any start.
+    worker.AddTasks(MakeTasks(1, true, 3));
+    worker.Cancel();
+    EXPECT_EQ(worker.Cancels(), 2u);
 
-    const std::string tag2 = UniqueTag();
-    AppConfig.mattingUrl = ServiceUrl("ok", tag2);
-    const auto next = Queue(worker, MakeTasks(1, true, 3));
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    const auto next = Queue(worker, MakeTasks(1, true, 4));
     ASSERT_TRUE(worker.StartWork());
     ASSERT_TRUE(collector.WaitFor(1, 30000));
     EXPECT_EQ(collector.results[0].task.get(), next[0]);
     EXPECT_TRUE(collector.results[0].ok);
-    EXPECT_EQ(RequestsTagged(tag).size(), 1u);
+    // Pictures 0 (aborted) and 4, told apart by their widths.
+    EXPECT_EQ(matting_test::RequestedWidths(RequestsTagged(tag)), (std::vector<int>{16, 20}));
+    EXPECT_EQ(DataFiles(), 1u);
 }
 
 TEST_F(CutoutWorkerTest, MalformedAndHugeRepliesDoNotEndTheWorker) {
@@ -330,11 +339,7 @@ TEST_F(CutoutWorkerTest, StopAbortsTheRequestUnderWay) {
     auto worker = std::make_unique<CCutoutWorker>(collector.Slot());
     worker->AddTasks(MakeTasks(2, true));
     ASSERT_TRUE(worker->StartWork());
-    // The stand-in records a request once its body has arrived; it has no
-    // event to wait for.
-    const ULONGLONG deadline = GetTickCount64() + kLimitMs;
-    while (RequestsTagged(tag).size() < 1 && GetTickCount64() < deadline) Sleep(20);
-    ASSERT_EQ(RequestsTagged(tag).size(), 1u);
+    ASSERT_TRUE(WaitForRequests(1));
 
     core::UniqueHandle stopped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::thread closing([&] {
@@ -382,6 +387,75 @@ TEST_F(CutoutWorkerTest, AStopOrAStartLeavesTheResultsOfAnotherLiveWorker) {
 
     second.reset();
     EXPECT_EQ(DataFiles(), 0u);
+}
+
+// Another program opens the data folder for itself just as a worker starts
+// (as a question whether the folder is in use would): the worker's hold
+// stands all the same, so another program's start and stop leave its result.
+TEST_F(CutoutWorkerTest, AProgramOpeningTheFolderAsAWorkerStartsLeavesItsHold) {
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    auto worker = std::make_unique<CCutoutWorker>(collector.Slot());
+    worker->AddTasks(MakeTasks(1, true));
+    const std::wstring data = CCutoutWorker::ResultFolder();
+    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+    {
+        const core::UniqueFile alone(CreateFileW(data.c_str(), FILE_LIST_DIRECTORY, 0, nullptr, OPEN_EXISTING,
+                                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        ASSERT_TRUE(alone);
+        ASSERT_TRUE(worker->StartWork());
+    }
+    ASSERT_TRUE(collector.WaitFor(1, 30000));
+    ASSERT_TRUE(collector.results[0].ok);
+    const std::wstring result = collector.results[0].task->paths.back();
+
+    CCutoutWorker(collector.Slot()).StopWorker();
+    EXPECT_TRUE(PathFileExistsW(result.c_str()));
+    worker.reset();
+    EXPECT_EQ(DataFiles(), 0u);
+}
+
+// A purge and a hold never overlap: a hold asked for while a purge runs
+// waits for its end, and no purge runs while a hold is open.
+TEST_F(CutoutWorkerTest, APurgeKeepsHoldsWaitingAndAHoldKeepsPurgesOut) {
+    const std::wstring data = CCutoutWorker::ResultFolder();
+    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+    CDataFolderUse use;
+    core::UniqueHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread holding;
+    bool heldDuringThePurge = true;
+    EXPECT_TRUE(CDataFolderUse::PurgeUnlessHeld(data, [&] {
+        holding = std::thread([&] {
+            if (use.Hold(data)) SetEvent(held.get());
+        });
+        heldDuringThePurge = WaitForSingleObject(held.get(), 500) == WAIT_OBJECT_0;
+    }));
+    EXPECT_FALSE(heldDuringThePurge);
+    EXPECT_EQ(WaitForSingleObject(held.get(), 30000), WAIT_OBJECT_0);
+    holding.join();
+    ASSERT_TRUE(use.Held());
+
+    int purges = 0;
+    EXPECT_FALSE(CDataFolderUse::PurgeUnlessHeld(data, [&] { ++purges; }));
+    EXPECT_EQ(purges, 0);
+    use.Release();
+    EXPECT_TRUE(CDataFolderUse::PurgeUnlessHeld(data, [&] { ++purges; }));
+    EXPECT_EQ(purges, 1);
+}
+
+// A worker that cannot hold the folder would write results that any purge
+// may take: its tasks fail before their requests.
+TEST_F(CutoutWorkerTest, AWorkerWithoutItsHoldSendsNothingAndWritesNothing) {
+    AppConfig.mattingUrl = ServiceUrl("ok", tag);
+    // A folder where the lock file goes.
+    ASSERT_TRUE(CreateDirectoryW((CCutoutWorker::ResultFolder() + L".lock").c_str(), nullptr));
+    CCutoutWorker worker(collector.Slot());
+    worker.AddTasks(MakeTasks(2, true));
+    ASSERT_TRUE(worker.StartWork());
+    ASSERT_TRUE(collector.WaitFor(2, 30000));
+    for (const auto& result : collector.results) EXPECT_FALSE(result.ok);
+    EXPECT_EQ(RequestsTagged(tag).size(), 0u);
+    EXPECT_EQ(DataFiles(), 0u);
+    EXPECT_NE(Log().find("data folder: no hold"), std::string::npos);
 }
 
 TEST_F(CutoutWorkerTest, WithoutAThreadStartWorkFailsAndNothingLeaks) {

@@ -5,6 +5,8 @@
 #include "core/base/Base64.h"
 #include "core/base/GdiplusHandles.h"
 
+#include <shlwapi.h>
+
 #include <atomic>
 
 namespace matting_test {
@@ -54,6 +56,23 @@ Json::Value FormOf(const Json::Value& request) {
         start = end + 1;
     }
     return form;
+}
+
+std::vector<int> RequestedWidths(const Json::Value& requests) {
+    core::GdiplusSession session;
+    std::vector<int> widths;
+    for (const Json::Value& request : requests) {
+        const std::string image = Base64Decode(FormOf(request)["image"].asString());
+        int width = 0;
+        if (IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(image.data()),
+                                                static_cast<UINT>(image.size()))) {
+            Gdiplus::Bitmap bitmap(stream);
+            if (bitmap.GetLastStatus() == Gdiplus::Ok) width = static_cast<int>(bitmap.GetWidth());
+            stream->Release();
+        }
+        widths.push_back(width);
+    }
+    return widths;
 }
 
 bool WriteTestPicture(const std::wstring& path, int width, int height) {

@@ -4,6 +4,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <vector>
 
 namespace matting_test {
 
@@ -18,6 +19,11 @@ Json::Value RequestsTagged(const std::string& tag);
 
 // The decoded form fields of a recorded request.
 Json::Value FormOf(const Json::Value& request);
+
+// The widths of the pictures the requests sent, in the order the service
+// got them (0 for one that does not decode): the tests tell their pictures
+// apart by width.
+std::vector<int> RequestedWidths(const Json::Value& requests);
 
 // A small PNG picture (w x h, opaque) written to `path`.
 bool WriteTestPicture(const std::wstring& path, int width, int height);

@@ -108,7 +108,7 @@ TEST_F(Pages, NoToGoingHomeKeepsPageListAndJobs) {
     }
     EXPECT_EQ(frame->GetCurrentPage(), kPageBatch);
     EXPECT_EQ(BatchList()->GetCount(), 1);
-    EXPECT_EQ(frame->Worker().cancel.load(), 0);
+    EXPECT_EQ(frame->Worker().Cancels(), 0u);
     {
         BoxAnswer no(L"btnClose");
         Click(L"btnClean");
@@ -122,7 +122,7 @@ TEST_F(Pages, NoToGoingHomeKeepsPageListAndJobs) {
     }
     EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
     EXPECT_EQ(BatchList()->GetCount(), 0);
-    EXPECT_EQ(frame->Worker().cancel.load(), 1);
+    EXPECT_EQ(frame->Worker().Cancels(), 1u);
 }
 
 // The edit page's button is not in the shipped skins (the page has none);

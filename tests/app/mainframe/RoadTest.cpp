@@ -546,6 +546,99 @@ TEST_F(Road, GoingHomeMidBatchLetsNoLaterResultLand) {
     EXPECT_EQ(BatchList()->GetCount(), 0);
 }
 
+// Pictures the user left (Clear on the batch page, or Home) are never sent
+// once they are left, whatever starts next: the one under way is given up,
+// and the new picture goes next, at once.
+TEST_F(Road, PicturesTheUserLeftAreNeverSentAfterTheNextStart) {
+    struct Case {
+        const wchar_t* leave;
+        const wchar_t* next;
+        bool nextIsBatch;
+    };
+    const Case cases[] = {
+        {L"btnClean", L"btnHomeGoodsBatch", true},
+        {L"btnGoHome2", L"btnHomeGoods", false},
+    };
+    Open();
+    std::vector<std::wstring> left;
+    for (int i = 0; i < 6; ++i) {
+        left.push_back(L"left" + std::to_wstring(i) + L".png");
+        Picture(left.back(), 30 + i, 24, i);
+    }
+    Picture(L"new.png", 50, 24, 9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.leave);
+        tag = matting_test::UniqueTag();
+        Service("slow", "&delay=1");
+        Choose(left);
+        EXPECT_EQ(StartBatch(L"btnHomeGoodsBatch"), 6);
+        ASSERT_TRUE(PumpUntil([this] { return !RequestsTagged(tag).empty(); }));
+        {
+            BoxAnswer yes(L"btnYes");
+            Click(c.leave);
+            ASSERT_EQ(yes.seen, 1);
+        }
+        EXPECT_EQ(frame->GetCurrentPage(), kPageHome);
+        EXPECT_EQ(BatchList()->GetCount(), 0);
+
+        Choose({L"new.png"});
+        if (c.nextIsBatch) {
+            EXPECT_EQ(StartBatch(c.next), 1);
+            ASSERT_TRUE(WaitForRows());
+            EXPECT_FALSE(Row(0)->IsFailed());
+        } else {
+            Click(c.next);
+            ASSERT_TRUE(WaitForCanvasResult());
+            EXPECT_EQ(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
+        }
+        EXPECT_EQ(matting_test::RequestedWidths(RequestsTagged(tag)), (std::vector<int>{30, 50}));
+        BoxAnswer yes(L"btnYes");
+        Click(c.nextIsBatch ? L"btnGoHome2" : L"btnGoHome");
+        ASSERT_EQ(frame->GetCurrentPage(), kPageHome);
+    }
+    EXPECT_EQ(CutoutTask::LiveCount(), 0);
+}
+
+// A result file gone when its report is handled (deleted, or purged by a
+// program that did not see this one) is a failed cut-out: the photograph is
+// never shown, or saved, as its cut-out.
+TEST_F(Road, AResultFileGoneWhenItsReportArrivesIsAFailedCutOut) {
+    Open();
+    Picture(L"photo.png", 64, 48);
+    // Takes the worker's report out of the queue before the window sees it,
+    // deletes the result file and hands the report on.
+    const auto deliverWithoutItsFile = [this] {
+        MSG done{};
+        const DWORD start = GetTickCount();
+        while (!PeekMessageW(&done, frame->GetHWND(), WM_CUTOUT_DONE, WM_CUTOUT_DONE, PM_REMOVE)) {
+            ASSERT_LT(GetTickCount() - start, 20000u);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+        }
+        const auto* task = reinterpret_cast<const CutoutTask*>(done.wParam);
+        ASSERT_EQ(done.lParam, 1);
+        ASSERT_EQ(task->paths.size(), 2u);
+        ASSERT_TRUE(DeleteFileW(task->paths.back().c_str()));
+        PostMessageW(frame->GetHWND(), WM_CUTOUT_DONE, done.wParam, done.lParam);
+    };
+
+    Choose({L"photo.png"});
+    Click(L"btnHomePortrait");
+    {
+        BoxAnswer ok(L"btnYes");
+        ASSERT_NO_FATAL_FAILURE(deliverWithoutItsFile());
+        ASSERT_TRUE(PumpUntil([&] { return ok.seen == 1 && frame->GetCurrentPage() == kPageHome; }));
+        EXPECT_EQ(ok.texts[0], L"The cutout failed. Please check your network connection and try again.");
+    }
+    EXPECT_EQ(frame->GetJobKind(), kJobNone);
+    EXPECT_NE(frame->Canvas().GetLoadingState(), canvas::kLoadingResult);
+
+    Choose({L"photo.png"});
+    EXPECT_EQ(StartBatch(L"btnHomeGoodsBatch"), 1);
+    ASSERT_NO_FATAL_FAILURE(deliverWithoutItsFile());
+    ASSERT_TRUE(WaitForRows());
+    EXPECT_TRUE(Row(0)->IsFailed());
+}
+
 // The open-file dialog as the system shows it over the window (owner the
 // window that asked), closed with Cancel once it is up; the stand-in chooser
 // then answers the names the test set.

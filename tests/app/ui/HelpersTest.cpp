@@ -1,8 +1,11 @@
 #include "app/ui/MouseCapture.h"
+#include "app/ui/PostOwned.h"
 #include "app/ui/ProcessHelpers.h"
 #include "app/ui/WebPages.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -79,6 +82,34 @@ TEST(ProcessHelpers, WaitWithMessagesKeepsDispatching) {
     ResetEvent(event);
     EXPECT_FALSE(WaitWithMessages(event, 50));
     CloseHandle(event);
+}
+
+// A window's drain of its results when it goes takes only its own
+// messages: a quit the thread posted before stays for the message loop,
+// with its exit code (a peek returns WM_QUIT whatever its filters).
+TEST(PostOwned, ADrainLeavesAPendingQuitToTheMessageLoop) {
+    struct Result {
+        explicit Result(int& alive) : alive_(alive) { ++alive_; }
+        ~Result() { --alive_; }
+        int& alive_;
+    };
+    for (const int code : {0, 3}) {
+        const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        int alive = 0;
+        const int inFlight = PostedPayloadsInFlight();
+        ASSERT_TRUE(PostOwned(window, WM_APP, std::make_unique<Result>(alive)));
+        PostQuitMessage(code);
+        ASSERT_TRUE(PostOwned(window, WM_APP, std::make_unique<Result>(alive)));
+        DropPosted<Result>(window, WM_APP);
+        EXPECT_EQ(alive, 0) << code;
+        EXPECT_EQ(PostedPayloadsInFlight(), inFlight) << code;
+        MSG quit{};
+        EXPECT_TRUE(PeekMessageW(&quit, nullptr, 0, 0, PM_REMOVE)) << code;
+        EXPECT_EQ(quit.message, static_cast<UINT>(WM_QUIT)) << code;
+        EXPECT_EQ(quit.wParam, static_cast<WPARAM>(code));
+        DestroyWindow(window);
+    }
 }
 
 }  // namespace
