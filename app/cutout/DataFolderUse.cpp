@@ -13,6 +13,7 @@ HANDLE OpenLockFile(const std::wstring& folder) noexcept {
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     } catch (...) {
+        LogCurrentException(L"data folder lock");
         return INVALID_HANDLE_VALUE;
     }
 }
