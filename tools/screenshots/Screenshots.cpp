@@ -1072,6 +1072,12 @@ void ShowAddBatchPastTheLimit(HWND owner, int dpi) {
                 g_boxShot.clear();
             }
             g_boxShotOver = nullptr;
+            // The end of the list: the photograph that took the place of
+            // the file that is no picture.
+            if (CControlUI* found = dlg.GetPaintManager().FindControl(L"listFile")) {
+                auto* list = static_cast<CListUI*>(found->GetInterface(L"List"));
+                if (list) list->SetScrollPos(list->GetScrollRange());
+            }
             Capture(dlg.GetHWND(), L"dialog_add_batch_past_limit_" + std::to_wstring(dpi));
             DestroyWindow(dlg.GetHWND());
         }
