@@ -78,6 +78,16 @@ protected:
         DuiLib::CPaintManagerUI& pm = dialog.GetPaintManager();
         return pm.FindSubControlByName(List(dialog)->GetItemAt(row), name);
     }
+    // Start pressed, the dialog's modal loop run to its end; the paths it
+    // gives.
+    static std::vector<std::wstring> Started(CAddBatchFileDlg& dialog) {
+        ClickIn(dialog, L"btnYes");
+        dialog.ShowModal();
+        EXPECT_EQ(dialog.confirmed, 1);
+        std::vector<std::wstring> paths;
+        dialog.GetPaths(paths);
+        return paths;
+    }
     // Drops the files on the dialog as Explorer does.
     static void Drop(CAddBatchFileDlg& dialog, const std::vector<std::wstring>& paths) {
         std::wstring list;
@@ -124,12 +134,7 @@ TEST_F(AddBatch, PickedFilesFillTheBatchUpToItsLimit) {
     ClickNow(dialog, L"btnAddFile");
     EXPECT_EQ(full.seen, 1);
     EXPECT_EQ(FakeSystemCalls::opens.size(), 1u);
-    ClickIn(dialog, L"btnYes");
-    dialog.ShowModal();
-    EXPECT_EQ(dialog.confirmed, 1);
-    std::vector<std::wstring> paths;
-    dialog.GetPaths(paths);
-    EXPECT_EQ(paths, two);
+    EXPECT_EQ(Started(dialog), two);
 }
 
 TEST_F(AddBatch, FullBatchShowsTheLimitAndAddsNothing) {
@@ -393,12 +398,7 @@ TEST_F(AddBatch, PicturesThatCannotBeOpenedTakeNoPlaceAndTheRestIsToldOf) {
             EXPECT_EQ(boxes.texts[0], L"This batch is full. No more pictures can be added.");
             EXPECT_EQ(boxes.owners[0], dialog.GetHWND());
         }
-        ClickIn(dialog, L"btnYes");
-        dialog.ShowModal();
-        EXPECT_EQ(dialog.confirmed, 1);
-        std::vector<std::wstring> paths;
-        dialog.GetPaths(paths);
-        EXPECT_EQ(paths, taken);
+        EXPECT_EQ(Started(dialog), taken);
     }
 }
 
