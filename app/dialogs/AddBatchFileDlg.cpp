@@ -62,7 +62,7 @@ void AcceptMessagesFromLowerIntegrity() {
 }  // namespace
 
 CAddBatchFileDlg::CAddBatchFileDlg(HWND owner, int existingRows, ThumbQueue* thumbnails)
-    : MyBaseWindow(L"CAddBatchFileDlg"), owner_(owner), count_(existingRows), thumbnails_(thumbnails) {}
+    : MyBaseWindow(L"CAddBatchFileDlg"), owner_(owner), existingRows_(existingRows), thumbnails_(thumbnails) {}
 
 CAddBatchFileDlg::~CAddBatchFileDlg() = default;
 
@@ -104,17 +104,30 @@ void CAddBatchFileDlg::OnClickControl(TNotifyUI& msg) {
 
 void CAddBatchFileDlg::AddFiles() {
     if (!owner_) return;
-    if (count_ >= AppConfig.batchCount) {
+    if (!HasRoom()) {
         LangMessageBoxB64(MsgKeyMaxAddLimit, GetHWND(), MB_ICONERROR);
         return;
     }
     std::vector<std::wstring> paths = std::exchange(pending_, {});
     if (paths.empty() && (!ChooseImageFiles(GetHWND(), paths, true) || paths.empty())) return;
     if (!list_) return;
+    // With room left, nothing waits from an earlier selection.
+    waiting_.insert(waiting_.end(), std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
+    ListWaiting();
+}
+
+bool CAddBatchFileDlg::HasRoom() const {
+    // Rows whose picture cannot be opened go nowhere, so they take no place.
+    const int taking = static_cast<int>(pictures_.size()) - CountRows(Picture::kCannotOpen);
+    return existingRows_ + taking < AppConfig.batchCount;
+}
+
+void CAddBatchFileDlg::ListWaiting() {
     const bool loaderAnswers = thumbnails_ && thumbnails_->IsRunning();
     std::vector<ThumbItem> jobs;
-    for (const std::wstring& path : paths) {
-        if (count_ >= AppConfig.batchCount) break;
+    while (!waiting_.empty() && HasRoom()) {
+        const std::wstring path = std::move(waiting_.front());
+        waiting_.pop_front();
         CControlUI* row = rowBuilder_.HasMarkup() ? rowBuilder_.Create(nullptr, &m_pm)
                                                   : rowBuilder_.Create(L"list_item_addbatch.xml", nullptr, &m_pm);
         if (!row) continue;
@@ -123,7 +136,6 @@ void CAddBatchFileDlg::AddFiles() {
             delete row;
             continue;
         }
-        ++count_;
         CControlUI* picture = m_pm.FindSubControlByName(row, L"picThumbnail");
         const SIZE box = picture ? ThumbnailBox(picture) : SIZE{kThumbnailSize, kThumbnailSize};
         if (picture && loaderAnswers) {
@@ -141,6 +153,11 @@ void CAddBatchFileDlg::AddFiles() {
         thumbnails_->Signal();
     }
     ShowTotal();
+    // Every place is taken by a picture that opens, or may yet: what still
+    // waits is not added, and the user is told so.
+    if (waiting_.empty() || CountRows(Picture::kUnknown) > 0) return;
+    waiting_.clear();
+    LangMessageBoxB64(MsgKeyMaxAddLimit, GetHWND(), MB_ICONERROR);
 }
 
 SIZE CAddBatchFileDlg::ThumbnailBox(CControlUI* picture) const noexcept {
@@ -184,7 +201,7 @@ void CAddBatchFileDlg::OnThumbnail(WPARAM wParam) noexcept {
         pictures_[row] = opens ? Picture::kOpens : Picture::kCannotOpen;
         if (opens) ShowThumbnail(*row, *item);
         else ShowCannotOpen(*row);
-        ShowTotal();
+        ListWaiting();
         FinishConfirm();
     });
 }
@@ -217,8 +234,7 @@ void CAddBatchFileDlg::RemoveRow(CControlUI* button) {
     if (!row) return;
     pictures_.erase(row);
     if (!list_->Remove(row)) return;
-    --count_;
-    ShowTotal();
+    ListWaiting();
     FinishConfirm();
 }
 

@@ -2,9 +2,6 @@
 // queues their cut-outs. The user picks files with the picture chooser or
 // drops them on the dialog (pictures by extension, over-large files left
 // out), sees each as a row with a thumbnail, removes rows and confirms.
-// Rows already in the main window's batch list and the rows here together
-// stay within the settings' batchCount ("MaxAddLimit" when the dialog opens
-// full; a selection that does not fit is cut short silently).
 //
 // Only pictures that can be opened go on to the batch. The thumbnail loader
 // tells, row by row: a row it cannot open says "Can't open", the total
@@ -13,6 +10,13 @@
 // show more pictures to leave out, the dialog stays so that the user sees
 // them before starting again. Without a loader the dialog opens each
 // picture itself as it adds its row.
+//
+// Rows already in the main window's batch list and the rows here that may
+// go on stay within the settings' batchCount; a row left out takes no
+// place. Files of a selection that find no place wait, in their order, and
+// take the place of a row found to be left out or removed. Once every place
+// is held by a picture that opens, the files still waiting are not added
+// and "MaxAddLimit" says so, as it does when the dialog opens full.
 //
 // Made by the main window with the rows its batch list already holds and
 // its thumbnail loader, created over the main window, given the paths it
@@ -25,6 +29,7 @@
 
 #include <shellapi.h>
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -63,6 +68,11 @@ private:
     enum class Picture { kUnknown, kOpens, kCannotOpen };
 
     void AddFiles();
+    // Whether one more row that may go on fits in the batch.
+    [[nodiscard]] bool HasRoom() const;
+    // Gives the waiting files the places there are, then drops, with the
+    // limit's message, what waits when no row is left to answer.
+    void ListWaiting();
     void OnDropFiles(HDROP drop);
     void OnThumbnail(WPARAM item) noexcept;
     void ShowThumbnail(DuiLib::CControlUI& row, ThumbItem& item);
@@ -79,8 +89,9 @@ private:
     HWND owner_;                         // not owned
     DuiLib::CListUI* list_ = nullptr;    // the skin's "listFile"; owned by the window
     DuiLib::CDialogBuilder rowBuilder_;  // keeps the row template after the first row
-    int count_;                          // rows of the batch list and of this dialog
+    int existingRows_;                   // rows of the batch list
     std::vector<std::wstring> pending_;
+    std::deque<std::wstring> waiting_;   // files for which there was no place yet
     std::vector<std::wstring> confirmedPaths_;
     ThumbQueue* thumbnails_;  // not owned
     // Each row of the list (owned by the list) with what is known of it.

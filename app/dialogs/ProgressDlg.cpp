@@ -84,6 +84,7 @@ DWORD WINAPI CProgressDlg::ThreadProc(void* param) noexcept {
 
 void CProgressDlg::SaveAll(int& saved) {
     ComposeBuffers buffers;
+    PngTargetNames names(outputFolder_, stampWhenTaken_);
     for (int row = 0; row < rows_ && !cancel_; ++row) {
         (void)PostOwned(window_, WM_BATCH_SAVE_PROGRESS,
                         std::make_unique<BatchSaveProgress>(BatchSaveProgress{row, rows_, saved}));
@@ -93,9 +94,12 @@ void CProgressDlg::SaveAll(int& saved) {
             continue;
         }
         if (snapshot.sourcePath.empty()) continue;
-        const std::wstring target = PngTargetPath(outputFolder_, snapshot.sourcePath, stampWhenTaken_);
+        const std::wstring target = names.For(snapshot.sourcePath);
         switch (ComposeAndSave(snapshot, target.c_str(), buffers)) {
-        case ListFileSaveOutcome::kSaved: ++saved; break;
+        case ListFileSaveOutcome::kSaved:
+            names.Written(target);
+            ++saved;
+            break;
         case ListFileSaveOutcome::kNotWritten: ++notWritten_; break;
         case ListFileSaveOutcome::kNoResult: ++noCutout_; break;
         case ListFileSaveOutcome::kFailed: ++otherFailures_; break;

@@ -11,6 +11,10 @@
 // WM_BATCH_SAVE_PROGRESS, the end as one posted WM_BATCH_SAVE_DONE, after
 // which the thread touches nothing.
 //
+// Every row saved is a file of its own: a name the save has written before
+// gets the clock whatever the setting, which only decides whether a file of
+// an earlier save is overwritten (PngTargetNames).
+//
 // A summary with rows that failed shows the error icon and why: the folder
 // could not be written, or rows had no cut-out to save. Rows a stop left
 // unsaved are counted, but are no failure.

@@ -765,9 +765,9 @@ bool DrawPhoto(const std::wstring& path, Gdiplus::Color top, Gdiplus::Color bott
     return SavePng(bitmap, path);
 }
 
-// Four pictures added, with their thumbnails, and a file that is no picture.
-void ShowAddBatch(HWND owner, int dpi) {
-    core::GdiplusSession gdiplus;
+// `count` photographs to add (up to six), with a file that is no picture as
+// the third file; their paths, none when one could not be written.
+std::vector<std::wstring> WriteAddBatchFiles(size_t count) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     std::vector<std::wstring> paths;
@@ -776,17 +776,28 @@ void ShowAddBatch(HWND owner, int dpi) {
         {{255, 250, 214, 165}, {255, 255, 244, 230}, {255, 150, 80, 60}},
         {{255, 160, 220, 190}, {255, 240, 250, 244}, {255, 40, 110, 90}},
         {{255, 220, 200, 240}, {255, 248, 244, 252}, {255, 96, 70, 140}},
+        {{255, 240, 190, 190}, {255, 252, 240, 240}, {255, 120, 50, 60}},
+        {{255, 200, 210, 160}, {255, 246, 248, 236}, {255, 80, 90, 40}},
     };
-    for (const auto& c : colours) {
-        paths.push_back(std::wstring(temp) + L"snipvera_add_" + std::to_wstring(paths.size()) + L".png");
-        if (!DrawPhoto(paths.back(), c[0], c[1], c[2])) {
+    for (size_t i = 0; i < count && i < std::size(colours); ++i) {
+        paths.push_back(std::wstring(temp) + L"snipvera_add_" + std::to_wstring(i) + L".png");
+        if (!DrawPhoto(paths.back(), colours[i][0], colours[i][1], colours[i][2])) {
             fwprintf(stderr, L"add batch: the pictures could not be drawn\n");
-            return;
+            for (const std::wstring& path : paths) DeleteFileW(path.c_str());
+            return {};
         }
     }
     const std::wstring damaged = std::wstring(temp) + L"snipvera_add_notes.png";
     if (!WriteDamagedPicture(damaged)) fwprintf(stderr, L"add batch: the damaged file could not be written\n");
-    paths.insert(paths.begin() + 2, damaged);
+    paths.insert(paths.begin() + std::min<size_t>(2, paths.size()), damaged);
+    return paths;
+}
+
+// Four pictures added, with their thumbnails, and a file that is no picture.
+void ShowAddBatch(HWND owner, int dpi) {
+    core::GdiplusSession gdiplus;
+    const std::vector<std::wstring> paths = WriteAddBatchFiles(4);
+    if (paths.empty()) return;
     {
         ThumbQueue thumbnails;
         CAddBatchFileDlg dlg(owner, 3, &thumbnails);
@@ -1019,13 +1030,60 @@ BOOL CALLBACK FindMessageBox(HWND wnd, LPARAM param) {
     return FALSE;
 }
 
+// The window whose picture is taken in place of the box's (the box shows
+// over it); none: the box.
+HWND g_boxShotOver = nullptr;
+
 void CALLBACK CaptureMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
     CMessageDlg* box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), &FindMessageBox, reinterpret_cast<LPARAM>(&box));
     if (!box) return;
     KillTimer(nullptr, timer);
-    Capture(box->GetHWND(), g_boxShot);
+    Capture(g_boxShotOver ? g_boxShotOver : box->GetHWND(), g_boxShot);
+    g_boxShot.clear();
     PostMessageW(box->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+// Six photographs and a file that is no picture for a batch with room for
+// four more: the file that is no picture takes no place, the photographs
+// past the limit are not added, and the limit's message says so over the
+// dialog; then the dialog as it stays.
+void ShowAddBatchPastTheLimit(HWND owner, int dpi) {
+    core::GdiplusSession gdiplus;
+    const std::vector<std::wstring> paths = WriteAddBatchFiles(6);
+    if (paths.empty()) return;
+    const int32_t savedLimit = AppConfig.batchCount;
+    AppConfig.batchCount = 7;
+    {
+        ThumbQueue thumbnails;
+        CAddBatchFileDlg dlg(owner, 3, &thumbnails);
+        dlg.SetPendingPaths(paths);
+        if (dlg.Create(owner, L"", kDialogStyle, 0, 0, 0, 0, 0)) {
+            dlg.CenterWindow();
+            g_boxShot = L"dialog_add_batch_full_" + std::to_wstring(dpi);
+            g_boxShotOver = dlg.GetHWND();
+            const UINT_PTR timer = SetTimer(nullptr, 0, 200, &CaptureMessageBox);
+            UpdateWindow(dlg.GetHWND());
+            // The thumbnails arrive, then the message.
+            for (const DWORD start = GetTickCount(); !g_boxShot.empty() && GetTickCount() - start < 10000;) Pump(50);
+            if (!g_boxShot.empty()) {
+                fwprintf(stderr, L"add batch: no message past the limit\n");
+                KillTimer(nullptr, timer);
+                g_boxShot.clear();
+            }
+            g_boxShotOver = nullptr;
+            // The end of the list: the photograph that took the place of
+            // the file that is no picture.
+            if (CControlUI* found = dlg.GetPaintManager().FindControl(L"listFile")) {
+                auto* list = static_cast<CListUI*>(found->GetInterface(L"List"));
+                if (list) list->SetScrollPos(list->GetScrollRange());
+            }
+            Capture(dlg.GetHWND(), L"dialog_add_batch_past_limit_" + std::to_wstring(dpi));
+            DestroyWindow(dlg.GetHWND());
+        }
+    }
+    AppConfig.batchCount = savedLimit;
+    for (const std::wstring& path : paths) DeleteFileW(path.c_str());
 }
 
 // A click at the centre of a control of the main window, handled at once.
@@ -1438,6 +1496,7 @@ int wmain(int argc, wchar_t** argv) {
         ShowProgress(backdrop, dpi);
         ShowSettings(backdrop, dpi);
         ShowAddBatch(backdrop, dpi);
+        ShowAddBatchPastTheLimit(backdrop, dpi);
         ShowAbout(backdrop, dpi);
         ShowUpdate(backdrop, dpi, pages.Host());
         ShowToolbox(dpi);

@@ -78,6 +78,16 @@ protected:
         DuiLib::CPaintManagerUI& pm = dialog.GetPaintManager();
         return pm.FindSubControlByName(List(dialog)->GetItemAt(row), name);
     }
+    // Start pressed, the dialog's modal loop run to its end; the paths it
+    // gives.
+    static std::vector<std::wstring> Started(CAddBatchFileDlg& dialog) {
+        ClickIn(dialog, L"btnYes");
+        dialog.ShowModal();
+        EXPECT_EQ(dialog.confirmed, 1);
+        std::vector<std::wstring> paths;
+        dialog.GetPaths(paths);
+        return paths;
+    }
     // Drops the files on the dialog as Explorer does.
     static void Drop(CAddBatchFileDlg& dialog, const std::vector<std::wstring>& paths) {
         std::wstring list;
@@ -113,7 +123,10 @@ TEST_F(AddBatch, PickedFilesFillTheBatchUpToItsLimit) {
     const std::vector<std::wstring> two = Full({FakeSystemCalls::names[0], FakeSystemCalls::names[1]});
     EXPECT_EQ(RowPaths(dialog), two);
     EXPECT_EQ(Total(dialog), L"2 pictures added");  // the batch's own rows are not this dialog's
-    EXPECT_EQ(boxes.seen, 0);
+    // The three that found no place are not dropped without a word.
+    ASSERT_EQ(boxes.seen, 1);
+    EXPECT_EQ(boxes.texts[0], L"This batch is full. No more pictures can be added.");
+    EXPECT_EQ(boxes.owners[0], dialog.GetHWND());
     EXPECT_NE(GetWindowLongW(dialog.GetHWND(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
 
     // Full: "Add pictures" says so and asks for nothing.
@@ -121,12 +134,7 @@ TEST_F(AddBatch, PickedFilesFillTheBatchUpToItsLimit) {
     ClickNow(dialog, L"btnAddFile");
     EXPECT_EQ(full.seen, 1);
     EXPECT_EQ(FakeSystemCalls::opens.size(), 1u);
-    ClickIn(dialog, L"btnYes");
-    dialog.ShowModal();
-    EXPECT_EQ(dialog.confirmed, 1);
-    std::vector<std::wstring> paths;
-    dialog.GetPaths(paths);
-    EXPECT_EQ(paths, two);
+    EXPECT_EQ(Started(dialog), two);
 }
 
 TEST_F(AddBatch, FullBatchShowsTheLimitAndAddsNothing) {
@@ -218,7 +226,11 @@ TEST_F(AddBatch, RemovedRowMakesRoomAndPathsOutliveTheWindow) {
     EXPECT_EQ(RowPaths(dialog), (std::vector<std::wstring>{all[1], all[2]}));
     EXPECT_EQ(Total(dialog), L"2 pictures added");
     FakeSystemCalls::names = Pictures(L"more", 2);
-    ClickNow(dialog, L"btnAddFile");
+    {
+        BoxWatcher full;  // the second finds no place, and the limit says so
+        ClickNow(dialog, L"btnAddFile");
+        EXPECT_EQ(full.seen, 1);
+    }
     EXPECT_EQ(RowPaths(dialog), (std::vector<std::wstring>{all[1], all[2], pictures.file(L"more0.png")}));
     ClickIn(dialog, L"btnYes");
     dialog.ShowModal();
@@ -317,6 +329,76 @@ TEST_F(AddBatch, StartTakesOnlyWhatOpensAndWaitsForTheLoaderToTell) {
         std::vector<std::wstring> paths;
         dialog.GetPaths(paths);
         EXPECT_EQ(paths, good);
+    }
+}
+
+// Pictures that cannot be opened take no place of the batch: the first
+// files of a selection are listed up to the limit, the rest wait, and a row
+// found not to open gives its place to the next file waiting, as a removed
+// row does. Once every place is held by a picture that opens, what still
+// waits is not added, and the limit's message says so. With the loader the
+// answers come after the rows are listed; without it the dialog knows each
+// row at once. The batch holds one row; the limit is 5.
+TEST_F(AddBatch, PicturesThatCannotBeOpenedTakeNoPlaceAndTheRestIsToldOf) {
+    AppConfig.batchCount = 5;
+    const std::wstring notes = pictures.file(L"notes.png");
+    ASSERT_TRUE(testing_support::WriteFileBytes(notes, "this is no picture"));
+    const std::vector<std::wstring> good = Full(Pictures(L"pick", 6));
+    struct Case {
+        const char* what;
+        bool loader;
+        const char* picked;  // 'g' the next good picture, 'n' the file that is no picture
+        bool removeFirst;    // the first row removed before the loader answers
+        std::vector<int> rows;  // the files listed in the end, by their place in `picked`
+        int boxes;
+    };
+    const Case cases[] = {
+        {"places freed for good pictures", true, "ngggng", false, {0, 1, 2, 3, 4, 5}, 0},
+        {"places freed for good pictures, no loader", false, "ngggng", false, {0, 1, 2, 3, 4, 5}, 0},
+        {"more good pictures than places", true, "gngggngg", false, {0, 1, 2, 3, 4}, 1},
+        {"more good pictures than places, no loader", false, "gngggngg", false, {0, 1, 2, 3, 4}, 1},
+        {"a row removed while files wait", true, "gngggngg", true, {1, 2, 3, 4, 5, 6}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::wstring> picked;
+        int next = 0;
+        for (const char* kind = c.picked; *kind; ++kind) picked.push_back(*kind == 'g' ? good[next++] : notes);
+        std::vector<std::wstring> listed;
+        std::vector<std::wstring> taken;
+        for (int index : c.rows) {
+            listed.push_back(picked[index]);
+            if (picked[index] != notes) taken.push_back(picked[index]);
+        }
+        const int leftOut = static_cast<int>(listed.size() - taken.size());
+
+        std::unique_ptr<ThumbQueue> loader = c.loader ? std::make_unique<ThumbQueue>(&StartSuspended) : nullptr;
+        CAddBatchFileDlg dialog(owner.get(), 1, loader.get());
+        dialog.SetPendingPaths(picked);
+        BoxWatcher boxes;
+        Open(dialog);
+        if (c.loader) {
+            // Before any answer, the first four files hold the four places.
+            EXPECT_EQ(RowPaths(dialog), std::vector<std::wstring>(picked.begin(), picked.begin() + 4));
+            if (c.removeFirst) {
+                ClickNow(dialog, L"btnCloseItem");
+                dialog_test::Pump();
+            }
+            ResumeThread(g_loader);
+        }
+        ASSERT_TRUE(dialog_test::PumpUntil([&] { return RowPaths(dialog) == listed && boxes.seen == c.boxes; }));
+        dialog_test::Pump();
+        EXPECT_EQ(RowPaths(dialog), listed);
+        EXPECT_EQ(Total(dialog), std::to_wstring(taken.size()) + L" pictures added");
+        EXPECT_EQ(LeftOut(dialog), leftOut ? std::to_wstring(leftOut) + L" pictures can't be opened and will be "
+                                                                        L"left out."
+                                           : L"");
+        ASSERT_EQ(boxes.seen, c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(boxes.texts[0], L"This batch is full. No more pictures can be added.");
+            EXPECT_EQ(boxes.owners[0], dialog.GetHWND());
+        }
+        EXPECT_EQ(Started(dialog), taken);
     }
 }
 

@@ -146,28 +146,53 @@ TEST_F(BatchSave, TenRowsStepTheBarByTenAndOfferTheFolder) {
     EXPECT_EQ(FilesIn(output.path()), expected);
 }
 
-TEST_F(BatchSave, SameNamesFollowTheTimestampSetting) {
+// Two rows of the same name are two files: the second gets the time stamp
+// whatever the Timestamp setting, which decides only whether a file an
+// earlier save left under that name is overwritten.
+TEST_F(BatchSave, SameNamesAreFilesOfTheirOwnAndTheSettingKeepsOrOverwritesEarlierOnes) {
     testing_support::TempFolder other;
     AddRows(1, pictures.path());
     AddRows(1, other.path());  // the same name, "photo0.jpg", in another folder
-    ListFileSnapshot second;
-    ASSERT_TRUE(host.Row(1)->TakeSnapshot(second));
-    const std::wstring quiet = pictures.file(L"second.png");
-    ASSERT_TRUE(ComposeAndSave(second, quiet.c_str()));
-
-    AppConfig.timestamp = 1;
-    EXPECT_EQ(Save(output.path()), L"2 pictures saved, 0 could not be saved.");
-    const std::vector<std::wstring> stamped = FilesIn(output.path());
-    ASSERT_EQ(stamped.size(), 2u);
-    EXPECT_EQ(stamped[0], L"photo0.png");
-    EXPECT_TRUE(std::regex_match(stamped[1], std::wregex(LR"(photo0_\d{16}\.png)"))) << stamped[1];
-    EXPECT_EQ(testing_support::ReadFileBytes(output.file(stamped[1])), testing_support::ReadFileBytes(quiet));
-
-    testing_support::TempFolder overwritten;
-    AppConfig.timestamp = 0;
-    EXPECT_EQ(Save(overwritten.path()), L"2 pictures saved, 0 could not be saved.");
-    EXPECT_EQ(FilesIn(overwritten.path()), std::vector<std::wstring>{L"photo0.png"});
-    EXPECT_EQ(testing_support::ReadFileBytes(overwritten.file(L"photo0.png")), testing_support::ReadFileBytes(quiet));
+    host.Row(1)->SetBackgroundColor(RGB(200, 40, 40));  // and another picture
+    std::string quiet[2];
+    for (int i = 0; i < 2; ++i) {
+        ListFileSnapshot row;
+        ASSERT_TRUE(host.Row(i)->TakeSnapshot(row));
+        const std::wstring file = pictures.file(L"quiet" + std::to_wstring(i) + L".png");
+        ASSERT_TRUE(ComposeAndSave(row, file.c_str()));
+        quiet[i] = testing_support::ReadFileBytes(file);
+    }
+    ASSERT_TRUE(quiet[0] != quiet[1]);
+    const std::string earlier = "saved before";
+    struct Case {
+        int timestamp;
+        bool earlierFile;                // photo0.png is there before the save
+        std::string plain;               // what photo0.png holds after it
+        std::vector<std::string> stamped;  // what the stamped files hold, oldest first
+    };
+    const Case cases[] = {
+        {1, false, quiet[0], {quiet[1]}},
+        {0, false, quiet[0], {quiet[1]}},
+        {1, true, earlier, {quiet[0], quiet[1]}},
+        {0, true, quiet[0], {quiet[1]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Timestamp " << c.timestamp << (c.earlierFile ? ", an earlier file" : ""));
+        AppConfig.timestamp = c.timestamp;
+        testing_support::TempFolder into;
+        if (c.earlierFile) {
+            ASSERT_TRUE(testing_support::WriteFileBytes(into.file(L"photo0.png"), earlier));
+        }
+        EXPECT_EQ(Save(into.path()), L"2 pictures saved, 0 could not be saved.");
+        const std::vector<std::wstring> files = FilesIn(into.path());
+        ASSERT_EQ(files.size(), 1 + c.stamped.size());
+        EXPECT_EQ(files[0], L"photo0.png");
+        EXPECT_EQ(testing_support::ReadFileBytes(into.file(files[0])), c.plain);
+        for (size_t i = 0; i < c.stamped.size(); ++i) {
+            EXPECT_TRUE(std::regex_match(files[1 + i], std::wregex(LR"(photo0_\d{16}\.png)"))) << files[1 + i];
+            EXPECT_EQ(testing_support::ReadFileBytes(into.file(files[1 + i])), c.stamped[i]) << i;
+        }
+    }
 }
 
 TEST_F(BatchSave, StopDuringTheThirdRowEndsAfterIt) {

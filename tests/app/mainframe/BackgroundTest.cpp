@@ -50,11 +50,8 @@ protected:
         Open();
         Picture(L"a.png", 30, 30);
         Picture(L"b.png", 30, 30, 1);
-        Choose({L"a.png", L"b.png"});
-        WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
-        Click(L"btnHomePortraitBatch");
+        AddBatchPictures({L"a.png", L"b.png"}, L"btnHomePortraitBatch");
         ASSERT_EQ(BatchList()->GetCount(), 2);
-        ASSERT_TRUE(PumpUntil([this] { return CutoutTask::LiveCount() == 0; }));
     }
     // The batch panel's pictures after these files of the test's folder are
     // added to it.
@@ -70,15 +67,6 @@ protected:
         const LPARAM at = MAKELPARAM(rc.left + 12, rc.top + 12);
         SendMessageW(frame->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
         SendMessageW(frame->GetHWND(), WM_LBUTTONUP, 0, at);
-    }
-    // Adds the pictures to the batch with "Add pictures", confirmed, and
-    // waits for their cut-outs.
-    void AddToBatch(const std::vector<std::wstring>& names) {
-        Choose(names);
-        WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
-        Click(L"btnAddBatchFile");
-        ASSERT_EQ(confirm.seen, 1);
-        ASSERT_TRUE(PumpUntil([this] { return CutoutTask::LiveCount() == 0; }));
     }
     // The rows whose background mark shows.
     std::vector<int> Marked(DuiLib::CListUI* list) {
@@ -316,7 +304,7 @@ TEST_F(Backgrounds, RowsAddedLaterShowAndSaveTheBackgroundInForce) {
         else Click(c.option);
         const std::wstring name = L"late" + std::to_wstring(added++) + L".png";
         Picture(name, 30, 30, 4);
-        AddToBatch({name});
+        AddBatchPictures({name}, L"btnAddBatchFile");
         EXPECT_TRUE(Selected(c.option));
         EXPECT_EQ(Marked(list), c.corner == kSky ? std::vector<int>{1} : std::vector<int>{});
         const std::vector<uint32_t> corners = SavedCorners();
@@ -342,11 +330,8 @@ TEST_F(Backgrounds, AClearedBatchShowsNoBackgroundChoiceAndItsRowsHaveNone) {
         }
         ASSERT_EQ(frame->GetCurrentPage(), kPageHome);
         Picture(L"next.png", 30, 30, 5);
-        Choose({L"next.png"});
-        WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
-        Click(L"btnHomeGoodsBatch");
+        AddBatchPictures({L"next.png"});
         ASSERT_EQ(BatchList()->GetCount(), 1);
-        ASSERT_TRUE(PumpUntil([this] { return CutoutTask::LiveCount() == 0; }));
         EXPECT_TRUE(Selected(L"optBatchToolChangeBg_color1"));
         EXPECT_TRUE(Marked(list).empty());
         EXPECT_EQ(list->GetCurSel(), -1);

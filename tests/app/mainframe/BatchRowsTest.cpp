@@ -12,16 +12,6 @@ namespace {
 
 class BatchRows : public FrameTest {
 protected:
-    // A goods batch of the pictures, confirmed in the add dialog, with
-    // their cut-outs arrived.
-    void StartBatch(const std::vector<std::wstring>& names, const wchar_t* button = L"btnHomeGoodsBatch") {
-        Choose(names);
-        WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
-        Click(button);
-        ASSERT_EQ(confirm.seen, 1);
-        ASSERT_TRUE(PumpUntil([this] { return CutoutTask::LiveCount() == 0; }));
-        Pm().UpdateLayout();
-    }
     // Where a point of the crop box (picture pixels) shows in the window.
     POINT OnScreen(CListFileElementUI* row, float x, float y) {
         const RECT& rc = row->GetPos();
@@ -51,7 +41,7 @@ TEST_F(BatchRows, TheCropBoxBottomCornersTakeThePressWhereTheFootBarLies) {
     Open();
     Picture(L"a.png", 400, 400);
     Picture(L"b.png", 400, 400, 1);
-    StartBatch({L"a.png", L"b.png"});
+    AddBatchPictures({L"a.png", L"b.png"});
     ASSERT_EQ(BatchList()->GetCount(), 2);
     Click(L"optBatchTool_changeSize");
     Click(L"optBatchToolChangeSize_common_r2");
@@ -97,7 +87,7 @@ TEST_F(BatchRows, TheCropBoxBottomCornersTakeThePressWhereTheFootBarLies) {
 TEST_F(BatchRows, ASmallCropBoxOverTheFootBarIsStillGrabbed) {
     Open();
     Picture(L"a.png", 400, 400);
-    StartBatch({L"a.png"});
+    AddBatchPictures({L"a.png"});
     Click(L"optBatchTool_changeSize");
     Click(L"optBatchToolChangeSize_common_r2");
     const size_t browsed = FakeSystemCalls::browses.size();
@@ -124,11 +114,11 @@ TEST_F(BatchRows, ASmallCropBoxOverTheFootBarIsStillGrabbed) {
 TEST_F(BatchRows, RowsAddedLaterCropByTheSizeInForce) {
     Open();
     Picture(L"a.png", 400, 300);
-    StartBatch({L"a.png"});
+    AddBatchPictures({L"a.png"});
     Click(L"optBatchTool_changeSize");
     Click(L"optBatchToolChangeSize_common_r2");
     Picture(L"b.png", 400, 300, 1);
-    StartBatch({L"b.png"}, L"btnAddBatchFile");
+    AddBatchPictures({L"b.png"}, L"btnAddBatchFile");
     ASSERT_EQ(BatchList()->GetCount(), 2);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -155,7 +145,7 @@ TEST_F(BatchRows, RowsAddedLaterCropByTheSizeInForce) {
     // Back on the background tool, a row added then moves its picture.
     Click(L"optBatchTool_changeBg");
     Picture(L"c.png", 400, 300, 2);
-    StartBatch({L"c.png"}, L"btnAddBatchFile");
+    AddBatchPictures({L"c.png"}, L"btnAddBatchFile");
     ASSERT_EQ(BatchList()->GetCount(), 3);
     EXPECT_EQ(Row(2)->GetMode(), CListFileElementUI::kPictureMode);
 }

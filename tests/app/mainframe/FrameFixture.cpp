@@ -210,6 +210,15 @@ void FrameTest::UnopenablePictures() {
 
 void FrameTest::Choose(const std::vector<std::wstring>& names) { FakeSystemCalls::names = names; }
 
+void FrameTest::AddBatchPictures(const std::vector<std::wstring>& names, const wchar_t* button) {
+    Choose(names);
+    WindowWatcher confirm(L"listFile", [](DuiLib::WindowImplBase& dialog) { window_driver::ClickIn(dialog, L"btnYes"); });
+    Click(button);
+    ASSERT_EQ(confirm.seen, 1);
+    ASSERT_TRUE(PumpUntil([] { return CutoutTask::LiveCount() == 0; }));
+    Pm().UpdateLayout();
+}
+
 void FrameTest::Service(const std::string& replyCase, const std::string& extra) {
     AppConfig.mattingUrl = matting_test::ServiceUrl(replyCase, tag, extra);
 }

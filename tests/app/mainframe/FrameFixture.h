@@ -133,6 +133,9 @@ protected:
     void UnopenablePictures();
     // The chooser answers these files of the test's folder.
     void Choose(const std::vector<std::wstring>& names);
+    // The files chosen (in FakeSystemCalls::folder) for `button`, a batch
+    // button, confirmed in the add dialog, with their cut-outs arrived.
+    void AddBatchPictures(const std::vector<std::wstring>& names, const wchar_t* button = L"btnHomeGoodsBatch");
     // The matting service's answer to the following requests.
     void Service(const std::string& replyCase, const std::string& extra = {});
 

@@ -6,6 +6,7 @@
 #include "MattingService.h"
 #include "app/canvas/DrawPanelTool.h"
 #include "app/ui/PostOwned.h"
+#include "core/base/Base64.h"
 #include "core/config/AppConfig.h"
 
 namespace frame_test {
@@ -506,6 +507,52 @@ TEST_F(Road, TheAddDialogCountsWhatItAddsAndSaysWhatItLeavesOut) {
     ASSERT_TRUE(WaitForRows());
     EXPECT_FALSE(Row(3)->IsFailed());
     EXPECT_EQ(RequestsTagged(tag).size(), asked + 1);
+}
+
+// A selection of more files than the batch has places, some of them text
+// files named as pictures: those take no place, so every good picture up to
+// the limit (50) is listed and sent, in the order chosen. Good pictures past
+// the limit are not, and the limit's message says so.
+TEST_F(Road, FilesThatCannotBeOpenedLeaveTheirPlacesToGoodPictures) {
+    Open();
+    std::vector<std::wstring> good;
+    for (int i = 0; i < 52; ++i) good.push_back(Picture(L"pic" + std::to_wstring(i) + L".png", 16 + i, 12, i));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"notes" + std::to_wstring(i) + L".png"), "no picture"));
+    }
+    struct Case {
+        int pictures;  // chosen, with the three text files among the first 50 files
+        size_t taken;
+        int boxes;
+    };
+    for (const Case& c : {Case{49, 49, 0}, Case{52, 50, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.pictures << " pictures");
+        std::vector<std::wstring> names;
+        for (int i = 0; i < c.pictures; ++i) names.push_back(L"pic" + std::to_wstring(i) + L".png");
+        for (int i = 0; i < 3; ++i) names.insert(names.begin() + 24 * i, L"notes" + std::to_wstring(i) + L".png");
+        Choose(names);
+        const size_t asked = RequestsTagged(tag).size();
+        {
+            BoxAnswer limit(L"btnYes");
+            StartBatch(L"btnHomeGoodsBatch");
+            ASSERT_EQ(limit.seen, c.boxes);
+            if (c.boxes) {
+                EXPECT_EQ(limit.texts[0], L"This batch is full. No more pictures can be added.");
+            }
+        }
+        ASSERT_EQ(static_cast<size_t>(BatchList()->GetCount()), c.taken);
+        for (size_t i = 0; i < c.taken; ++i) EXPECT_EQ(Row(int(i))->GetFilePath(), good[i]) << i;
+        ASSERT_TRUE(WaitForRows());
+        const Json::Value requests = RequestsTagged(tag);
+        ASSERT_EQ(requests.size(), asked + c.taken);
+        for (size_t i = 0; i < c.taken; ++i) {
+            const std::string sent = Base64Decode(FormOf(requests[Json::ArrayIndex(asked + i)])["image"].asString());
+            EXPECT_EQ(sent, testing_support::ReadFileBytes(good[i])) << i;
+        }
+        BoxAnswer home(L"btnYes");
+        Click(L"btnGoHome2");
+        ASSERT_EQ(BatchList()->GetCount(), 0);
+    }
 }
 
 TEST_F(Road, ARowDeletedWhileItsTaskRunsLosesOnlyItsResult) {

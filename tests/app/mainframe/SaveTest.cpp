@@ -8,6 +8,7 @@
 #include <shlwapi.h>
 
 #include <functional>
+#include <map>
 #include <utility>
 
 namespace frame_test {
@@ -321,6 +322,103 @@ TEST_F(Saving, TheBatchIsSavedThroughTheProgressDialog) {
     ASSERT_TRUE(PumpUntil([&] { return close.seen == 1; }));
     EXPECT_EQ(close.texts[0], L"2 pictures saved, 0 could not be saved.");
     EXPECT_EQ(Saved(), (std::vector<std::wstring>{L"row0.png", L"row1.png"}));
+}
+
+// Save all with and without "Overwrite a saved file that has the same name"
+// (Timestamp off and on): a batch of five holding same.png from two folders
+// (a cup and a horse) and one picture added twice. Every row saved is a
+// file of its own holding that row's cut-out, since a name this save has
+// written already gets the time whatever the setting; a file of an earlier
+// Save all is overwritten only as the setting says.
+TEST_F(Saving, SaveAllWritesEveryRowToAFileOfItsOwn) {
+    ASSERT_TRUE(CreateDirectoryW(folder.file(L"cups").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(folder.file(L"horses").c_str(), nullptr));
+    // Their sizes tell the pictures apart.
+    const std::map<std::wstring, std::wstring> sources = {
+        {L"cup", Picture(L"cups\\same.png", 40, 30, 1)},
+        {L"horse", Picture(L"horses\\same.png", 30, 40, 2)},
+        {L"twice", Picture(L"twice.png", 36, 36, 3)},
+        {L"other", Picture(L"other.png", 44, 28, 4)},
+    };
+    FakeSystemCalls::folder = folder.file(L"cups");
+    AddBatchPictures({L"same.png"});
+    FakeSystemCalls::folder = folder.file(L"horses");
+    AddBatchPictures({L"same.png"}, L"btnAddBatchFile");
+    FakeSystemCalls::folder = folder.path();
+    AddBatchPictures({L"twice.png", L"other.png"}, L"btnAddBatchFile");
+    AddBatchPictures({L"twice.png"}, L"btnAddBatchFile");
+    ASSERT_EQ(BatchList()->GetCount(), 5);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Row(i)->HasResult()) << i;
+
+    // The picture a saved file holds: the source of its size whose middle
+    // (opaque in the cut-out) it shows.
+    const auto holds = [&](const std::wstring& file) {
+        imaging::PixelBuffer saved;
+        if (!LoadPixels(file.c_str(), saved)) return std::wstring(L"no picture");
+        for (const auto& [picture, path] : sources) {
+            imaging::PixelBuffer source;
+            if (!LoadPixels(path.c_str(), source) || source.width() != saved.width() ||
+                source.height() != saved.height()) {
+                continue;
+            }
+            const int x = source.width() / 2;
+            const int y = source.height() / 2;
+            return source.at(x, y) == saved.at(x, y) ? picture : L"another " + picture;
+        }
+        return std::wstring(L"an unknown picture");
+    };
+    // The pictures the output folder holds, by name.
+    const auto inOutput = [&] {
+        std::map<std::wstring, std::wstring> files;
+        for (const std::wstring& name : Saved()) files[name] = holds(Output() + L"\\" + name);
+        return files;
+    };
+    // How many files hold each picture.
+    const auto count = [](const std::map<std::wstring, std::wstring>& files) {
+        std::map<std::wstring, int> counts;
+        for (const auto& file : files) ++counts[file.second];
+        return counts;
+    };
+    const auto saveAll = [&] {
+        BoxAnswer close(L"btnClose");
+        Click(L"btnBatchDownload");
+        EXPECT_TRUE(PumpUntil([&] { return close.seen == 1; }));
+        return close.texts.empty() ? std::wstring() : close.texts[0];
+    };
+
+    struct Case {
+        int timestamp;
+        std::map<std::wstring, int> afterASecondSaveAll;
+    };
+    const Case cases[] = {
+        // The plain names of the first Save all are overwritten.
+        {0, {{L"cup", 1}, {L"horse", 2}, {L"twice", 3}, {L"other", 1}}},
+        {1, {{L"cup", 2}, {L"horse", 2}, {L"twice", 4}, {L"other", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Timestamp " << c.timestamp);
+        AppConfig.timestamp = c.timestamp;
+        for (const std::wstring& name : Saved()) ASSERT_TRUE(DeleteFileW((Output() + L"\\" + name).c_str()));
+        ASSERT_EQ(saveAll(), L"5 pictures saved, 0 could not be saved.");
+        // The files by name, a stamped name shown as "<base>_<time>.png".
+        std::map<std::wstring, std::wstring> first;
+        for (const auto& [name, picture] : inOutput()) {
+            std::wstring shown = name;
+            for (const wchar_t* base : {L"same", L"twice"}) {
+                if (IsStamped(name, base)) shown = std::wstring(base) + L"_<time>.png";
+            }
+            first[shown] = picture;
+        }
+        EXPECT_EQ(first, (std::map<std::wstring, std::wstring>{{L"other.png", L"other"},
+                                                               {L"same.png", L"cup"},
+                                                               {L"same_<time>.png", L"horse"},
+                                                               {L"twice.png", L"twice"},
+                                                               {L"twice_<time>.png", L"twice"}}));
+        EXPECT_EQ(Saved().size(), 5u);
+
+        ASSERT_EQ(saveAll(), L"5 pictures saved, 0 could not be saved.");
+        EXPECT_EQ(count(inOutput()), c.afterASecondSaveAll);
+    }
 }
 
 // A batch save that fails says why, with the error icon, as a single save

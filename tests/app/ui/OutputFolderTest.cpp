@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <vector>
 
 using window_driver::BoxWatcher;
 using window_driver::ClickIn;
@@ -29,6 +30,29 @@ TEST(PngTargetPath, BaseNameWithPngAndTheClockWhenTaken) {
     const std::wstring stamped = PngTargetPath(out, L"C:\\in\\photo.jpg", true);
     EXPECT_TRUE(std::regex_match(stamped.substr(out.size()), std::wregex(LR"(\\photo_\d{16}\.png)")))
         << stamped;
+}
+
+// A clock that stands still, as the microsecond clock may within one.
+uint64_t StoppedClock() { return 1234567890123456; }
+
+// The names of one save: a name the save has written gets the time whatever
+// the setting, whatever the case of its letters; a stamped name is one no
+// file and no name of the save has, though the clock stands still.
+TEST(PngTargetNames, ANameTheSaveHasWrittenGetsTheTimeAndNoTwoNamesMeet) {
+    for (bool stamp : {false, true}) {
+        SCOPED_TRACE(stamp);
+        testing_support::TempFolder folder;
+        // A file of an earlier save has the first stamped name the clock gives.
+        ASSERT_TRUE(testing_support::WriteFileBytes(folder.file(L"same_1234567890123456.png"), "earlier"));
+        PngTargetNames names(folder.path(), stamp, &StoppedClock);
+        std::vector<std::wstring> given;
+        for (const wchar_t* source : {L"C:\\cups\\same.jpg", L"C:\\horses\\SAME.png", L"C:\\cups\\same.jpg"}) {
+            given.push_back(names.For(source));
+            names.Written(given.back());
+        }
+        EXPECT_EQ(given, (std::vector<std::wstring>{folder.file(L"same.png"), folder.file(L"SAME_1234567890123457.png"),
+                                                    folder.file(L"same_1234567890123458.png")}));
+    }
 }
 
 class OutputFolderQuestion : public testing::Test {
