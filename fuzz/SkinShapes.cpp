@@ -179,7 +179,7 @@ const NamedFile& BigSoundPicture() {
 
 std::string GrowPictureGrid(Random& random, std::string_view skin, std::string_view picture) {
     const size_t side = 1 + random.Below(8);
-    const size_t count = 24 + random.Below(17);
+    const size_t count = 20 + random.Below(11);
     // Rows as wide as the seed windows show whole (about 300 pixels).
     const size_t perRow = std::min<size_t>(count, 296 / side);
     const size_t rows = (count + perRow - 1) / perRow;

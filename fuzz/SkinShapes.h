@@ -56,7 +56,7 @@ NamedFile InflatingPicture(Random& random);
 // A sound picture as large as one of a downloaded archive may be (4096 x
 // 4096 pixels, of a few KB), made once per worker; and a skin (a seed, as
 // GrowSkin takes it) with a grid of small controls naming `picture` first
-// in its root control, where a window shows them: 24 to 40 controls of 1 to
+// in its root control, where a window shows them: 20 to 30 controls of 1 to
 // 8 pixels square. A painter that hands each control the whole picture
 // pays for all its pixels per control.
 const NamedFile& BigSoundPicture();
