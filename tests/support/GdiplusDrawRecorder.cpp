@@ -7,8 +7,9 @@
 namespace testing_support {
 namespace {
 
-// GpStatus WINGDIPAPI GdipDrawImageRectRect(GpGraphics*, GpImage*, REAL x4, REAL x4, GpUnit,
-// const GpImageAttributes*, DrawImageAbort, VOID*), and the same with INT.
+// GpStatus WINGDIPAPI GdipDrawImageRectRect(GpGraphics*, GpImage*, the place's x, y, width and height, the
+// source's x, y, width and height, GpUnit, const GpImageAttributes*, DrawImageAbort, VOID*): REAL, or INT in
+// GdipDrawImageRectRectI.
 template <typename T>
 using DrawProc = int(WINAPI*)(void*, void*, T, T, T, T, T, T, T, T, int, const void*, void*, void*);
 
