@@ -183,7 +183,8 @@ std::string GrowPictureGrid(Random& random, std::string_view skin, std::string_v
     // Rows as wide as the seed windows show whole (about 300 pixels).
     const size_t perRow = std::min<size_t>(count, 296 / side);
     const size_t rows = (count + perRow - 1) / perRow;
-    const std::string control = "<Control width=\"" + std::to_string(side) + "\" bkimage=\"" + std::string(picture) + "\"/>";
+    const std::string control =
+        "<Control width=\"" + std::to_string(side) + "\" bkimage=\"" + std::string(picture) + "\"/>";
     std::string grid = "<VerticalLayout height=\"" + std::to_string(rows * side) + "\">";
     for (size_t placed = 0; placed < count; placed += perRow) {
         grid += "<HorizontalLayout height=\"" + std::to_string(side) + "\">" +

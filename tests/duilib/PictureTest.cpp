@@ -234,8 +234,8 @@ TEST_F(SkinPictures, DownloadedPicturesShowWhereTheProgramsOwnDo) {
     const DWORD colours[] = {kRed, kBlue, kWhite, kBlack};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string skin = std::string("<Window size=\"100,100\"><VerticalLayout bkcolor=\"#FF00FF00\"><Control ") +
-                                 c.control + "/></VerticalLayout></Window>";
+        const std::string skin = std::string("<Window size=\"100,100\"><VerticalLayout bkcolor=\"#FF00FF00\">") +
+                                 "<Control " + c.control + "/></VerticalLayout></Window>";
         std::vector<DWORD> shown[2];
         for (const bool handed : {false, true}) {
             SCOPED_TRACE(handed ? "handed archive" : "skin folder");
