@@ -10,6 +10,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string_view>
@@ -43,6 +44,7 @@ struct Box {
     int64_t Width() const { return right - left; }
     int64_t Height() const { return bottom - top; }
     bool Empty() const { return right <= left || bottom <= top; }
+    bool operator==(const Box&) const = default;
 };
 
 Box BoxOf(const RECT& rc) { return {rc.left, rc.top, rc.right, rc.bottom}; }
@@ -58,6 +60,37 @@ void FitCorners(int64_t& first, int64_t& second, int64_t extent) {
     if (first + second <= extent) return;
     first = extent * first / (first + second);
     second = extent - first;
+}
+
+// How often a part `from` pixels long may be halved and still be at least
+// as long as the place `to` it is drawn into (both at least 1).
+int Halvings(int64_t from, int64_t to) {
+    int halvings = 0;
+    while (halvings < 30 && (to << (halvings + 1)) <= from) ++halvings;
+    return halvings;
+}
+
+// One direction of a piece: the place [to0, to1) (device pixels) shows
+// [from0, from1) of the picture or copy drawn (its pixels).
+struct Span {
+    double to0, to1, from0, from1;
+};
+
+// Source pixels kept either side of what shows, so that interpolation at
+// its edges reads the neighbours a draw of the whole piece would read.
+constexpr double kMarginPixels = 2;
+
+// The part of `whole` whose place shows inside [shown0, shown1): GDI+ reads
+// every pixel of the source it is given, also of a place mostly outside the
+// window, however large.
+Span ShownPart(const Span& whole, int64_t shown0, int64_t shown1) {
+    if (shown0 <= whole.to0 && shown1 >= whole.to1) return whole;
+    const double scale = (whole.from1 - whole.from0) / (whole.to1 - whole.to0);
+    const double from0 =
+        std::max(whole.from0, std::floor(whole.from0 + double(shown0 - whole.to0) * scale) - kMarginPixels);
+    const double from1 =
+        std::min(whole.from1, std::ceil(whole.from0 + double(shown1 - whole.to0) * scale) + kMarginPixels);
+    return {whole.to0 + (from0 - whole.from0) / scale, whole.to0 + (from1 - whole.from0) / scale, from0, from1};
 }
 
 }  // namespace
@@ -136,6 +169,10 @@ bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT&
                      static_cast<LONG>(target.bottom)};
     RECT visible;
     if (target.Empty() || !IntersectRect(&visible, &place, &rcPaint)) return true;
+    RECT clip;
+    const int clipKind = GetClipBox(dc, &clip);
+    if (clipKind == NULLREGION || (clipKind != ERROR && !IntersectRect(&visible, &visible, &clip))) return true;
+    const Box shows = BoxOf(visible);
 
     const auto image = ResourceStore::GetImage(file, fullPath, manager ? manager->BoundZip() : nullptr);
     if (!image) return false;
@@ -168,13 +205,42 @@ bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT&
         attributes.SetColorMatrix(&m);
     }
     // Every value lies inside the control or the picture: it fits an INT.
-    auto piece = [&](const Box& to, const Box& from) {
-        if (to.Empty() || from.Empty()) return;
+    auto whole = [&](const Box& to, const Box& from) {
         g.DrawImage(image->bitmap.get(),
                     Gdiplus::Rect(static_cast<INT>(to.left), static_cast<INT>(to.top), static_cast<INT>(to.Width()),
                                   static_cast<INT>(to.Height())),
                     static_cast<INT>(from.left), static_cast<INT>(from.top), static_cast<INT>(from.Width()),
                     static_cast<INT>(from.Height()), Gdiplus::UnitPixel, &attributes);
+    };
+    // A downloaded picture's piece is drawn from the smallest reduced copy
+    // at least as large as its place, and only as far as it shows: what a
+    // draw reads is bounded by what it writes, not by the picture's size.
+    auto piece = [&](const Box& to, const Box& from) {
+        if (to.Empty() || from.Empty()) return;
+        if (!image->copies) return whole(to, from);
+        const Box shown = ClampTo(to, shows);
+        if (shown.Empty()) return;
+        const int across = Halvings(from.Width(), to.Width());
+        const int down = Halvings(from.Height(), to.Height());
+        if (across == 0 && down == 0 && shown == to) return whole(to, from);
+        Gdiplus::Bitmap* source = image->copies->Get(*image->bitmap, across, down);
+        if (!source) return;
+        const double ax = std::ldexp(1.0, -across), ay = std::ldexp(1.0, -down);
+        const Span x = ShownPart({double(to.left), double(to.right), from.left * ax, from.right * ax}, shown.left,
+                                 shown.right);
+        const Span y = ShownPart({double(to.top), double(to.bottom), from.top * ay, from.bottom * ay}, shown.top,
+                                 shown.bottom);
+        const bool cut = !(shown == to);
+        if (cut) {
+            g.SetClip(Gdiplus::Rect(static_cast<INT>(shown.left), static_cast<INT>(shown.top),
+                                    static_cast<INT>(shown.Width()), static_cast<INT>(shown.Height())));
+        }
+        g.DrawImage(source,
+                    Gdiplus::RectF(static_cast<float>(x.to0), static_cast<float>(y.to0),
+                                   static_cast<float>(x.to1 - x.to0), static_cast<float>(y.to1 - y.to0)),
+                    static_cast<float>(x.from0), static_cast<float>(y.from0), static_cast<float>(x.from1 - x.from0),
+                    static_cast<float>(y.from1 - y.from0), Gdiplus::UnitPixel, &attributes);
+        if (cut) g.ResetClip();
     };
     if (sl == 0 && st == 0 && sr == 0 && sb == 0) {
         piece(target, part);

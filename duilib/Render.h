@@ -18,8 +18,11 @@ void DrawBorder(HDC dc, const RECT& rc, const RECT& sizes, DWORD argb, SIZE roun
 // Draws an image given as "name.png" or "file='name.png' source='l,t,r,b'
 // dest='l,t,r,b' corner='l,t,r,b' fade='0..255' restype='fullpath'".
 // `dest` is cut to rcItem, `source` to the picture, the corners to both;
-// what is empty after that, or outside rcPaint, draws nothing (and loads
-// nothing). False when the image is needed and cannot be loaded.
+// what is empty after that, or outside rcPaint and the DC's clipping, draws
+// nothing (and loads nothing). A picture of a downloaded archive costs what
+// its place shows: a place far smaller than its part is drawn from a
+// reduced copy (ReducedCopies.h), and only what shows of a place is drawn.
+// False when the image is needed and cannot be loaded.
 bool DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
                const std::wstring& attr) noexcept;
 

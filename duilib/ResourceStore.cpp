@@ -6,6 +6,7 @@
 #include "core/base/Utilities.h"
 #include "core/picture/PictureHeaderCheck.h"
 #include "core/picture/PngDecode.h"
+#include "duilib/PixelBudget.h"
 #include "duilib/ZipArchive.h"
 
 #include <atomic>
@@ -23,9 +24,11 @@ namespace {
 // Pictures of an archive the program was handed (the downloaded toolbox)
 // are the service's data, so they pay for the work they cause: each is
 // measured on its header before anything decodes it, and the pixels one
-// archive has decoded are counted. Far above what a toolbox draws.
+// archive has decoded are counted, and those of the reduced copies its
+// pictures are drawn from. Far above what a toolbox draws.
 constexpr uint64_t kMaxHandedPicturePixels = uint64_t(kMaxPlainPngSide) * kMaxPlainPngSide;
 constexpr uint64_t kHandedArchivePixels = 2 * kMaxHandedPicturePixels;
+constexpr uint64_t kHandedCopyPixels = kMaxHandedPicturePixels;
 
 }  // namespace
 
@@ -35,18 +38,11 @@ struct Archive {
     uint64_t serial = 0;  // tells this archive from one made current before at the same address
     bool own = false;     // the program's own skin: its pictures may name files
     ZipArchive zip;
-    // What is left of a handed archive's pixels; the archive is shared
-    // const, and pictures of several windows and threads draw on it.
-    mutable std::atomic<uint64_t> pixelsLeft{kHandedArchivePixels};
-
-    // Takes `pixels` from what is left; false (nothing taken) when less is.
-    [[nodiscard]] bool TakePixels(uint64_t pixels) const noexcept {
-        uint64_t left = pixelsLeft.load();
-        do {
-            if (pixels > left) return false;
-        } while (!pixelsLeft.compare_exchange_weak(left, left - pixels));
-        return true;
-    }
+    // What is left of a handed archive's pixels, decoded and in reduced
+    // copies. The archive is shared const, and a picture may outlive it in
+    // the cache.
+    mutable PixelBudget decodedPixels{kHandedArchivePixels};
+    std::shared_ptr<PixelBudget> copyPixels;  // null for the own skin
 };
 
 namespace {
@@ -139,7 +135,7 @@ const wchar_t* HandedRefusal(const std::string& bytes, const Archive& archive) {
     const uint64_t pixels = DeclaredPixels(bytes.data(), bytes.size());
     if (pixels == 0) return L"no size it declares could be read";
     if (pixels > kMaxHandedPicturePixels) return L"it declares more pixels than a picture may have";
-    if (!archive.TakePixels(pixels)) return L"the archive's pictures have had all the pixels they may have";
+    if (!archive.decodedPixels.Take(pixels)) return L"the archive's pictures have had all the pixels they may have";
     return nullptr;
 }
 
@@ -261,6 +257,7 @@ bool SetZip(const void* data, unsigned size) noexcept try {
         opened->data = data;
         opened->size = size;
         opened->own = InsideModule(data, size);
+        if (!opened->own) opened->copyPixels = std::make_shared<PixelBudget>(kHandedCopyPixels);
         if (opened->zip.Open(data, size)) archive = std::move(opened);
     }
     State& s = GetState();
@@ -326,11 +323,13 @@ std::shared_ptr<ImageEntry> GetImage(const std::wstring& name, bool fullPath, co
     std::string bytes;
     std::shared_ptr<ImageEntry> entry;
     if (LoadFile(name, fullPath, bytes, &zip)) {
+        const Archive* handed = fromArchive && !zip->own ? zip.get() : nullptr;
         auto decoded = std::make_shared<ImageEntry>();
-        decoded->bitmap = Decode(name, bytes, fromArchive && !zip->own ? zip.get() : nullptr);
+        decoded->bitmap = Decode(name, bytes, handed);
         if (decoded->bitmap) {
             decoded->width = static_cast<int>(decoded->bitmap->GetWidth());
             decoded->height = static_cast<int>(decoded->bitmap->GetHeight());
+            if (handed) decoded->copies = std::make_unique<ReducedCopies>(handed->copyPixels, name);
             entry = std::move(decoded);
         }
     } else if (!fromArchive) {

@@ -3,6 +3,8 @@
 // safe to call from any thread; windows of several threads share it.
 #pragma once
 
+#include "duilib/ReducedCopies.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -23,6 +25,10 @@ struct ImageEntry {
     std::unique_ptr<Gdiplus::Bitmap> bitmap;
     int width = 0;
     int height = 0;
+    // A downloaded archive's picture is drawn from these, and only as far
+    // as it shows (Render.cpp). Null for the program's own pictures, which
+    // are drawn whole as they always were: their sizes are the program's.
+    std::unique_ptr<ReducedCopies> copies;
 };
 
 namespace ResourceStore {

@@ -61,4 +61,12 @@ std::string ZerosStream(uint64_t count) {
     return stream;
 }
 
+std::string OneColourPng(uint32_t width, uint32_t height, uint32_t rgb) {
+    const std::string palette{static_cast<char>(rgb >> 16), static_cast<char>(rgb >> 8), static_cast<char>(rgb)};
+    // Each row: its filter byte and the pixels' bits, all zero (palette entry 0).
+    const uint64_t rows = uint64_t(height) * (1 + (uint64_t(width) + 7) / 8);
+    return PngStart(width, height, 1, 3) + PngChunk("PLTE", palette) + PngChunk("IDAT", ZerosStream(rows)) +
+           PngChunk("IEND", "");
+}
+
 }  // namespace fuzz

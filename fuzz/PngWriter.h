@@ -20,4 +20,8 @@ std::string PngStart(uint32_t width, uint32_t height, uint8_t depth, uint8_t col
 // A zlib stream that inflates to `count` zeros.
 std::string ZerosStream(uint64_t count);
 
+// A sound picture of one colour (0xRRGGBB), 1-bit palette: 4096 x 4096
+// pixels in a few KB.
+std::string OneColourPng(uint32_t width, uint32_t height, uint32_t rgb);
+
 }  // namespace fuzz

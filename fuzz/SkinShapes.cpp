@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace fuzz {
 namespace {
@@ -169,6 +170,27 @@ const std::vector<NamedFile>& InflatingPictures() {
         {"fuzz/large.png", Picture(PictureKind::Large, 0, 8192)},
     };
     return pictures;
+}
+
+const NamedFile& BigSoundPicture() {
+    static const NamedFile picture{"fuzz/big.png", OneColourPng(4096, 4096, 0x2F6BFF)};
+    return picture;
+}
+
+std::string GrowPictureGrid(Random& random, std::string_view skin, std::string_view picture) {
+    const size_t side = 1 + random.Below(8);
+    const size_t count = 20 + random.Below(11);
+    // Rows as wide as the seed windows show whole (about 300 pixels).
+    const size_t perRow = std::min<size_t>(count, 296 / side);
+    const size_t rows = (count + perRow - 1) / perRow;
+    const std::string control =
+        "<Control width=\"" + std::to_string(side) + "\" bkimage=\"" + std::string(picture) + "\"/>";
+    std::string grid = "<VerticalLayout height=\"" + std::to_string(rows * side) + "\">";
+    for (size_t placed = 0; placed < count; placed += perRow) {
+        grid += "<HorizontalLayout height=\"" + std::to_string(side) + "\">" +
+                Repeat(control, std::min(perRow, count - placed)) + "</HorizontalLayout>";
+    }
+    return Insert(skin, {}, grid + "</VerticalLayout>");
 }
 
 NamedFile InflatingPicture(Random& random) {

@@ -53,4 +53,14 @@ const std::vector<NamedFile>& InflatingPictures();
 // 2 GB, up to 16384 x 16384 pixels), for an input that carries its own.
 NamedFile InflatingPicture(Random& random);
 
+// A sound picture as large as one of a downloaded archive may be (4096 x
+// 4096 pixels, of a few KB), made once per worker; and a skin (a seed, as
+// GrowSkin takes it) with a grid of small controls naming `picture` first
+// in its root control, where a window shows them: 20 to 30 controls of 1 to
+// 8 pixels square. A painter that hands each control the whole picture
+// pays for all its pixels per control.
+const NamedFile& BigSoundPicture();
+std::string GrowPictureGrid(Random& random, std::string_view skin, std::string_view picture);
+inline constexpr std::string_view kPictureGridShape = "a big sound picture named by a grid of small visible controls";
+
 }  // namespace fuzz

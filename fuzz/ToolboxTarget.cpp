@@ -68,10 +68,21 @@ bool PrepareToolbox() {
            DuiLib::CPaintManagerUI::SetResourceZip(program.data(), static_cast<unsigned>(program.size()));
 }
 
+// The seed skin with a grid of small controls naming a big sound picture,
+// packed with it.
+std::string GrowPictureGridArchive(Random& random, std::string_view skin, std::string_view& shape) {
+    shape = kPictureGridShape;
+    const NamedFile& picture = BigSoundPicture();
+    const std::string grownSkin = GrowPictureGrid(random, skin, picture.name);
+    const std::string_view view = grownSkin;
+    return SeedArchive(false, &view, &picture);
+}
+
 // The seed skin grown: as skin.xml alone (packed by RunToolbox), or, for
 // controls naming a picture, a whole archive that carries the picture.
 std::string GrowToolbox(Random& random, const std::vector<Seed>&, std::string_view& shape) {
     static const std::string skin = ReadFileBytes(SourcePath(L"fuzz/seeds/toolbox/skin.xml"));
+    if (random.OneIn(kSkinShapes + 1)) return GrowPictureGridArchive(random, skin, shape);
     const auto grown = SkinShape(random.Below(kSkinShapes));
     shape = SkinShapeName(grown);
     if (grown != SkinShape::Pictures) return GrowSkin(random, skin, grown, {});

@@ -55,6 +55,20 @@ std::string BlackPng(uint32_t width, uint32_t height) {
            testing_support::PngChunk("IEND", "");
 }
 
+// A 64 x 64 picture of four quadrants: red, blue above; white, black below.
+std::string QuadrantsPng() {
+    std::string raw;
+    for (int y = 0; y < 64; ++y) {
+        raw += '\0';
+        for (int x = 0; x < 64; ++x) {
+            const char* rgb = y < 32 ? (x < 32 ? "\xFF\0\0" : "\0\0\xFF") : (x < 32 ? "\xFF\xFF\xFF" : "\0\0\0");
+            raw.append(rgb, 3);
+        }
+    }
+    return testing_support::PngStart(64, 64, 8, 2) + testing_support::PngChunk("IDAT", Zlib(raw)) +
+           testing_support::PngChunk("IEND", "");
+}
+
 // A palette picture without its palette: sound as a file, but GDI+ cannot
 // decode it.
 std::string PaletteWithoutPalette() {
@@ -190,6 +204,73 @@ TEST_F(SkinPictures, DownloadedPicturesAreMeasuredBeforeTheyAreDecoded) {
             DestroyWindow(w.GetHWND());
             CPaintManagerUI::Shutdown();
         }
+    }
+}
+
+// A downloaded picture is drawn from reduced copies where its place is far
+// smaller than its part, and only as far as its place shows: it shows what
+// the program's own picture shows, pixel for pixel where the place is only
+// cut by the window.
+TEST_F(SkinPictures, DownloadedPicturesShowWhereTheProgramsOwnDo) {
+    constexpr DWORD kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+    struct Case {
+        const char* what;
+        const char* control;  // attributes of the one control of a 100 x 100 window
+        POINT at[4];          // where the red, blue, white and black quadrants show
+        bool same;            // the whole window as the skin folder shows it
+    };
+    const Case cases[] = {
+        {"a quarter of its size", "float=\"true\" pos=\"0,0,16,16\" bkimage=\"quad.png\"",
+         {{3, 3}, {12, 3}, {3, 12}, {12, 12}}, false},
+        {"enlarged far past the window", "float=\"true\" pos=\"-150,-150,250,250\" bkimage=\"quad.png\"",
+         {{25, 25}, {75, 25}, {25, 75}, {75, 75}}, true},
+        {"in nine slices, each corner smaller than its part",
+         "float=\"true\" pos=\"0,0,12,12\" bkimage=\"file='quad.png' corner='16,16,16,16'\"",
+         {{2, 2}, {9, 2}, {2, 9}, {9, 9}}, false},
+        {"a part of it in nine slices, past the window",
+         "float=\"true\" pos=\"-20,-20,80,80\" bkimage=\"file='quad.png' source='16,16,48,48' corner='8,8,8,8'\"",
+         {{10, 10}, {50, 10}, {10, 50}, {76, 76}}, true},
+    };
+    const DWORD colours[] = {kRed, kBlue, kWhite, kBlack};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string skin = std::string("<Window size=\"100,100\"><VerticalLayout bkcolor=\"#FF00FF00\">") +
+                                 "<Control " + c.control + "/></VerticalLayout></Window>";
+        std::vector<DWORD> shown[2];
+        for (const bool handed : {false, true}) {
+            SCOPED_TRACE(handed ? "handed archive" : "skin folder");
+            Use({{"window.xml", skin}, {"quad.png", QuadrantsPng()}}, handed);
+            duitest::TestWindow w(L"window.xml");
+            ASSERT_NE(w.Open(), nullptr);
+            const testing_support::ClientPicture picture(w.GetHWND());
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(picture.At(c.at[i].x, c.at[i].y), colours[i]) << i;
+            for (int y = 0; y < 100; ++y) {
+                for (int x = 0; x < 100; ++x) shown[handed].push_back(picture.At(x, y));
+            }
+            DestroyWindow(w.GetHWND());
+            CPaintManagerUI::Shutdown();
+        }
+        if (c.same) {
+            EXPECT_TRUE(shown[0] == shown[1]);
+        }
+    }
+}
+
+// The reduced copies of a downloaded archive's pictures are paid for like
+// decoded pixels: once one picture drawn far narrower than it is tall has
+// made copies of almost as many pixels as a picture may have, the next
+// picture drawn small is not drawn. The skin folder draws both.
+TEST_F(SkinPictures, ReducedCopiesOfDownloadedPicturesAreCounted) {
+    const std::vector<std::string> names = {"file='tall.png' source='0,0,40,4096'", "small.png"};
+    for (const bool handed : {false, true}) {
+        SCOPED_TRACE(handed ? "handed archive" : "skin folder");
+        Use({{"window.xml", Skin(names)}, {"tall.png", BlackPng(4096, 4096)}, {"small.png", BlackPng(4096, 4096)}},
+            handed);
+        duitest::TestWindow w(L"window.xml");
+        ASSERT_NE(w.Open(), nullptr);
+        EXPECT_EQ(Colours(w.GetHWND(), 2), (std::vector<DWORD>{kBlack, handed ? kGreen : kBlack}));
+        DestroyWindow(w.GetHWND());
+        CPaintManagerUI::Shutdown();
     }
 }
 

@@ -9,6 +9,7 @@
 
 namespace testing_support {
 
+using fuzz::OneColourPng;
 using fuzz::PngChunk;
 using fuzz::PngStart;
 using fuzz::ZerosStream;

@@ -6,6 +6,7 @@
 #include "FakeSystemCalls.h"
 #include "FileOpenRecorder.h"
 #include "GdiplusDecodeCounter.h"
+#include "GdiplusDrawRecorder.h"
 #include "PngFile.h"
 #include "UpdateHost.h"
 #include "WindowDriver.h"
@@ -18,6 +19,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cmath>
 
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
@@ -564,6 +566,79 @@ TEST_F(ToolboxWindow, PicturesThatInflateFarBeyondTheirSizeAreNotDecoded) {
                 << c.name;
         }
         EXPECT_EQ(gdiplus.Count(), 0) << c.name;
+    }
+}
+
+// A sound picture as large as a downloaded one may be (4096 x 4096, a 1-bit
+// palette PNG of a few KB) named by many controls. Before, each control's
+// draw handed GDI+ the whole picture, which reads every pixel of what it is
+// given whatever the place: 60 to 90 ms a control, seconds a repaint. Now
+// each draw of the first paint and of the repaints reads at most about twice
+// as many of the picture's pixels across and down as its place shows: small
+// controls in a grid, rows one pixel high and as wide as the window, and
+// controls far larger than the window. Each shows the picture's colour.
+TEST_F(ToolboxWindow, ABigPictureCostsWhatItsPlacesShow) {
+    SetToolboxVersion(L"9.9");  // the content update leaves the archive alone
+    const std::string big = testing_support::OneColourPng(4096, 4096, 0xFF0000);
+    const auto repeat = [](const std::string& element, int count) {
+        std::string all;
+        for (int i = 0; i < count; ++i) all += element;
+        return all;
+    };
+    const std::string row =
+        "<HorizontalLayout height=\"4\">" + repeat("<Control width=\"4\" bkimage=\"big.png\"/>", 10) +
+        "</HorizontalLayout>";
+    const struct {
+        const char* name;
+        std::string controls;
+        POINT shows;  // a pixel of the picture, in client pixels
+    } cases[] = {
+        {"a grid of 100 controls of 4 x 4", repeat(row, 10), {37, 37}},
+        {"100 rows of one pixel", repeat("<Control height=\"1\" bkimage=\"big.png\"/>", 100), {200, 99}},
+        {"controls far larger than the window",
+         repeat("<Control float=\"true\" pos=\"0,0,20000,20000\" bkimage=\"big.png\"/>", 10), {200, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fuzz::ZipWriter zip;
+        zip.Add("skin.xml",
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?><Window size=\"320,260\"><VerticalLayout>" +
+                    c.controls + "<List name=\"list\"/></VerticalLayout></Window>",
+                true);
+        zip.Add("big.png", big, true);
+        ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"), zip.Finish()));
+        toolbox = std::make_unique<CToolbox>();
+        testing_support::GdiplusDrawRecorder draws(L"duikitu.dll");
+        ASSERT_TRUE(draws.Hooked());
+        ASSERT_TRUE(Show());
+        RECT client{};
+        GetClientRect(toolbox->GetHWND(), &client);
+        for (int paint = 0; paint < 3; ++paint) {
+            SCOPED_TRACE(paint);
+            if (paint > 0) {
+                InvalidateRect(toolbox->GetHWND(), nullptr, TRUE);
+                UpdateWindow(toolbox->GetHWND());
+            }
+            EXPECT_EQ(testing_support::ClientPicture(toolbox->GetHWND()).At(c.shows.x, c.shows.y), 0xFF0000u);
+            const std::vector<testing_support::RecordedDraw> drawn = draws.Take();
+            EXPECT_FALSE(drawn.empty());
+            size_t overread = 0;
+            std::string first;
+            for (const testing_support::RecordedDraw& d : drawn) {
+                // What shows of the place, and the source pixels GDI+ reads.
+                const double shownWidth = std::min<double>(d.x + d.width, client.right) - std::max<double>(d.x, 0);
+                const double shownHeight = std::min<double>(d.y + d.height, client.bottom) - std::max<double>(d.y, 0);
+                const double readWidth = std::ceil(d.sourceX + d.sourceWidth) - std::floor(d.sourceX);
+                const double readHeight = std::ceil(d.sourceY + d.sourceHeight) - std::floor(d.sourceY);
+                if (readWidth <= 2 * shownWidth + 8 && readHeight <= 2 * shownHeight + 8) continue;
+                if (overread++ == 0) {
+                    first = testing::PrintToString(readWidth) + " x " + testing::PrintToString(readHeight) +
+                            " pixels read for " + testing::PrintToString(shownWidth) + " x " +
+                            testing::PrintToString(shownHeight) + " shown";
+                }
+            }
+            EXPECT_EQ(overread, 0u) << "of " << drawn.size() << " draws; the first: " << first;
+        }
     }
 }
 
