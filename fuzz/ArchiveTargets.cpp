@@ -146,21 +146,22 @@ std::vector<Seed> XmlSeeds() {
 std::string GrowXml(Random& random, const std::vector<Seed>& seeds, std::string_view& shape) {
     const auto grown = SkinShape(random.Below(kSkinShapes));
     shape = SkinShapeName(grown);
-    const std::vector<NamedFile>& pictures = InflatingPictures();
+    const std::vector<NamedFile>& pictures = grown == SkinShape::Layered ? LayeredPictures() : InflatingPictures();
     return GrowSkin(random, seeds[random.Below(seeds.size())].bytes, grown, pictures[random.Below(pictures.size())].name);
 }
 
 // The damaged skin file is built on its own, laid out and painted, and
 // built as the base file that the message box includes; the rest of the
-// skin stays as it is. The pictures of InflatingPictures join the archive
-// for a skin that names them (packing them for every input would slow the
-// run).
+// skin stays as it is. The pictures of InflatingPictures and
+// LayeredPictures join the archive for a skin that names them (packing them
+// for every input would slow the run).
 void RunXml(std::string_view input) {
     ZipWriter writer;
     writer.Add("fuzz.xml", input, false);
     for (const SkinFile& file : SkinFiles()) writer.Add(file.name, file.name == "base.xml" ? input : file.bytes, false);
     if (input.find("fuzz/") != std::string_view::npos) {
         for (const NamedFile& picture : InflatingPictures()) writer.Add(picture.name, picture.bytes, false);
+        for (const NamedFile& picture : LayeredPictures()) writer.Add(picture.name, picture.bytes, false);
     }
     const std::string archive = writer.Finish();
     UseArchive(archive, {L"fuzz.xml", L"dlg_message.xml"}, true);

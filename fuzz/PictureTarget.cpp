@@ -1,9 +1,13 @@
 // Picture decoding from memory: LoadHBitmapFit with a box smaller than the
 // seeds (they are shrunk; the JPEG seeds are decoded reduced, by
 // libjpeg-turbo) and one larger (they are kept); and the plain PNG decoder
-// that reads the skins' pictures.
+// that reads the skins' pictures. Now and then the input is instead a
+// picture whose parts cost far more than its size says, or a sound 1-bit
+// picture of 8192 x 8192 pixels, which the larger box shrinks.
 #include "fuzz/Fields.h"
+#include "fuzz/PngWriter.h"
 #include "fuzz/Seeds.h"
+#include "fuzz/SkinShapes.h"
 #include "fuzz/Target.h"
 
 #include "core/base/GdiHandles.h"
@@ -21,6 +25,16 @@ std::vector<Seed> PictureSeeds() {
         paths.insert(paths.end(), more.begin(), more.end());
     }
     return SeedsFromFiles(paths, PictureFields);
+}
+
+std::string GrowPicture(Random& random, const std::vector<Seed>&, std::string_view& shape) {
+    if (random.OneIn(8)) {
+        shape = "a sound 1-bit picture of 8192 x 8192 pixels";
+        constexpr uint32_t kSide = 8192;
+        return PngStart(kSide, kSide, 1, 0) + PngChunk("IDAT", ZerosStream(uint64_t(kSide) * (kSide / 8 + 1))) +
+               PngChunk("IEND", "");
+    }
+    return LayeredPicture(random, shape).bytes;
 }
 
 bool StartGdiplus() {
@@ -61,6 +75,8 @@ const Target kPictureTarget{
     PictureSeeds,
     StartGdiplus,
     RunPicture,
+    100,
+    GrowPicture,
 };
 
 }  // namespace fuzz
