@@ -7,13 +7,12 @@
 // background. A picture GDI+ draws but the archive's reader refuses shows
 // the background instead.
 #include "fuzz/Fields.h"
+#include "fuzz/PaintSurface.h"
 #include "fuzz/Seeds.h"
 #include "fuzz/SkinShapes.h"
 #include "fuzz/Target.h"
 #include "fuzz/ZipWriter.h"
 
-#include "core/base/DibHeader.h"
-#include "core/base/GdiHandles.h"
 #include "core/base/GdiplusHandles.h"
 #include "core/base/Handles.h"
 #include "core/base/MemoryStream.h"
@@ -115,18 +114,11 @@ std::vector<uint32_t> PaintFromArchive(std::string_view png, int width, int heig
         std::unique_ptr<DuiLib::CControlUI> root(builder.Create(L"skin.xml", nullptr, &manager));
         if (root && manager.AttachDialog(root.get())) {
             DuiLib::CControlUI& control = *root.release();
-            const BITMAPINFO info = core::TopDownDib32(width, height);
-            void* bits = nullptr;
-            const core::UniqueBitmap surface(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-            const core::UniqueMemoryDc dc = core::CreateMemoryDc(nullptr);
-            Check(surface && bits && dc, "no memory DC to paint into");
-            const core::SelectedObject selected(dc.get(), surface.get());
+            const PaintSurface surface(width, height);
             const RECT all{0, 0, width, height};
             control.SetPos(all);
-            control.DoPaint(dc.get(), all);
-            GdiFlush();
-            const auto* pixels = static_cast<const uint32_t*>(bits);
-            painted.assign(pixels, pixels + size_t(width) * height);
+            control.DoPaint(surface.dc(), all);
+            painted.assign(surface.pixels(), surface.pixels() + size_t(width) * height);
             for (uint32_t& pixel : painted) pixel &= 0xFFFFFF;
         }
     }

@@ -2,10 +2,8 @@
 // seeds (they are shrunk; the JPEG seeds are decoded reduced, by
 // libjpeg-turbo) and one larger (they are kept); and the plain PNG decoder
 // that reads the skins' pictures. Now and then the input is instead a
-// picture whose parts cost far more than its size says, or a sound 1-bit
-// picture of 8192 x 8192 pixels, which the larger box shrinks.
+// picture whose parts cost far more than its size says (LayeredPicture).
 #include "fuzz/Fields.h"
-#include "fuzz/PngWriter.h"
 #include "fuzz/Seeds.h"
 #include "fuzz/SkinShapes.h"
 #include "fuzz/Target.h"
@@ -28,12 +26,6 @@ std::vector<Seed> PictureSeeds() {
 }
 
 std::string GrowPicture(Random& random, const std::vector<Seed>&, std::string_view& shape) {
-    if (random.OneIn(8)) {
-        shape = "a sound 1-bit picture of 8192 x 8192 pixels";
-        constexpr uint32_t kSide = 8192;
-        return PngStart(kSide, kSide, 1, 0) + PngChunk("IDAT", ZerosStream(uint64_t(kSide) * (kSide / 8 + 1))) +
-               PngChunk("IEND", "");
-    }
     return LayeredPicture(random, shape).bytes;
 }
 

@@ -29,41 +29,50 @@ struct FileCloser {
 // least).
 constexpr size_t kBandBytes = 4u << 20;
 
+// sum / count, rounded. In 32 bits where they fit: on x86 a division of
+// 64 bits is a call into the runtime, and a fit makes three for each pixel.
+uint32_t RoundedMean(uint64_t sum, uint64_t count) {
+    const uint64_t rounded = sum + count / 2;
+    if ((rounded >> 32) == 0 && (count >> 32) == 0) return uint32_t(rounded) / uint32_t(count);
+    return uint32_t(rounded / count);
+}
+
 // Area-averaging reduction of a w x h picture to width x height (no larger
 // on either side), fed the source's rows from the top: each target pixel is
 // the mean of the source pixels it covers. Done here rather than by
 // StretchBlt's HALFTONE mode, which not every GDI implements as an average.
-// It holds the target and the sums of one target row, whatever the
-// source's height.
+// It holds the target, the sums of one target row and the target column of
+// each source column, whatever the source's height.
 class AreaReducer {
 public:
     AreaReducer(int w, int h, int width, int height)
-        : h_(h), width_(width), height_(height), columns_(size_t(width)), sums_(size_t(width) * 3),
-          target_(size_t(width) * size_t(height)), rows_(Span(0, h, height)) {
-        for (int x = 0; x < width; ++x) columns_[size_t(x)] = Span(x, w, width);
+        : h_(h), width_(width), height_(height), column_(size_t(w)), columnWidth_(size_t(width)),
+          sums_(size_t(width) * 3), target_(size_t(width) * size_t(height)), rows_(Span(0, h, height)) {
+        for (int x = 0; x < width; ++x) {
+            const auto [begin, end] = Span(x, w, width);
+            columnWidth_[size_t(x)] = end - begin;
+            for (int sx = begin; sx < end; ++sx) column_[size_t(sx)] = x;
+        }
     }
 
     // The next source row: w pixels of 32-bit BGRX.
     void Add(const uint32_t* row) {
-        for (int x = 0; x < width_; ++x) {
-            uint64_t* sum = &sums_[size_t(x) * 3];
-            for (int sx = columns_[size_t(x)].first; sx < columns_[size_t(x)].second; ++sx) {
-                const uint32_t p = row[sx];
-                sum[0] += p & 0xFF;
-                sum[1] += (p >> 8) & 0xFF;
-                sum[2] += (p >> 16) & 0xFF;
-            }
+        for (size_t sx = 0; sx < column_.size(); ++sx) {
+            uint64_t* sum = &sums_[size_t(column_[sx]) * 3];
+            const uint32_t p = row[sx];
+            sum[0] += p & 0xFF;
+            sum[1] += (p >> 8) & 0xFF;
+            sum[2] += (p >> 16) & 0xFF;
         }
         if (++y_ < rows_.second) return;
         // Every source row of the target row is in.
         uint32_t* out = &target_[size_t(row_) * size_t(width_)];
         for (int x = 0; x < width_; ++x) {
-            const auto [begin, end] = columns_[size_t(x)];
-            const uint64_t count = uint64_t(rows_.second - rows_.first) * uint64_t(end - begin);
+            const uint64_t count = uint64_t(rows_.second - rows_.first) * uint64_t(columnWidth_[size_t(x)]);
             uint64_t* sum = &sums_[size_t(x) * 3];
             uint32_t pixel = 0;
             for (int c = 0; c < 3; ++c) {
-                pixel |= uint32_t((sum[c] + count / 2) / count) << (8 * c);
+                pixel |= RoundedMean(sum[c], count) << (8 * c);
                 sum[c] = 0;
             }
             out[x] = pixel;
@@ -87,8 +96,9 @@ private:
     int h_;
     int width_;
     int height_;
-    std::vector<Range> columns_;
-    std::vector<uint64_t> sums_;  // blue, green and red of each target column
+    std::vector<int> column_;       // the target column of each source column
+    std::vector<int> columnWidth_;  // the source columns of each target column
+    std::vector<uint64_t> sums_;    // blue, green and red of each target column
     std::vector<uint32_t> target_;
     Range rows_;   // the source rows of target row row_
     int y_ = 0;    // source rows added
