@@ -132,6 +132,8 @@ std::wstring ImageKey(const std::wstring& name, bool fullPath, uint64_t archive)
 
 // Why a picture of a handed archive is not decoded; null when it may be.
 const wchar_t* HandedRefusal(const std::string& bytes, const Archive& archive) {
+    if (!IsSoundPictureHeader(bytes.data(), bytes.size()))
+        return L"it declares an impossible size, or more frames or scans than a picture may have";
     const uint64_t pixels = DeclaredPixels(bytes.data(), bytes.size());
     if (pixels == 0) return L"no size it declares could be read";
     if (pixels > kMaxHandedPicturePixels) return L"it declares more pixels than a picture may have";
@@ -142,12 +144,13 @@ const wchar_t* HandedRefusal(const std::string& bytes, const Archive& archive) {
 // `handed`: the archive the bytes came from when the program was handed it,
 // else null. Null when the picture is refused or cannot be decoded.
 std::unique_ptr<Gdiplus::Bitmap> Decode(const std::wstring& name, const std::string& bytes, const Archive* handed) {
-    if (!IsSoundPictureHeader(bytes.data(), bytes.size())) return nullptr;
     if (handed) {
         if (const wchar_t* refusal = HandedRefusal(bytes, *handed)) {
             WriteLogLine(L"ResourceStore: %s of a downloaded archive not drawn: %s", name.c_str(), refusal);
             return nullptr;
         }
+    } else if (!IsSoundPictureHeader(bytes.data(), bytes.size())) {
+        return nullptr;
     }
     // A plain PNG (the skins' own) is decoded here; GDI+ takes the rest, but
     // never a damaged PNG of a handed archive: under Wine it would inflate

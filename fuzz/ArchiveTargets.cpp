@@ -4,13 +4,12 @@
 // skin file is also laid out and painted, as its window would be. Now and
 // then a skin file is grown into a costly shape (SkinShapes.h) instead.
 #include "fuzz/Fields.h"
+#include "fuzz/PaintSurface.h"
 #include "fuzz/Seeds.h"
 #include "fuzz/SkinShapes.h"
 #include "fuzz/Target.h"
 #include "fuzz/ZipWriter.h"
 
-#include "core/base/DibHeader.h"
-#include "core/base/GdiHandles.h"
 #include "core/base/TextConvert.h"
 #include "duilib/DialogBuilder.h"
 #include "duilib/PaintManagerUI.h"
@@ -50,15 +49,10 @@ void Paint(DuiLib::CPaintManagerUI& manager, DuiLib::CControlUI& root) {
     const SIZE size = manager.GetInitSize();
     const int width = size.cx > 0 ? std::min<int>(size.cx, 1024) : 400;
     const int height = size.cy > 0 ? std::min<int>(size.cy, 768) : 300;
-    const BITMAPINFO info = core::TopDownDib32(width, height);
-    void* bits = nullptr;
-    const core::UniqueBitmap surface(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    const core::UniqueMemoryDc dc = core::CreateMemoryDc(nullptr);
-    Check(surface && bits && dc, "no memory DC to paint into");
-    const core::SelectedObject selected(dc.get(), surface.get());
+    const PaintSurface surface(width, height);
     const RECT all{0, 0, width, height};
     root.SetPos(all);
-    root.DoPaint(dc.get(), all);
+    root.DoPaint(surface.dc(), all);
 }
 
 void Build(const std::wstring& name, bool paint) {
@@ -146,21 +140,22 @@ std::vector<Seed> XmlSeeds() {
 std::string GrowXml(Random& random, const std::vector<Seed>& seeds, std::string_view& shape) {
     const auto grown = SkinShape(random.Below(kSkinShapes));
     shape = SkinShapeName(grown);
-    const std::vector<NamedFile>& pictures = InflatingPictures();
+    const std::vector<NamedFile>& pictures = grown == SkinShape::Layered ? LayeredPictures() : InflatingPictures();
     return GrowSkin(random, seeds[random.Below(seeds.size())].bytes, grown, pictures[random.Below(pictures.size())].name);
 }
 
 // The damaged skin file is built on its own, laid out and painted, and
 // built as the base file that the message box includes; the rest of the
-// skin stays as it is. The pictures of InflatingPictures join the archive
-// for a skin that names them (packing them for every input would slow the
-// run).
+// skin stays as it is. The pictures of InflatingPictures and
+// LayeredPictures join the archive for a skin that names them (packing them
+// for every input would slow the run).
 void RunXml(std::string_view input) {
     ZipWriter writer;
     writer.Add("fuzz.xml", input, false);
     for (const SkinFile& file : SkinFiles()) writer.Add(file.name, file.name == "base.xml" ? input : file.bytes, false);
     if (input.find("fuzz/") != std::string_view::npos) {
         for (const NamedFile& picture : InflatingPictures()) writer.Add(picture.name, picture.bytes, false);
+        for (const NamedFile& picture : LayeredPictures()) writer.Add(picture.name, picture.bytes, false);
     }
     const std::string archive = writer.Finish();
     UseArchive(archive, {L"fuzz.xml", L"dlg_message.xml"}, true);

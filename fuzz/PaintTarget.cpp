@@ -7,17 +7,17 @@
 // as a downloaded one would be. Now and then the text is a long marked-up
 // one, or names such a picture (SkinShapes.h).
 #include "fuzz/Fields.h"
+#include "fuzz/PaintSurface.h"
 #include "fuzz/Seeds.h"
 #include "fuzz/SkinShapes.h"
 #include "fuzz/Target.h"
 #include "fuzz/ZipWriter.h"
 
-#include "core/base/DibHeader.h"
-#include "core/base/GdiHandles.h"
 #include "core/base/TextConvert.h"
 #include "duilib/UIlib.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ namespace {
 constexpr int kWidth = 240;
 constexpr int kHeight = 180;
 constexpr RECT kTree{10, 10, kWidth - 10, kHeight - 10};
-constexpr DWORD kUntouched = 0x00123456;
+constexpr uint32_t kUntouched = 0x00123456;
 
 // The text's place in a tree: who takes it and how.
 struct Tree {
@@ -145,17 +145,11 @@ void RunPaint(std::string_view input) {
     const std::wstring text = StringToWide(std::string(input), CP_UTF8);
     for (const std::unique_ptr<Tree>& tree : Trees()) {
         for (const auto& [control, attribute] : tree->takers) control->SetAttribute(attribute, text);
-        const BITMAPINFO info = core::TopDownDib32(kWidth, kHeight);
-        void* bits = nullptr;
-        const core::UniqueBitmap surface(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        const core::UniqueMemoryDc dc = core::CreateMemoryDc(nullptr);
-        Check(surface && bits && dc, "no memory DC to paint into");
-        const core::SelectedObject selected(dc.get(), surface.get());
-        auto* pixels = static_cast<DWORD*>(bits);
-        std::fill(pixels, pixels + kWidth * kHeight, kUntouched);
+        const PaintSurface surface(kWidth, kHeight);
+        std::fill(surface.pixels(), surface.pixels() + kWidth * kHeight, kUntouched);
         tree->root->SetPos(kTree);
-        tree->root->DoPaint(dc.get(), kTree);
-        GdiFlush();
+        tree->root->DoPaint(surface.dc(), kTree);
+        const uint32_t* pixels = surface.pixels();
         // What a control draws stays inside it (a pixel of slack for smoothing).
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {

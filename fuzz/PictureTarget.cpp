@@ -1,9 +1,11 @@
 // Picture decoding from memory: LoadHBitmapFit with a box smaller than the
 // seeds (they are shrunk; the JPEG seeds are decoded reduced, by
 // libjpeg-turbo) and one larger (they are kept); and the plain PNG decoder
-// that reads the skins' pictures.
+// that reads the skins' pictures. Now and then the input is instead a
+// picture whose parts cost far more than its size says (LayeredPicture).
 #include "fuzz/Fields.h"
 #include "fuzz/Seeds.h"
+#include "fuzz/SkinShapes.h"
 #include "fuzz/Target.h"
 
 #include "core/base/GdiHandles.h"
@@ -21,6 +23,10 @@ std::vector<Seed> PictureSeeds() {
         paths.insert(paths.end(), more.begin(), more.end());
     }
     return SeedsFromFiles(paths, PictureFields);
+}
+
+std::string GrowPicture(Random& random, const std::vector<Seed>&, std::string_view& shape) {
+    return LayeredPicture(random, shape).bytes;
 }
 
 bool StartGdiplus() {
@@ -61,6 +67,8 @@ const Target kPictureTarget{
     PictureSeeds,
     StartGdiplus,
     RunPicture,
+    100,
+    GrowPicture,
 };
 
 }  // namespace fuzz

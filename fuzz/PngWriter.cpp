@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <vector>
+
 namespace fuzz {
 namespace {
 
@@ -26,7 +28,62 @@ std::string ZerosPiece(size_t count) {
     return out;
 }
 
+uint32_t BigEndian(std::string_view bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = (value << 8) | uint8_t(bytes[at + i]);
+    return value;
+}
+
+// Where each whole chunk after the signature starts.
+std::vector<size_t> ChunkStarts(std::string_view png) {
+    std::vector<size_t> starts;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint64_t length = BigEndian(png, at);
+        if (length > png.size() - at - 12) break;
+        starts.push_back(at);
+        at += size_t(length) + 12;
+    }
+    return starts;
+}
+
+bool IsIdat(std::string_view png, size_t chunk) { return png.substr(chunk + 4, 4) == "IDAT"; }
+
+size_t ChunkEnd(std::string_view png, size_t chunk) { return chunk + BigEndian(png, chunk) + 12; }
+
+// The start of the last IDAT chunk; npos when there is none.
+size_t LastIdat(std::string_view png) {
+    size_t last = std::string_view::npos;
+    for (const size_t chunk : ChunkStarts(png)) {
+        if (IsIdat(png, chunk)) last = chunk;
+    }
+    return last;
+}
+
 }  // namespace
+
+std::string WithBytesAfterStream(std::string_view png, std::string_view bytes) {
+    const size_t last = LastIdat(png);
+    if (last == std::string_view::npos) return std::string(png);
+    std::string data(png.substr(last + 8, BigEndian(png, last)));
+    data += bytes;
+    return std::string(png.substr(0, last)) + PngChunk("IDAT", data) + std::string(png.substr(ChunkEnd(png, last)));
+}
+
+std::string WithIdatAfterStream(std::string_view png, std::string_view data) {
+    const size_t last = LastIdat(png);
+    if (last == std::string_view::npos) return std::string(png);
+    const size_t end = ChunkEnd(png, last);
+    return std::string(png.substr(0, end)) + PngChunk("IDAT", std::string(data)) + std::string(png.substr(end));
+}
+
+std::string WithDamagedChunk(std::string_view png, std::string_view type, std::string_view data, bool afterData) {
+    const size_t last = LastIdat(png);
+    if (last == std::string_view::npos) return std::string(png);
+    const size_t at = afterData ? ChunkEnd(png, last) : ChunkEnd(png, 8);
+    std::string chunk = PngChunk(type, std::string(data));
+    chunk.back() = static_cast<char>(chunk.back() ^ 1);
+    return std::string(png.substr(0, at)) + chunk + std::string(png.substr(at));
+}
 
 std::string PngChunk(std::string_view type, const std::string& data) {
     std::string out;

@@ -1,5 +1,7 @@
 #include "fuzz/SkinShapes.h"
 
+#include "fuzz/GifWriter.h"
+#include "fuzz/JpegWriter.h"
 #include "fuzz/PngWriter.h"
 
 #include <algorithm>
@@ -90,6 +92,11 @@ std::string Picture(PictureKind kind, uint64_t inflated, uint32_t side) {
     return png;
 }
 
+// A black 4 x 4 RGB picture, sound.
+std::string SmallPng() {
+    return PngStart(4, 4, 8, 2) + PngChunk("IDAT", ZerosStream(4 * (4 * 3 + 1))) + PngChunk("IEND", "");
+}
+
 }  // namespace
 
 std::string_view SkinShapeName(SkinShape shape) {
@@ -100,6 +107,8 @@ std::string_view SkinShapeName(SkinShape shape) {
     case SkinShape::Text: return "a style of one long text used by many controls";
     case SkinShape::Markup: return "labels of a long marked-up text";
     case SkinShape::Pictures: return "controls naming a picture that inflates far beyond its size";
+    case SkinShape::Layered:
+        return "controls naming a GIF of many frames, a JPEG of many scans or a PNG with bytes after its data";
     }
     return "";
 }
@@ -144,6 +153,7 @@ std::string GrowSkin(Random& random, std::string_view skin, SkinShape shape, std
                   LongMarkup(random, room / count) + "\"/>";
         break;
     case SkinShape::Pictures:
+    case SkinShape::Layered:
         count = 1 + random.Below(16);
         element = "<Control width=\"4\" height=\"4\" bkimage=\"" + std::string(picture) + "\"/>";
         break;
@@ -198,6 +208,52 @@ NamedFile InflatingPicture(Random& random) {
     const uint64_t inflated = uint64_t(1) << (28 + random.Below(4));
     const auto side = uint32_t(PowerOfTwo(random, 12, 14));
     return {"fuzz/picture.png", Picture(kind, inflated, side)};
+}
+
+const std::vector<NamedFile>& LayeredPictures() {
+    static const std::vector<NamedFile> pictures = [] {
+        const std::string png = SmallPng();
+        return std::vector<NamedFile>{
+            {"fuzz/frames.gif", GifOfFrames(16, 16, 100000)},
+            {"fuzz/scans.jpg", ProgressiveJpeg(4096, 4096, 1000)},
+            {"fuzz/after-stream.png", WithBytesAfterStream(png, "\1\2\3\4")},
+            {"fuzz/padded.png", WithBytesAfterStream(png, std::string(4096, '\0'))},
+            {"fuzz/more-data.png", WithIdatAfterStream(png, std::string(16, '\0'))},
+            {"fuzz/text-checksum.png", WithDamagedChunk(png, "tEXt", std::string("Comment\0x", 9), false)},
+        };
+    }();
+    return pictures;
+}
+
+NamedFile LayeredPicture(Random& random, std::string_view& kind) {
+    switch (random.Below(3)) {
+    case 0:
+        kind = "a GIF of many frames";
+        return {"fuzz/frames.gif", GifOfFrames(16, 16, uint32_t(PowerOfTwo(random, 11, 17)))};
+    case 1:
+        kind = "a progressive JPEG of many scans";
+        return {"fuzz/scans.jpg", ProgressiveJpeg(4096, 4096, uint32_t(PowerOfTwo(random, 5, 10)))};
+    default:
+        kind = "a PNG with bytes after its image data or a failing ancillary checksum";
+        return {"fuzz/lenient.png", LenientPng(random, SmallPng())};
+    }
+}
+
+std::string LenientPng(Random& random, std::string_view png) {
+    // Chunks that leave the pixels alone, in every reader.
+    constexpr std::array<std::string_view, 4> kHarmless = {"tEXt", "zTXt", "tIME", "fuZz"};
+    switch (random.Below(4)) {
+    case 0: {
+        std::string bytes;
+        for (size_t n = random.Length(3); n > 0; --n) bytes += static_cast<char>(random.Below(256));
+        return WithBytesAfterStream(png, bytes);
+    }
+    case 1: return WithBytesAfterStream(png, std::string(random.Length(14), '\0'));
+    case 2: return WithIdatAfterStream(png, std::string(random.Length(10), static_cast<char>(random.Below(256))));
+    default:
+        return WithDamagedChunk(png, kHarmless[random.Below(kHarmless.size())], std::string(random.Length(6), 'x'),
+                                random.OneIn(2));
+    }
 }
 
 }  // namespace fuzz

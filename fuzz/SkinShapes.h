@@ -22,8 +22,9 @@ enum class SkinShape {
     Text,       // a <Style> holding one long text, used by many controls
     Markup,     // labels of a long marked-up text (LongMarkup)
     Pictures,   // controls naming a picture of InflatingPictures or InflatingPicture
+    Layered,    // controls naming a picture of LayeredPictures or LayeredPicture
 };
-inline constexpr int kSkinShapes = 6;
+inline constexpr int kSkinShapes = 7;
 
 std::string_view SkinShapeName(SkinShape shape);
 
@@ -62,5 +63,24 @@ NamedFile InflatingPicture(Random& random);
 const NamedFile& BigSoundPicture();
 std::string GrowPictureGrid(Random& random, std::string_view skin, std::string_view picture);
 inline constexpr std::string_view kPictureGridShape = "a big sound picture named by a grid of small visible controls";
+
+// Pictures whose parts cost a decoder far more than their declared size
+// says: a GIF of a 16 x 16 screen and 100,000 frames of 1 x 1 and a grey
+// 4096 x 4096 progressive JPEG of 1,000 scans; and small PNGs that PNG
+// readers take though bytes follow their image data's stream (4 bytes or
+// 4 KB of zeros in the last IDAT, a further IDAT) or a text chunk fails its
+// checksum. Made once per worker, like InflatingPictures.
+const std::vector<NamedFile>& LayeredPictures();
+
+// One picture of those kinds, of sizes drawn at random (2,048 to 131,072
+// frames; 32 to 1,024 scans of 4096 x 4096 pixels); `kind` says which.
+NamedFile LayeredPicture(Random& random, std::string_view& kind);
+
+// The sound PNG changed in one of the ways PNG readers let pass, drawn at
+// random: bytes after its image data's stream in its last IDAT (a few, or
+// kilobytes of zeros), a further IDAT after it, or an ancillary chunk that
+// leaves the pixels alone with a failing checksum, after IHDR or after the
+// image data.
+std::string LenientPng(Random& random, std::string_view png);
 
 }  // namespace fuzz

@@ -67,5 +67,6 @@ extern const Target kReleaseListTarget;
 extern const Target kSocketReplyTarget;
 extern const Target kToolboxArchiveTarget;
 extern const Target kImageMarkupTarget;
+extern const Target kArchivePngTarget;
 
 }  // namespace fuzz

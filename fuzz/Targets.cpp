@@ -9,12 +9,12 @@ void Check(bool condition, std::string_view what) {
 }
 
 std::span<const Target* const> AllTargets() {
-    static const std::array<const Target*, 21> targets = {
+    static const std::array<const Target*, 22> targets = {
         &kSkinArchiveTarget, &kSkinXmlTarget,       &kCutoutReplyTarget, &kJsonReplyTarget, &kServiceReplyTarget,
         &kDechunkTarget,     &kPictureTarget,       &kCompoundCheckTarget, &kLangFileTarget, &kAesTarget,
         &kBase64Target,      &kTextTarget,          &kUrlTarget,         &kEncoderTarget,   &kHostsTarget,
         &kWebPageTarget,     &kUpdateDocumentsTarget, &kReleaseListTarget, &kSocketReplyTarget,
-        &kToolboxArchiveTarget, &kImageMarkupTarget,
+        &kToolboxArchiveTarget, &kImageMarkupTarget, &kArchivePngTarget,
     };
     return targets;
 }

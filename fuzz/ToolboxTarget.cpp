@@ -85,8 +85,10 @@ std::string GrowToolbox(Random& random, const std::vector<Seed>&, std::string_vi
     if (random.OneIn(kSkinShapes + 1)) return GrowPictureGridArchive(random, skin, shape);
     const auto grown = SkinShape(random.Below(kSkinShapes));
     shape = SkinShapeName(grown);
-    if (grown != SkinShape::Pictures) return GrowSkin(random, skin, grown, {});
-    const NamedFile picture = InflatingPicture(random);
+    if (grown != SkinShape::Pictures && grown != SkinShape::Layered) return GrowSkin(random, skin, grown, {});
+    // A layered picture is named by what it is, so that slow ones of each
+    // kind are told apart.
+    const NamedFile picture = grown == SkinShape::Layered ? LayeredPicture(random, shape) : InflatingPicture(random);
     const std::string grownSkin = GrowSkin(random, skin, grown, picture.name);
     const std::string_view view = grownSkin;
     return SeedArchive(false, &view, &picture);

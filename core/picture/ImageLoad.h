@@ -14,11 +14,14 @@
 // Reads the whole file and passes its bytes to LoadHBitmapFit; false when it
 // cannot be read.
 [[nodiscard]] bool LoadHBitmapFileFit(const wchar_t* path, int maxWidth, int maxHeight, HBITMAP* bitmap, int* width,
-                                      int* height);
+                                      int* height) noexcept;
 
 // On success *bitmap is a new bitmap that the caller owns and deletes, and
 // *width / *height (each may be null) give its size. False with *bitmap null
-// when the bytes do not decode, declare sizes no decoder is given
-// (core/picture/PictureHeaderCheck.h), the box is empty or no bitmap can be made.
+// when the bytes do not decode, declare what no decoder is given
+// (core/picture/PictureHeaderCheck.h), the box is empty or no bitmap can be
+// made (memory running out included). A picture is shrunk a band of rows at
+// a time: beyond what its decoder holds, a fit needs memory for the box and
+// one band, not for a copy of the whole picture.
 [[nodiscard]] bool LoadHBitmapFit(const void* bytes, size_t count, int maxWidth, int maxHeight, HBITMAP* bitmap,
-                                  int* width, int* height);
+                                  int* width, int* height) noexcept;

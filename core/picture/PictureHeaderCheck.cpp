@@ -17,6 +17,12 @@ public:
     }
     // The caller checked Has(at, 1), Has(at, 2) or Has(at, 4).
     [[nodiscard]] uint8_t At(size_t at) const { return data_[at]; }
+    // Where the next byte of `value` at or after `from` lies; size() when none does.
+    [[nodiscard]] size_t Find(uint8_t value, size_t from) const {
+        if (from >= size_) return size_;
+        const void* found = std::memchr(data_ + from, value, size_ - from);
+        return found ? size_t(static_cast<const unsigned char*>(found) - data_) : size_;
+    }
     [[nodiscard]] uint32_t U16(size_t at) const {
         return bigEndian_ ? (uint32_t(data_[at]) << 8) | data_[at + 1] : data_[at] | (uint32_t(data_[at + 1]) << 8);
     }
@@ -154,11 +160,91 @@ bool JpegFrame(Bytes& b, uint64_t& largest) {
     return false;
 }
 
-// The formats IsSoundPictureHeader judges; true for any other.
+// The scans of a JPEG, found as a decoder finds them: segments are skipped
+// by their lengths, and after a scan's header (and any bytes between
+// segments) the next marker is the next 0xFF that is neither a stuffed
+// zero, a restart marker nor a fill byte. Stops at the end of the picture,
+// where the bytes end, or once the count passes kMaxJpegScans.
+uint64_t JpegScans(Bytes& b) {
+    b.SetBigEndian(true);
+    uint64_t scans = 0;
+    size_t at = 2;
+    while (scans <= kMaxJpegScans) {
+        const size_t marker = b.Find(0xFF, at);
+        if (!b.Has(marker, 2)) break;
+        const uint32_t code = b.At(marker + 1);
+        if (code == 0xFF) {  // fill byte: the marker starts at the next one
+            at = marker + 1;
+            continue;
+        }
+        if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {  // no segment
+            at = marker + 2;
+            continue;
+        }
+        if (code == 0xD8 || code == 0xD9 || !b.Has(marker + 2, 2)) break;
+        if (code == 0xDA) ++scans;
+        at = marker + 2 + b.U16(marker + 2);
+    }
+    return scans;
+}
+
+struct GifFrames {
+    uint64_t count = 0;
+    uint64_t pixels = 0;  // the frames' declared areas together
+};
+
+// The bytes of a colour table its flags announce.
+uint64_t GifTableBytes(uint32_t flags) { return (flags & 0x80) != 0 ? 3 * (uint64_t(2) << (flags & 7)) : 0; }
+
+// Skips sub-blocks (a length byte and that many bytes) up to the empty one
+// that ends them; false when the bytes end first.
+bool SkipGifSubBlocks(const Bytes& b, uint64_t& at) {
+    while (b.Has(at, 1)) {
+        const uint32_t length = b.At(size_t(at));
+        at += 1 + uint64_t(length);
+        if (length == 0) return true;
+    }
+    return false;
+}
+
+// The frames of a GIF (screen descriptor and colour table read), counted
+// over its blocks without decoding: image descriptors with their colour
+// tables and image data, and extensions. Stops at the trailer, at a block a
+// decoder does not know, where the bytes end, or once the count passes
+// kMaxGifFrames.
+GifFrames CountGifFrames(const Bytes& b) {
+    GifFrames frames;
+    if (!b.Has(0, 13)) return frames;
+    uint64_t at = 13 + GifTableBytes(b.At(10));
+    while (b.Has(at, 1) && frames.count <= kMaxGifFrames) {
+        const uint32_t block = b.At(size_t(at));
+        if (block == 0x2C) {  // image descriptor
+            if (!b.Has(at, 10)) break;
+            ++frames.count;
+            frames.pixels += uint64_t(b.U16(size_t(at) + 5)) * b.U16(size_t(at) + 7);
+            at += 10 + GifTableBytes(b.At(size_t(at) + 9)) + 1;  // and the least code size
+        } else if (block == 0x21) {  // extension: its label, then sub-blocks
+            at += 2;
+        } else {
+            break;
+        }
+        if (!SkipGifSubBlocks(b, at)) break;
+    }
+    return frames;
+}
+
+// The formats IsSoundPictureHeader judges; true for any other. `largest`
+// keeps a GIF's frames' pixels too.
 bool SoundSizes(Bytes& b, uint64_t& largest) {
     if (b.StartsWith("BM", 2)) return SoundBitmapHeader(b, 14, largest);
     if (b.StartsWith("\0\0\1\0", 4)) return b.Has(0, 6) && SoundIcon(b, largest);
     if (b.StartsWith("II*\0", 4) || b.StartsWith("MM\0*", 4)) return b.Has(0, 8) && SoundTiff(b, largest);
+    if (b.StartsWith("GIF87a", 6) || b.StartsWith("GIF89a", 6)) {
+        const GifFrames frames = CountGifFrames(b);
+        largest = std::max(largest, frames.pixels);
+        return frames.count <= kMaxGifFrames && frames.pixels <= kMaxPicturePixels;
+    }
+    if (b.StartsWith("\xFF\xD8", 2)) return JpegScans(b) <= kMaxJpegScans;
     return true;
 }
 
@@ -175,15 +261,14 @@ uint64_t DeclaredPixels(const void* bytes, size_t size) noexcept {
     if (!bytes) return 0;
     Bytes b(bytes, size);
     uint64_t largest = 0;
-    bool sound = false;
+    if (!SoundSizes(b, largest)) return 0;
+    bool sound = true;
     if (b.StartsWith("\x89PNG\r\n\x1A\n", 8)) {
         sound = SoundPngHeader(b, 0, largest);
     } else if (b.StartsWith("\xFF\xD8", 2)) {
         sound = JpegFrame(b, largest);
     } else if (b.StartsWith("GIF87a", 6) || b.StartsWith("GIF89a", 6)) {
         sound = b.Has(0, 10) && PlausibleSize(b.U16(6), b.U16(8), largest);
-    } else {
-        sound = SoundSizes(b, largest);
     }
     return sound ? largest : 0;
 }

@@ -26,6 +26,8 @@ bool IsHarmless(std::string_view type) noexcept {
     return type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "tIME" || type == "pHYs" || type == "bKGD";
 }
 
+bool IsAncillary(std::string_view type) noexcept { return (type[0] & 0x20) != 0; }
+
 uint8_t Paeth(uint8_t left, uint8_t above, uint8_t aboveLeft) noexcept {
     const int estimate = int(left) + int(above) - int(aboveLeft);
     const int toLeft = std::abs(estimate - int(left));
@@ -155,13 +157,13 @@ public:
         }
     }
 
-    // One IDAT chunk's bytes; false when the stream is damaged, goes on
-    // after its end, or holds more than the declared rows.
+    // One IDAT chunk's bytes; false when the stream is damaged or holds
+    // more than the declared rows. Bytes after the stream's end are not
+    // image data, as PNG readers take it: they are left alone.
     bool Feed(const uint8_t* data, uint32_t length) noexcept {
         stream_.next_in = const_cast<Bytef*>(data);
         stream_.avail_in = length;
-        while (stream_.avail_in > 0) {
-            if (done_) return false;
+        while (stream_.avail_in > 0 && !done_) {
             if (stream_.avail_out == 0 && left_ > 0) {
                 const uint64_t piece = left_ < window_.size() ? left_ : window_.size();
                 stream_.next_out = window_.data();
@@ -178,6 +180,7 @@ public:
         return true;
     }
 
+    [[nodiscard]] bool Ended() const noexcept { return done_; }
     // The stream ended with exactly the declared rows.
     [[nodiscard]] bool Complete() const noexcept { return done_ && stream_.avail_out == 0 && left_ == 0; }
 
@@ -206,9 +209,12 @@ PngVerdict Decode(const uint8_t* bytes, size_t count, PngPixels& out) {
         if (length > kMaxChunkLength || length > count - at - 12) return PngVerdict::Damaged;
         const std::string_view type(reinterpret_cast<const char*>(bytes + at + 4), 4);
         const uint8_t* data = bytes + at + 8;
-        const uLong crc = crc32(0, bytes + at + 4, uInt(length) + 4);
-        if (crc != BigEndian(data + length)) return PngVerdict::Damaged;
+        const bool checked = crc32(0, bytes + at + 4, uInt(length) + 4) == BigEndian(data + length);
         at += size_t(length) + 12;
+        // PNG readers skip an ancillary chunk (first letter lower case) that
+        // fails its checksum; one that would change the colours still sends
+        // the picture to GDI+ below, which decides what to make of it.
+        if (!checked && !IsAncillary(type)) return PngVerdict::Damaged;
 
         if (!sawHeader) {
             if (type != "IHDR" || !ReadHeader(data, length, header)) return PngVerdict::Damaged;
@@ -219,6 +225,7 @@ PngVerdict Decode(const uint8_t* bytes, size_t count, PngPixels& out) {
             continue;
         }
         if (type == "IDAT") {
+            if (inflater.Ended()) continue;  // after the stream's end: not image data
             if (dataEnded || !inflater.Feed(data, length)) return PngVerdict::Damaged;
             inData = true;
             continue;

@@ -30,12 +30,16 @@ enum class PngVerdict {
 };
 
 // Decodes the PNG if it is a plain one (above). Any PNG is Damaged when it
-// is cut before IEND, fails a chunk's checksum, declares an impossible
+// is cut before IEND or in its image data's zlib stream, a critical chunk
+// (first letter upper case) fails its checksum, it declares an impossible
 // header (more than kMaxPicturePixels included) or has image data that does
 // not inflate to exactly the rows its header declares. The last matters
 // most: GDI+ under Wine inflates the whole stream whatever the header says,
 // so a 2 MB file whose stream inflates to 2 GB costs it seconds, while this
 // stops at the first byte past the declared rows (for a picture that is not
-// plain, inflated into a small window and only counted). `out` is empty
-// unless Decoded; memory running out gives Other.
+// plain, inflated into a small window and only counted). What PNG readers
+// let pass is taken: bytes after the stream's end, in its last IDAT chunk
+// or in further IDAT chunks, are not read, and an ancillary chunk whose
+// checksum fails is skipped. `out` is empty unless Decoded; memory running
+// out gives Other.
 [[nodiscard]] PngVerdict DecodePlainPng(const void* bytes, size_t count, PngPixels& out) noexcept;

@@ -1,12 +1,19 @@
 #include "core/picture/ImageLoad.h"
 
+#include "PngFile.h"
 #include "TestSupport.h"
 #include "core/base/DibHeader.h"
 #include "core/base/GdiHandles.h"
 #include "core/base/GdiplusHandles.h"
 #include "core/base/Handles.h"
 
+#include "core/picture/PictureHeaderCheck.h"
+#include "fuzz/GifWriter.h"
+#include "fuzz/JpegWriter.h"
+
 #include <gtest/gtest.h>
+#include <psapi.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -377,6 +384,71 @@ TEST_F(ImageLoad, FromAFile) {
     const std::wstring empty = folder.file(L"empty.png");
     ASSERT_TRUE(WriteFileBytes(empty, ""));
     EXPECT_FALSE(LoadHBitmapFileFit(empty.c_str(), 200, 200, &bitmap, &width, &height));
+}
+
+// A GIF's frames and a JPEG's scans are counted before any decoder walks
+// them (GDI+, or libjpeg-turbo for a JPEG far larger than its box): one
+// more than a picture may have, and nothing loads.
+TEST_F(ImageLoad, PicturesOfMoreFramesOrScansThanAPictureMayHaveAreRefused) {
+    const struct {
+        const char* what;
+        std::string most;  // loads
+        std::string more;  // does not
+    } cases[] = {
+        {"GIF", fuzz::GifOfFrames(64, 48, uint32_t(kMaxGifFrames)), fuzz::GifOfFrames(64, 48, uint32_t(kMaxGifFrames) + 1)},
+        {"JPEG", fuzz::ProgressiveJpeg(640, 480, uint32_t(kMaxJpegScans)),
+         fuzz::ProgressiveJpeg(640, 480, uint32_t(kMaxJpegScans) + 1)},
+    };
+    for (const auto& c : cases) {
+        for (const int box : {8, 1000}) {
+            SCOPED_TRACE(testing::Message() << c.what << " into " << box);
+            EXPECT_TRUE(FitIntoBox(c.most, box, box).ok);
+            HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
+            EXPECT_FALSE(LoadHBitmapFit(c.more.data(), c.more.size(), box, box, &bitmap, nullptr, nullptr));
+            EXPECT_EQ(bitmap, nullptr);
+        }
+    }
+}
+
+// An 8192 x 8192 picture of 1-bit grey (1 MB as a file), its top half white,
+// fitted into a 4096 x 4096 box: the fit needs memory for the box, not for
+// a 32-bit copy of the picture (256 MB) or sums for each of its rows
+// (805 MB, which ran out), and keeps top and bottom where they were.
+TEST_F(ImageLoad, ALargePictureIsShrunkInMemoryForTheBox) {
+    constexpr uint32_t kSide = 8192;
+    std::string rows;
+    for (uint32_t y = 0; y < kSide; ++y) {
+        rows += '\0';
+        rows += std::string(kSide / 8, y < kSide / 2 ? '\xFF' : '\0');
+    }
+    std::string packed(compressBound(uLong(rows.size())), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                        reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()), 1),
+              Z_OK);
+    packed.resize(packedSize);
+    const std::string png = testing_support::PngStart(kSide, kSide, 1, 0) + testing_support::PngChunk("IDAT", packed) +
+                            testing_support::PngChunk("IEND", "");
+    rows = std::string();
+
+    PROCESS_MEMORY_COUNTERS before{};
+    before.cb = sizeof before;
+    ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before));
+    Fitted fit;
+    ASSERT_NO_THROW(fit = FitIntoBox(png, 4096, 4096));
+    PROCESS_MEMORY_COUNTERS after{};
+    after.cb = sizeof after;
+    ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after));
+    EXPECT_LT(after.PeakWorkingSetSize - before.PeakWorkingSetSize, SIZE_T(kSide) * kSide * 4);
+
+    ASSERT_TRUE(fit.ok);
+    EXPECT_EQ(fit.width, 4096);
+    EXPECT_EQ(fit.height, 4096);
+    const auto pixels = ReadPixels(fit.bitmap.get(), fit.width, fit.height);
+    ASSERT_EQ(pixels.size(), size_t(4096) * 4096);
+    for (const int y : {0, 1000, 2047, 2048, 3000, 4095}) {
+        EXPECT_EQ(pixels[size_t(y) * 4096 + 1234], y < 2048 ? 0xFFFFFFu : 0u) << "row " << y;
+    }
 }
 
 }  // namespace

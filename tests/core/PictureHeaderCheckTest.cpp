@@ -1,6 +1,8 @@
 #include "core/picture/PictureHeaderCheck.h"
 
 #include "TestSupport.h"
+#include "fuzz/GifWriter.h"
+#include "fuzz/JpegWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,78 @@ TEST(PictureHeaderCheck, DeclaredPixelsAreReadFromTheHeader) {
         {"nothing", "", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(DeclaredPixels(c.bytes.data(), c.bytes.size()), c.pixels) << c.what;
+}
+
+// The parts a decoder walks whatever a picture's size, counted on the bytes
+// as a decoder finds them: a GIF's frames (image descriptors among
+// extensions and colour tables) and the pixels they declare together, and a
+// JPEG's scans (markers among segments and entropy-coded data).
+TEST(PictureHeaderCheck, GifFramesAndJpegScansAreCountedAsADecoderFindsThem) {
+    const auto replaceAll = [](std::string bytes, const std::string& from, const std::string& to) {
+        for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
+            bytes.replace(at, from.size(), to);
+        return bytes;
+    };
+    // Frames of 1 x 1 at the top left declared 8192 x 8192 (their data cut).
+    const std::string oneByOne("\x2C\0\0\0\0\x01\0\x01\0", 9);
+    const std::string large("\x2C\0\0\0\0\0\x20\0\x20\0", 9);
+    const uint32_t largeFrames = uint32_t(kMaxPicturePixels / (8192 * 8192));
+    // A comment whose text holds image descriptors' introducer, after the screen.
+    std::string commented = fuzz::GifOfFrames(16, 16, uint32_t(kMaxGifFrames));
+    commented.insert(19, "\x21\xFE\xFF" + std::string(255, '\x2C') + std::string(1, '\0'));
+    // One frame whose local colour table of 256 colours is all introducers.
+    const std::string localTable = std::string("GIF89a\x04\0\x04\0\0\0\0", 13) + oneByOne.substr(0, 9) + "\x87" +
+                                   std::string(768, '\x2C') + std::string("\x02\x02\x44\x01\0;", 6);
+    const std::string cutInAFrame = fuzz::GifOfFrames(16, 16, 3).substr(0, 19 + 2 * 23 + 12);
+    const std::string unknownBlock =
+        fuzz::GifOfFrames(16, 16, 2, 1, 1, false) + "\x99" + fuzz::GifOfFrames(16, 16, uint32_t(kMaxGifFrames)).substr(19);
+
+    const std::string jpegScans = fuzz::ProgressiveJpeg(64, 48, uint32_t(kMaxJpegScans));
+    const std::string jpegOneMore = fuzz::ProgressiveJpeg(64, 48, uint32_t(kMaxJpegScans) + 1);
+    const std::string stuffed = fuzz::ProgressiveJpeg(4096, 4096, uint32_t(kMaxJpegScans));
+    ASSERT_NE(stuffed.find(std::string("\xFF\0", 2)), std::string::npos);
+    // Scans whose data hold stuffed bytes and restart markers, each after fill bytes.
+    const std::string scan = std::string("\xFF\xFF\xFF\xDA\0\x08\x01\x01\0\0\x3F\0\x12\xFF\0\x34\xFF\xD0\x56", 19);
+    std::string restarts = "\xFF\xD8";
+    for (uint64_t i = 0; i < kMaxJpegScans; ++i) restarts += scan;
+    // An application segment full of scan markers, after the start.
+    std::string application = jpegScans;
+    application.insert(2, std::string("\xFF\xE1\x01\x02", 4) + replaceAll(std::string(256, 'x'), "xx", "\xFF\xDA"));
+    const std::string afterTheEnd = fuzz::ProgressiveJpeg(64, 48, 2) + jpegOneMore.substr(2);
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool sound;
+        uint64_t pixels;  // DeclaredPixels
+    } cases[] = {
+        {"GIF of the most frames a picture may have", fuzz::GifOfFrames(16, 16, uint32_t(kMaxGifFrames)), true,
+         kMaxGifFrames},
+        {"GIF of one frame more", fuzz::GifOfFrames(16, 16, uint32_t(kMaxGifFrames) + 1), false, 0},
+        {"GIF of one frame more, without its trailer",
+         fuzz::GifOfFrames(16, 16, uint32_t(kMaxGifFrames) + 1, 1, 1, false), false, 0},
+        {"GIF of 100,000 frames", fuzz::GifOfFrames(16, 16, 100000), false, 0},
+        {"GIF whose frames declare the most pixels together",
+         replaceAll(fuzz::GifOfFrames(16, 16, largeFrames), oneByOne, large), true, kMaxPicturePixels},
+        {"GIF whose frames declare more pixels together",
+         replaceAll(fuzz::GifOfFrames(16, 16, largeFrames + 1), oneByOne, large), false, 0},
+        {"GIF of the most frames and a comment full of introducers", commented, true, kMaxGifFrames},
+        {"GIF of a local colour table full of introducers", localTable, true, 16},
+        {"GIF cut in its third frame", cutInAFrame, true, 256},
+        {"GIF of frames after a block no decoder reads past", unknownBlock, true, 256},
+        {"JPEG of the most scans a picture may have", jpegScans, true, 64 * 48},
+        {"JPEG of one scan more", jpegOneMore, false, 0},
+        {"JPEG of 1,000 scans", fuzz::ProgressiveJpeg(4096, 4096, 1000), false, 0},
+        {"JPEG of the most scans, their data with stuffed bytes", stuffed, true, 4096 * 4096},
+        {"JPEG of the most scans holding restart markers", restarts, true, 0},
+        {"JPEG of one scan more holding restart markers", restarts + scan, false, 0},
+        {"JPEG of the most scans after a segment full of scan markers", application, true, 64 * 48},
+        {"JPEG followed by more scans after its end", afterTheEnd, true, 64 * 48},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSoundPictureHeader(c.bytes.data(), c.bytes.size()), c.sound) << c.what;
+        EXPECT_EQ(DeclaredPixels(c.bytes.data(), c.bytes.size()), c.pixels) << c.what;
+    }
 }
 
 }  // namespace

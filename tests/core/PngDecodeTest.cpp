@@ -239,7 +239,6 @@ TEST(PngDecode, RefusesWhatItDoesNotTakeAndLeavesNothing) {
          PngVerdict::Other},
         {"no signature", sound.substr(8), PngVerdict::Other},
         {"nothing", std::string(), PngVerdict::Other},
-        {"bytes after the stream", with([](PngOptions& o) { o.afterStream = "junk"; }), PngVerdict::Damaged},
         {"a checksum that does not match", badChecksum, PngVerdict::Damaged},
         {"an unknown row filter", badFilter, PngVerdict::Damaged},
         {"a depth RGB does not have", with([](PngOptions& o) { o.depth = 4; }), PngVerdict::Damaged},
@@ -254,6 +253,88 @@ TEST(PngDecode, RefusesWhatItDoesNotTakeAndLeavesNothing) {
     for (size_t length = 8; length < sound.size(); ++length) {
         PngPixels decoded;
         EXPECT_EQ(DecodePlainPng(sound.data(), length, decoded), PngVerdict::Damaged) << "cut to " << length << " bytes";
+    }
+}
+
+// What PNG readers let pass, GDI+ under Wine among them, is taken as they
+// take it: bytes after the image data's stream are no image data, and an
+// ancillary chunk whose checksum fails is skipped. The pictures come out as
+// GDI+ decodes them; a chunk that could change their colours still leaves
+// them to GDI+. What a reader cannot take, or what would make the work
+// unbounded, stays damaged.
+TEST(PngDecode, WhatPngReadersLetPassIsTakenAsGdiplusTakesIt) {
+    const core::GdiplusSession gdiplus;
+    ASSERT_TRUE(gdiplus.ok());
+    const Picture picture = Pattern(7, 5, 4);
+    const std::string sound = WritePng(picture, {4, 1});
+    const std::string text = testing_support::PngChunk("tEXt", std::string("Comment\0ok", 10));
+    const size_t iend = sound.size() - 12;
+    struct Case {
+        const char* name;
+        std::string png;
+        PngVerdict verdict;
+    };
+    const Case cases[] = {
+        {"4 bytes after the stream in its IDAT", testing_support::WithBytesAfterStream(sound, "\1\2\3\4"),
+         PngVerdict::Decoded},
+        {"4 KB of zeros after the stream in its IDAT",
+         testing_support::WithBytesAfterStream(sound, std::string(4096, '\0')), PngVerdict::Decoded},
+        {"a further IDAT after the stream", testing_support::WithIdatAfterStream(sound, "more data"),
+         PngVerdict::Decoded},
+        {"an IDAT after a text chunk after the stream",
+         sound.substr(0, iend) + text + testing_support::PngChunk("IDAT", "more data") + sound.substr(iend),
+         PngVerdict::Decoded},
+        {"a text chunk failing its checksum before the data",
+         testing_support::WithDamagedChunk(sound, "tEXt", std::string("Comment\0x", 9), false), PngVerdict::Decoded},
+        {"a text chunk failing its checksum after the data",
+         testing_support::WithDamagedChunk(sound, "zTXt", std::string("Comment\0\0x", 10), true),
+         PngVerdict::Decoded},
+        {"a private chunk failing its checksum", testing_support::WithDamagedChunk(sound, "fuZz", "x", false),
+         PngVerdict::Other},
+        {"a gamma chunk failing its checksum",
+         testing_support::WithDamagedChunk(sound, "gAMA", std::string("\0\0\xb1\x8f", 4), false), PngVerdict::Other},
+        {"a palette picture with bytes after its stream",
+         testing_support::WithBytesAfterStream(WritePng(Pattern(6, 5, 1), {0}, [] {
+                                                   PngOptions o;
+                                                   o.colourType = 3;
+                                                   o.chunksBeforeData = {{"PLTE", std::string(3 * 256, '\x40')}};
+                                                   return o;
+                                               }()),
+                                               std::string(64, '\0')),
+         PngVerdict::Other},
+    };
+    for (const Case& c : cases) {
+        PngPixels ours, theirs;
+        EXPECT_EQ(DecodePlainPng(c.png.data(), c.png.size(), ours), c.verdict) << c.name;
+        ASSERT_TRUE(DecodeWithGdiplus(c.png, theirs)) << c.name;
+        if (c.verdict == PngVerdict::Decoded) {
+            ExpectPixelsOf(picture, ours, c.name);
+            EXPECT_TRUE(ours.pixels == theirs.pixels) << c.name;
+        }
+    }
+
+    // The stream's end decides: chunks of it on both sides of another chunk,
+    // a stream that stops early, and a critical chunk failing its checksum.
+    const std::string split = WritePng(picture, {1}, [] {
+        PngOptions o;
+        o.splitData = 40;
+        return o;
+    }());
+    const size_t secondData = split.find("IDAT", split.find("IDAT") + 4) - 4;
+    std::string badData = sound;
+    badData[sound.find("IDAT") + 10] ^= 1;  // a byte of the data: its checksum no longer holds
+    std::string badEnd = sound;
+    badEnd.back() ^= 1;
+    const std::pair<const char*, std::string> damaged[] = {
+        {"a text chunk inside the image data", split.substr(0, secondData) + text + split.substr(secondData)},
+        {"a stream cut short", split.substr(0, secondData) + testing_support::PngChunk("IEND", "")},
+        {"image data failing its checksum", badData},
+        {"IEND failing its checksum", badEnd},
+        {"an unknown critical chunk failing its checksum", testing_support::WithDamagedChunk(sound, "ABCD", "x", false)},
+    };
+    for (const auto& [name, png] : damaged) {
+        PngPixels decoded;
+        EXPECT_EQ(DecodePlainPng(png.data(), png.size(), decoded), PngVerdict::Damaged) << name;
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include "GdiplusDecodeCounter.h"
 #include "PngFile.h"
+#include "core/picture/PictureHeaderCheck.h"
+#include "fuzz/GifWriter.h"
+#include "fuzz/JpegWriter.h"
 #include "TestSupport.h"
 #include "ZipFile.h"
 
@@ -163,7 +166,8 @@ TEST_F(SkinPictures, APictureThatFailsIsDecodedOncePerArchive) {
 }
 
 // What a downloaded archive's pictures may cost is settled before anything
-// decodes them; the program's own skin draws the same pictures as before.
+// decodes them; the program's own skin draws the same pictures as before,
+// but for the GIF and the JPEG whose parts no decoder is handed.
 TEST_F(SkinPictures, DownloadedPicturesAreMeasuredBeforeTheyAreDecoded) {
     struct Case {
         const char* what;
@@ -185,6 +189,18 @@ TEST_F(SkinPictures, DownloadedPicturesAreMeasuredBeforeTheyAreDecoded) {
         {"two pictures of the most pixels one may have spend what the archive's pictures may have",
          {{"one.png", BlackPng(4096, 4096)}, {"two.png", BlackPng(4096, 4096)}, {"red.png", RedPng()}},
          {kBlack, kBlack, kRed}, {kBlack, kBlack, kGreen}, {2, 2}},
+        // GDI+ walks every frame and every scan, whatever the size.
+        {"a GIF of more frames than a picture may have, and a JPEG of more scans",
+         {{"frames.gif", fuzz::GifOfFrames(40, 10, uint32_t(kMaxGifFrames) + 1, 40, 10)},
+          {"scans.jpg", fuzz::ProgressiveJpeg(40, 10, uint32_t(kMaxJpegScans) + 1)}},
+         {kGreen, kGreen}, {kGreen, kGreen}, {0, 0}},
+        // What PNG readers let pass: decoded here (red) or by GDI+ (black).
+        {"PNGs with bytes after their image data's stream, or a text chunk failing its checksum",
+         {{"after.png", testing_support::WithBytesAfterStream(RedPng(), "\1\2\3\4")},
+          {"padded.png", testing_support::WithBytesAfterStream(BlackPng(40, 10), std::string(4096, '\0'))},
+          {"more.png", testing_support::WithIdatAfterStream(BlackPng(40, 10), "more")},
+          {"text.png", testing_support::WithDamagedChunk(RedPng(), "tEXt", std::string("Title\0x", 7), false)}},
+         {kRed, kBlack, kBlack, kRed}, {kRed, kBlack, kBlack, kRed}, {2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,6 +12,9 @@ namespace testing_support {
 using fuzz::OneColourPng;
 using fuzz::PngChunk;
 using fuzz::PngStart;
+using fuzz::WithBytesAfterStream;
+using fuzz::WithDamagedChunk;
+using fuzz::WithIdatAfterStream;
 using fuzz::ZerosStream;
 
 // A 1 x 1 picture, 8-bit RGB or (`palette`) palette with its PLTE, whose

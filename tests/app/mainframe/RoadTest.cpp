@@ -8,6 +8,8 @@
 #include "app/ui/PostOwned.h"
 #include "core/base/Base64.h"
 #include "core/config/AppConfig.h"
+#include "core/picture/PictureHeaderCheck.h"
+#include "fuzz/JpegWriter.h"
 
 namespace frame_test {
 namespace {
@@ -225,7 +227,9 @@ TEST_F(Road, AFileGoneBeforeItsTaskStartsNothing) {
 // A file that cannot be decoded as a picture is refused before any request:
 // from the home page, which it leaves with an empty canvas that keeps no
 // name of another picture for a save, and in place of a picture on show
-// with its cut-out, which stays.
+// with its cut-out, which stays. So is a JPEG of more scans than any encoder
+// writes, each a pass of the decoder over the whole picture (1,000 of
+// 4096 x 4096 pixels kept the window's thread busy for 7.7 s).
 TEST_F(Road, APictureThatCannotBeDecodedIsRefusedBeforeAnyRequest) {
     Open();
     const std::string png = testing_support::ReadFileBytes(Picture(L"photo.png", 64, 48));
@@ -236,6 +240,7 @@ TEST_F(Road, APictureThatCannotBeDecodedIsRefusedBeforeAnyRequest) {
     const Damaged files[] = {
         {L"notes.jpg", "Shopping list: eggs, milk, bread.\r\n"},
         {L"cut.png", png.substr(0, png.size() / 2)},
+        {L"scans.jpg", fuzz::ProgressiveJpeg(64, 48, uint32_t(kMaxJpegScans) + 1)},
     };
     const std::wstring refusal = L"This picture could not be opened. The file may be damaged or in an unsupported format.";
     for (const Damaged& d : files) {

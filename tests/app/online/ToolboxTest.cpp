@@ -11,6 +11,8 @@
 #include "UpdateHost.h"
 #include "WindowDriver.h"
 #include "ZipFile.h"
+#include "fuzz/GifWriter.h"
+#include "fuzz/JpegWriter.h"
 #include "fuzz/ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -529,7 +531,8 @@ TEST_F(ToolboxWindow, ArchivePicturesNeverOpenFiles) {
 // A downloaded archive's picture that would cost a decoder far more than it
 // shows: four controls name it, the toolbox paints three times, and GDI+ is
 // never handed it (under Wine it would inflate the whole stream, for every
-// control and every paint). The toolbox shows and works without it.
+// control and every paint, or walk every frame or scan: seconds for the GIF
+// and the JPEG). The toolbox shows and works without it.
 TEST_F(ToolboxWindow, PicturesThatInflateFarBeyondTheirSizeAreNotDecoded) {
     SetToolboxVersion(L"9.9");  // the content update leaves the archive alone
     std::string skin = ReadFileBytes(testing_support::SourcePath(L"tests\\fixtures\\toolbox\\skin.xml"));
@@ -547,6 +550,8 @@ TEST_F(ToolboxWindow, PicturesThatInflateFarBeyondTheirSizeAreNotDecoded) {
         {"a header of 4097 x 4097 pixels",
          testing_support::PngStart(4097, 4097, 1, 0) + testing_support::PngChunk("IDAT", testing_support::ZerosStream(2u << 20)) +
              testing_support::PngChunk("IEND", "")},
+        {"a GIF of 100,000 frames of one pixel", fuzz::GifOfFrames(16, 16, 100000)},
+        {"a 4096 x 4096 progressive JPEG of 1,000 scans", fuzz::ProgressiveJpeg(4096, 4096, 1000)},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"),
@@ -640,6 +645,46 @@ TEST_F(ToolboxWindow, ABigPictureCostsWhatItsPlacesShow) {
             EXPECT_EQ(overread, 0u) << "of " << drawn.size() << " draws; the first: " << first;
         }
     }
+}
+
+// A downloaded logo with what PNG readers let pass, bytes after its image
+// data's stream or a text chunk failing its checksum, is drawn pixel for
+// pixel as the sound logo is (it is a palette picture: GDI+ decodes both).
+TEST_F(ToolboxWindow, PngsThatPngReadersTakeAreDrawnLikeSoundOnes) {
+    SetToolboxVersion(L"9.9");  // the content update leaves the archive alone
+    const std::string skin = ReadFileBytes(testing_support::SourcePath(L"tests\\fixtures\\toolbox\\skin.xml"));
+    const std::string logo = ReadFileBytes(testing_support::SourcePath(L"tests\\fixtures\\toolbox\\logo.png"));
+    ASSERT_FALSE(logo.empty());
+    // The logo's place as the toolbox shows it, the archive holding `picture`.
+    const auto shown = [&](const std::string& picture) {
+        std::vector<DWORD> pixels;
+        EXPECT_TRUE(WriteFileBytes(folder.file(L"toolbox.dat"),
+                                   testing_support::StoredZip({{"skin.xml", skin}, {"logo.png", picture}})));
+        toolbox = std::make_unique<CToolbox>();
+        if (!Show()) return pixels;
+        DuiLib::CControlUI* place = toolbox->GetPaintManager().FindControl(L"logo");
+        if (!place) return pixels;
+        toolbox->GetPaintManager().UpdateLayout();
+        const RECT rc = place->GetPos();
+        const testing_support::ClientPicture picturePixels(toolbox->GetHWND());
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) pixels.push_back(picturePixels.At(x, y));
+        return pixels;
+    };
+    const std::vector<DWORD> sound = shown(logo);
+    ASSERT_EQ(sound.size(), 24u * 24u);
+    ASSERT_NE(std::find(sound.begin(), sound.end(), 0x2F6BFFu), sound.end());
+    const struct {
+        const char* name;
+        std::string picture;
+    } cases[] = {
+        {"4 bytes after the stream", testing_support::WithBytesAfterStream(logo, "\1\2\3\4")},
+        {"4 KB of zeros after the stream", testing_support::WithBytesAfterStream(logo, std::string(4096, '\0'))},
+        {"a further IDAT after the stream", testing_support::WithIdatAfterStream(logo, std::string(16, '\0'))},
+        {"a text chunk failing its checksum",
+         testing_support::WithDamagedChunk(logo, "tEXt", std::string("Title\0logo", 10), false)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown(c.picture), sound) << c.name;
 }
 
 // While the toolbox is open, the program's archive is current: a window
